@@ -1,0 +1,37 @@
+// Static evaluation and the tables it prepares at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+
+struct PawnTableEntry {
+    std::int16_t middle;
+    std::int16_t end;
+    std::uint32_t keyHigh;
+};
+static_assert(sizeof(PawnTableEntry) == 8);
+
+struct EvalCacheEntry {
+    std::uint32_t keyHigh;
+    std::int32_t score;
+};
+static_assert(sizeof(EvalCacheEntry) == 8);
+
+// Blend weight by materialIndex (0..95): 1 = pure endgame, 0 = middle game.
+extern double endgameWeight[96];
+inline double endgameWeightAt(int materialIndex) {
+    return endgameWeight[materialIndex < 0 ? 0 : (materialIndex > 95 ? 95 : materialIndex)];
+}
+
+// Start-up steps.
+void buildPsqTables();
+void buildMaterialTable();
+
+// Re-orients the middle-game pawn rows of psqTable for the kings' wings.
+extern std::int32_t kingWingCode;
+void orientPawnTables(const Position& pos);
+
+// Score from the side to move's view; 10000 = the side to move mates in one
+// with its queen. The position is made on and restored by the mate probe.
+int evaluate(Position& pos);

@@ -1,0 +1,7 @@
+// Command-line tool modes of the engine executables. With no arguments the
+// engine is the xboard engine; these are for engine authors and tests.
+#pragma once
+
+int runPerftCommand(int argc, char** argv);  // zelvo perft DEPTH [FEN]
+int runEvalCommand(int argc, char** argv);   // zelvo eval [FEN]
+int runBenchCommand(int argc, char** argv);  // zelvo bench [DEPTH]

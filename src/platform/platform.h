@@ -1,0 +1,39 @@
+// The few operating-system services the engine needs. Everything that talks
+// to the OS lives behind these functions, so another platform needs only its
+// own implementation file beside the POSIX one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Blocking read of standard input; returns the number of bytes read, 0 at end
+// of input (or on a read error).
+std::size_t readInput(char* buffer, std::size_t capacity);
+
+// Writes a whole line (or any text) to standard output in one call, so lines
+// of the two threads never interleave.
+void writeOutput(const char* text, std::size_t length);
+
+// Milliseconds from an arbitrary origin, wrapping at 2^32 like the engine's
+// search clock expects.
+std::uint32_t milliseconds();
+
+// Ignore SIGINT: xboard interrupts engines that did not declare sigint=0.
+void ignoreInterrupts();
+
+// One background thread at a time.
+using ThreadEntry = void (*)();
+bool startThread(ThreadEntry entry);
+// Waits up to `timeoutMs` for the thread to end. Returns true when it has
+// ended (and is joined), false on timeout.
+bool joinThread(std::uint32_t timeoutMs);
+bool threadRunning();
+
+// One large zero-or-garbage block, huge pages when the OS grants them.
+// Never released. `hugePages` tells how it was obtained.
+enum class HugePages { Explicit, Transparent, None };
+void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages);
+
+}  // namespace platform

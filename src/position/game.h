@@ -1,0 +1,12 @@
+// Mate/stalemate query and move-list membership, built on the generators.
+#pragma once
+
+#include "position/position.h"
+
+// 0 the side to move has a legal move, 1 stalemate, 2 checkmate.
+int gameResult(const Position& pos);
+// 1 when (from, to) is in the generated list of the position.
+int isGeneratedMove(const Position& pos, Square from, Square to);
+// A move received from the GUI may be played: it is generated and, for a
+// king move, does not land on an attacked square.
+bool isLegalMove(const Position& pos, Square from, Square to);

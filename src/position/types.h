@@ -1,0 +1,87 @@
+// Basic board vocabulary shared by every subsystem: squares, bitboards,
+// piece codes, moves and the bit-count primitive.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+
+using Bitboard = std::uint64_t;
+
+// Square index = file * 8 + rank (a1 = 0, a2 = 1, b1 = 8, h8 = 63): one step
+// toward rank 8 is +1, one file to the right is +8, so a file is one byte.
+using Square = int;
+
+constexpr int NoEnPassant = 72;  // any epPawnSquare of 64 or more means none
+
+constexpr bool isSquare(int s) { return s >= 0 && s < 64; }
+constexpr int rankOf(Square s) { return assert(isSquare(s)), s & 7; }
+constexpr int fileOf(Square s) { return assert(isSquare(s)), s >> 3; }
+constexpr Square makeSquare(int file, int rank) {
+    return assert(file >= 0 && file < 8 && rank >= 0 && rank < 8), file * 8 + rank;
+}
+// Rank mirror: the square seen from the other side of the board.
+constexpr Square mirrorRank(Square s) { return assert(isSquare(s)), s ^ 7; }
+constexpr Bitboard squareBit(Square s) { return assert(isSquare(s)), Bitboard{1} << s; }
+
+// Piece codes: type in bits 0-2, bit 6 white, bit 7 black, 0 empty.
+enum PieceType : int { NoPiece = 0, Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6 };
+constexpr std::uint8_t WhiteBit = 0x40;
+constexpr std::uint8_t BlackBit = 0x80;
+constexpr int White = 1;  // sideToMove values
+constexpr int Black = 2;
+
+constexpr int typeOf(std::uint8_t code) { return code & 7; }
+// Colour index 0 (white) / 1 (black) of a non-empty code.
+constexpr int colourOf(std::uint8_t code) { return assert(code != 0), code >> 7; }
+constexpr std::uint8_t pieceCode(int type, int colour) {
+    return assert(type >= Pawn && type <= King && (colour == 0 || colour == 1)),
+           static_cast<std::uint8_t>(type | (WhiteBit << colour));
+}
+// PieceIndex 0..11 = 2 * (type - 1) + colour.
+constexpr int pieceIndex(int type, int colour) {
+    return assert(type >= Pawn && type <= King && (colour == 0 || colour == 1)), 2 * (type - 1) + colour;
+}
+constexpr int pieceIndexOf(std::uint8_t code) { return pieceIndex(typeOf(code), colourOf(code)); }
+
+// A move is two bytes: from-square in the low byte, to-square in the high byte.
+// Promotion is always to a queen and is not encoded.
+using Move = std::uint16_t;
+constexpr Move makeMoveCode(Square from, Square to) {
+    return static_cast<Move>((from & 0xFF) | ((to & 0xFF) << 8));
+}
+constexpr int moveFrom(Move m) { return m & 0xFF; }
+constexpr int moveTo(Move m) { return m >> 8; }
+
+// Room for any chess position's move list.
+constexpr int MaxMoves = 256;
+
+// ---------------------------------------------------------------- bit tricks
+
+inline int popCount(Bitboard b) {
+#if defined(ZELVO_HW_POPCNT)
+    return __builtin_popcountll(b);
+#else
+    // Parallel mask-and-add: pairs, nibbles, bytes, then one multiply sums the
+    // bytes into the top byte.
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
+inline Square lsb(Bitboard b) {
+    assert(b != 0);
+    return __builtin_ctzll(b);
+}
+
+// Removes and returns the lowest square of a non-empty set; every walk over a
+// set goes from its lowest square upward through this.
+inline Square popLsb(Bitboard& b) {
+    assert(b != 0);
+    Square s = __builtin_ctzll(b);
+    b &= b - 1;
+    return s;
+}
+
+inline bool moreThanOne(Bitboard b) { return (b & (b - 1)) != 0; }
