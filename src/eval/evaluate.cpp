@@ -1,0 +1,4 @@
+// The static evaluation.
+#include "eval/eval.h"
+
+int evaluate(Position&) { return 0; }
