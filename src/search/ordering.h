@@ -1,0 +1,64 @@
+// Move ordering of the main search and the killer and history tables it
+// reads. The tree search updates the tables through the helpers below.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+
+// Two killer moves per ply with hit counters; the pair with the higher
+// counter stands first.
+struct KillerRow {
+    Move move1;
+    std::uint16_t count1;
+    Move move2;
+    std::uint16_t count2;
+};
+constexpr int KillerPlies = 128;
+extern KillerRow killerTable[KillerPlies];
+
+// History numbers by (colour, piece type, destination square): how often the
+// move cut off (weighted by depth, less a share for failures) and how often
+// it was searched (weighted by depth).
+struct HistoryEntry {
+    std::int32_t score;
+    std::int32_t tried;
+};
+constexpr int HistoryEntries = 2 * 6 * 64;
+extern HistoryEntry historyTable[HistoryEntries];
+
+// colour 0 white / 1 black, type Pawn..King.
+inline int historyIndex(int colour, int type, Square square) { return ((colour * 6) + type - 1) * 64 + square; }
+
+// Counter limits beyond which ordering halves the tables.
+constexpr unsigned KillerCountLimit = 8192;
+constexpr std::int32_t HistoryTriedLimit = 33554432;
+
+// Scores of the full ordering.
+constexpr std::int32_t UnsafeKingMoveScore = -2050000000;
+constexpr std::int32_t GoodCaptureBonus = 100000;
+constexpr std::int32_t BadCaptureOffset = -2000000000;
+constexpr std::int32_t QuietHistoryOffset = -1000000000;
+
+// First search iteration: both tables start from zero.
+void clearOrderingTables();
+// Every later iteration: killer counters and history numbers divided by 8.
+void scaleOrderingTables();
+// Halvings done by the ordering when counters grow large.
+void halveKillerCounters();
+void halveHistory();
+
+// A quiet move cut off at `ply`: bump its counter or make it move2, keeping
+// the pair with the higher counter first.
+void recordKiller(int ply, Move move);
+
+inline void addHistoryTried(int colour, int type, Square to, int amount) {
+    historyTable[historyIndex(colour, type, to)].tried += amount;
+}
+inline void addHistoryScore(int colour, int type, Square to, int amount) {
+    historyTable[historyIndex(colour, type, to)].score += amount;
+}
+
+// True when the move has none of the capture, promotion and en-passant
+// properties (castling counts as quiet). Reads the position before the move.
+bool isQuietMove(const Position& pos, Move move);
