@@ -1,30 +1,186 @@
-// Static exchange evaluation played out on the real position.
+// Static exchange evaluation played out on the real position: the cheapest
+// attackers capture in turn on one square, each side free to stop, and every
+// step is valued by the change of the tapered balance, so positional terms
+// and promotions count too.
+#include "movegen/geometry.h"
 #include "search/search.h"
 
+namespace {
+
+constexpr int KingCaptured = 10000;
+
+inline Bitboard occupancy(const Position& pos) { return pos.byColour[0] | pos.byColour[1]; }
+
+inline bool onLastRank(Square s) { return rankOf(s) == 0 || rankOf(s) == 7; }
+
+// True when a slider of `colour` attacks `square` along the kind of line that
+// `step` names (1 or 8: files and ranks, else diagonals); queens count when
+// `withQueens` is set.
+inline bool sliderOnLine(const Position& pos, Square square, int step, int colour, bool withQueens) {
+    const Bitboard occ = occupancy(pos);
+    const Bitboard queens = withQueens ? pos.byPiece[pieceIndex(Queen, colour)] : 0;
+    if (step == 1 || step == 8) return (rookAttacks(square, occ) & (pos.byPiece[pieceIndex(Rook, colour)] | queens)) != 0;
+    return (bishopAttacks(square, occ) & (pos.byPiece[pieceIndex(Bishop, colour)] | queens)) != 0;
+}
+
+}  // namespace
+
 int leastValuableAttacker(const Position& pos, Square square, int colour) {
-    (void)pos;
-    (void)square;
-    (void)colour;
+    const Bitboard occ = occupancy(pos);
+    const Bitboard* pieces = pos.byPiece;
+    Bitboard set = pawnAttackers[colour][square] & pieces[pieceIndex(Pawn, colour)];
+    if (set) return 64 + lsb(set);
+    set = knightAttacks[square] & pieces[pieceIndex(Knight, colour)];
+    if (set) return 64 + lsb(set);
+    const Bitboard diagonal = bishopAttacks(square, occ);
+    set = diagonal & pieces[pieceIndex(Bishop, colour)];
+    if (set) return 64 + lsb(set);
+    const Bitboard straight = rookAttacks(square, occ);
+    set = straight & pieces[pieceIndex(Rook, colour)];
+    if (set) return 64 + lsb(set);
+    set = (diagonal | straight) & pieces[pieceIndex(Queen, colour)];
+    if (set) return 64 + lsb(set);
+    const Square king = pos.kingSquare[colour];
+    if (squareDistance[king][square] == 1) return 64 + king;
     return 0;
 }
 
 void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo) {
-    (void)pos;
-    (void)from;
-    (void)to;
-    (void)undo;
+    const int side = pos.sideToMove;
+    const int us = side - 1;
+    const int them = 1 - us;
+    const std::uint8_t mover = pos.board[from];
+    const std::uint8_t captured = pos.board[to];
+
+    undo.savedPsqMiddle = pos.psqMiddle;
+    undo.savedPsqEnd = pos.psqEnd;
+    undo.savedKingSquare[0] = pos.kingSquare[0];
+    undo.savedKingSquare[1] = pos.kingSquare[1];
+    undo.savedSideToMove = pos.sideToMove;
+    undo.savedEpPawnSquare = pos.epPawnSquare;
+    undo.fromSquare = static_cast<std::uint8_t>(from);
+    undo.toSquare = static_cast<std::uint8_t>(to);
+    undo.flags = FlagCapture;
+    undo.capturedPiece = captured;
+
+    const int moverType = typeOf(mover);
+    if (moverType == King) pos.kingSquare[us] = static_cast<std::uint8_t>(to);
+
+    const int moverIndex = pieceIndexOf(mover);
+    const PsqPair moverTo = psqTable[moverIndex][to];
+    const PsqPair moverFrom = psqTable[moverIndex][from];
+    PsqPair capturedTo{0, 0};
+
+    const Bitboard fromTo = squareBit(from) | squareBit(to);
+    pos.byColour[us] ^= fromTo;
+    pos.byPiece[moverIndex] ^= fromTo;
+    // The square always holds a piece for the engine's callers; an empty one
+    // is treated as a plain move so that no set is corrupted.
+    if (captured != 0) {
+        const int capturedIndex = pieceIndexOf(captured);
+        capturedTo = psqTable[capturedIndex][to];
+        pos.byColour[them] ^= squareBit(to);
+        pos.byPiece[capturedIndex] ^= squareBit(to);
+    }
+
+    pos.board[to] = mover;
+    pos.board[from] = 0;
+
+    if (moverType == Pawn && onLastRank(to)) {
+        undo.flags |= FlagPromotion;
+        pos.board[to] = static_cast<std::uint8_t>(mover + (Queen - Pawn));
+        pos.byPiece[pieceIndex(Pawn, us)] ^= squareBit(to);
+        pos.byPiece[pieceIndex(Queen, us)] ^= squareBit(to);
+    }
+
+    pos.sideToMove = static_cast<std::uint8_t>(3 - side);
+
+    int dMiddle = moverTo.middle - capturedTo.middle - moverFrom.middle;
+    int dEnd = moverTo.end - capturedTo.end - moverFrom.end;
+    if (us == 1) {
+        dMiddle = -dMiddle;
+        dEnd = -dEnd;
+    }
+    pos.psqMiddle = static_cast<std::int16_t>(-(pos.psqMiddle + dMiddle));
+    pos.psqEnd = static_cast<std::int16_t>(-(pos.psqEnd + dEnd));
 }
 
 void unmakeExchangeCapture(Position& pos, const UndoRecord& undo) {
-    (void)pos;
-    (void)undo;
+    const Square from = undo.fromSquare;
+    const Square to = undo.toSquare;
+    const int us = undo.savedSideToMove - 1;
+    const int them = 1 - us;
+
+    pos.psqMiddle = undo.savedPsqMiddle;
+    pos.psqEnd = undo.savedPsqEnd;
+    pos.kingSquare[0] = undo.savedKingSquare[0];
+    pos.kingSquare[1] = undo.savedKingSquare[1];
+    pos.sideToMove = undo.savedSideToMove;
+    pos.epPawnSquare = undo.savedEpPawnSquare;
+
+    if (undo.flags & FlagPromotion) {
+        pos.board[to] = static_cast<std::uint8_t>(pos.board[to] - (Queen - Pawn));
+        pos.byPiece[pieceIndex(Queen, us)] ^= squareBit(to);
+        pos.byPiece[pieceIndex(Pawn, us)] ^= squareBit(to);
+    }
+
+    const std::uint8_t mover = pos.board[to];
+    const Bitboard fromTo = squareBit(from) | squareBit(to);
+    pos.byColour[us] ^= fromTo;
+    pos.byPiece[pieceIndexOf(mover)] ^= fromTo;
+    if (undo.capturedPiece != 0) {
+        pos.byColour[them] ^= squareBit(to);
+        pos.byPiece[pieceIndexOf(undo.capturedPiece)] ^= squareBit(to);
+    }
+    pos.board[from] = mover;
+    pos.board[to] = undo.capturedPiece;
 }
 
 int staticExchange(Position& pos, Square square, int balance) {
-    (void)pos;
-    (void)square;
-    (void)balance;
-    return 0;
+    const int attacker = leastValuableAttacker(pos, square, pos.sideToMove - 1);
+    if (attacker == 0) return 0;
+    if (typeOf(pos.board[square]) == King) return KingCaptured;
+
+    const Square from = attacker - 64;
+    const int moverType = typeOf(pos.board[from]);
+    UndoRecord undo;
+    makeExchangeCapture(pos, from, square, undo);
+    const int capturer = undo.savedSideToMove - 1;  // colour e
+    const int defender = 1 - capturer;              // colour d, now to move
+
+    if (moverType != King) {
+        // A capturer pinned against its own king is taken out of the attacker
+        // sets (it still blocks lines) and the next cheapest one is tried.
+        const Square king = pos.kingSquare[capturer];
+        const int pinStep = lineStep[from][king];
+        if (pinStep != 0 && pinStep != lineStep[from][square] && sliderOnLine(pos, king, pinStep, defender, true)) {
+            unmakeExchangeCapture(pos, undo);
+            if (moverType == Queen) return 0;
+            const int index = pieceIndex(moverType, capturer);
+            pos.byPiece[index] ^= squareBit(from);
+            const int result = staticExchange(pos, square, balance);
+            pos.byPiece[index] ^= squareBit(from);
+            return result;
+        }
+        // A capture that opens a line onto the capturer's own queen is not
+        // worth starting, unless it wins a queen itself.
+        const Bitboard queens = pos.byPiece[pieceIndex(Queen, capturer)];
+        if (typeOf(undo.capturedPiece) != Queen && queens != 0) {
+            const Square queen = lsb(queens);
+            const int queenStep = lineStep[from][queen];
+            if (queenStep != 0 && queenStep != lineStep[from][square] &&
+                sliderOnLine(pos, queen, queenStep, defender, false)) {
+                unmakeExchangeCapture(pos, undo);
+                return 0;
+            }
+        }
+    }
+
+    const int after = taperedBalance(pos);
+    const int reply = staticExchange(pos, square, after);
+    unmakeExchangeCapture(pos, undo);
+    const int gain = -balance - after - reply;
+    return gain > 0 ? gain : 0;
 }
 
 int exchangeGain(Position& pos, Square square) { return staticExchange(pos, square, taperedBalance(pos)); }

@@ -1,37 +1,166 @@
-// Main-search move ordering and the killer and history tables.
+// Main-search move ordering and the killer and history tables. Near the
+// leaves moves are sorted by the balance change alone; further up every move
+// is made and scored by evaluation and exchange (captures), killer hits and
+// history (quiet moves).
 #include "search/ordering.h"
 
 #include <cstring>
 
+#include "eval/eval.h"
+#include "movegen/geometry.h"
+#include "movegen/movegen.h"
 #include "search/search.h"
 
 KillerRow killerTable[KillerPlies];
 HistoryEntry historyTable[HistoryEntries];
+
+namespace {
+
+constexpr int CheapOrderingDepth = 2;
+constexpr int GoodCaptureMargin = 300;
+constexpr int KillerScores[6] = {190, 180, 170, 160, 150, 140};
+
+// Stable sort by decreasing score: each move goes after those of equal score.
+void sortByScore(Move* list, std::int32_t* scores, int n) {
+    for (int i = 1; i < n; ++i) {
+        const Move move = list[i];
+        const std::int32_t score = scores[i];
+        int j = i;
+        while (j > 0 && scores[j - 1] < score) {
+            list[j] = list[j - 1];
+            scores[j] = scores[j - 1];
+            --j;
+        }
+        list[j] = move;
+        scores[j] = score;
+    }
+}
+
+inline const KillerRow& killersAt(int ply) {
+    static const KillerRow none{};
+    return ply >= 0 && ply < KillerPlies ? killerTable[ply] : none;
+}
+
+}  // namespace
 
 void clearOrderingTables() {
     std::memset(killerTable, 0, sizeof killerTable);
     std::memset(historyTable, 0, sizeof historyTable);
 }
 
-void scaleOrderingTables() {}
-void halveKillerCounters() {}
-void halveHistory() {}
+void scaleOrderingTables() {
+    for (KillerRow& row : killerTable) {
+        row.count1 >>= 3;
+        row.count2 >>= 3;
+    }
+    for (HistoryEntry& entry : historyTable) {
+        entry.score >>= 3;
+        entry.tried >>= 3;
+    }
+}
+
+void halveKillerCounters() {
+    for (KillerRow& row : killerTable) {
+        row.count1 >>= 1;
+        row.count2 >>= 1;
+    }
+}
+
+void halveHistory() {
+    for (HistoryEntry& entry : historyTable) {
+        entry.score >>= 1;
+        entry.tried >>= 1;
+    }
+}
+
 void recordKiller(int ply, Move move) {
-    (void)ply;
-    (void)move;
+    if (ply < 0 || ply >= KillerPlies) return;
+    KillerRow& row = killerTable[ply];
+    if (move == row.move1) {
+        ++row.count1;
+    } else if (move == row.move2) {
+        ++row.count2;
+    } else {
+        row.move2 = move;
+        row.count2 = 1;
+    }
+    if (row.count2 > row.count1) {
+        const KillerRow swapped{row.move2, row.count2, row.move1, row.count1};
+        row = swapped;
+    }
 }
 
 bool isQuietMove(const Position& pos, Move move) {
-    (void)pos;
-    (void)move;
-    return true;
+    const Square from = moveFrom(move);
+    const Square to = moveTo(move);
+    if (pos.board[to] != 0) return false;
+    if (typeOf(pos.board[from]) != Pawn) return true;
+    return lineStep[from][to] <= 1 && rankOf(to) != 0 && rankOf(to) != 7;
 }
 
 int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
-    (void)pos;
-    (void)list;
-    (void)n;
-    (void)depth;
-    (void)ply;
-    return 0;
+    if (n <= 0) return 0;
+    std::int32_t scores[MaxMoves];
+    if (n > MaxMoves) n = MaxMoves;
+
+    if (depth <= CheapOrderingDepth) {
+        for (int i = 0; i < n; ++i) scores[i] = moveGain(pos, list[i]);
+        sortByScore(list, scores, n);
+        return 0;
+    }
+
+    const KillerRow& here = killersAt(ply);
+    const KillerRow& above = killersAt(ply < 2 ? ply : ply - 2);
+    const KillerRow& below = killersAt(ply + 2);
+    const Move killers[6] = {here.move1, here.move2, above.move1, above.move2, below.move1, below.move2};
+    if (here.count1 > KillerCountLimit || here.count2 > KillerCountLimit) halveKillerCounters();
+
+    const int e0 = evaluate(pos);
+    const int side = pos.sideToMove;
+    const int colour = side - 1;
+    const Square ownKing = pos.kingSquare[colour];
+    bool overflow = false;
+    int good = 0;
+
+    for (int i = 0; i < n; ++i) {
+        const Move m = list[i];
+        const Square from = moveFrom(m);
+        const Square to = moveTo(m);
+        UndoRecord undo;
+        makeMove(pos, from, to, undo);
+        std::int32_t score;
+        if (from == ownKing && attackedByPieces(pos, to, side)) {
+            score = UnsafeKingMoveScore;
+        } else if (undo.flags & (FlagCapture | FlagPromotion | FlagEnPassant)) {
+            const int balance = taperedBalance(pos);
+            const int value = -evaluate(pos) - staticExchange(pos, to, balance);
+            if (value > e0 - GoodCaptureMargin) {
+                score = value + GoodCaptureBonus;
+                ++good;
+            } else {
+                score = value + BadCaptureOffset;
+            }
+        } else {
+            int hit = -1;
+            for (int k = 0; k < 6; ++k) {
+                if (m == killers[k]) {
+                    hit = k;
+                    break;
+                }
+            }
+            if (hit >= 0) {
+                score = KillerScores[hit];
+                ++good;
+            } else {
+                const HistoryEntry& entry = historyTable[historyIndex(colour, typeOf(pos.board[to]), to)];
+                score = entry.score + QuietHistoryOffset;
+                if (entry.tried > HistoryTriedLimit) overflow = true;
+            }
+        }
+        unmakeMove(pos, undo);
+        scores[i] = score;
+    }
+    sortByScore(list, scores, n);
+    if (overflow) halveHistory();
+    return good;
 }

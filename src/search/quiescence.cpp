@@ -1,11 +1,163 @@
-// Quiescence search: stand pat or resolve captures, promotions and checks.
-#include "search/search.h"
+// Quiescence search: the side to move stands pat on the static evaluation or
+// tries captures, promotions and en-passant captures (and, at the first level
+// below a PV node, quiet checks); a side in check answers with every evasion.
+#include "eval/eval.h"
+#include "movegen/geometry.h"
+#include "movegen/movegen.h"
+#include "search/state.h"
+
+namespace {
+
+constexpr int DeltaMargin = 200;
+constexpr int LosingExchangeMargin = 50;
+
+// Does the quiet move (from, to) give check? Only the moving piece is shifted
+// (for castling, the king alone); the attack test reads the bitboards.
+bool quietMoveGivesCheck(Position& pos, Square from, Square to) {
+    const int us = pos.sideToMove - 1;
+    const std::uint8_t mover = pos.board[from];
+    const int index = pieceIndexOf(mover);
+    const Bitboard fromTo = squareBit(from) | squareBit(to);
+    pos.byColour[us] ^= fromTo;
+    pos.byPiece[index] ^= fromTo;
+    pos.board[to] = mover;
+    pos.board[from] = 0;
+    const int them = 1 - us;
+    const bool check = findAttacker(pos, pos.kingSquare[them], them + 1) != 0;
+    pos.board[from] = mover;
+    pos.board[to] = 0;
+    pos.byPiece[index] ^= fromTo;
+    pos.byColour[us] ^= fromTo;
+    return check;
+}
+
+// Keeps moves of equal score in generation order.
+void sortByScore(Move* list, int* scores, int n) {
+    for (int i = 1; i < n; ++i) {
+        const Move move = list[i];
+        const int score = scores[i];
+        int j = i;
+        while (j > 0 && scores[j - 1] < score) {
+            list[j] = list[j - 1];
+            scores[j] = scores[j - 1];
+            --j;
+        }
+        list[j] = move;
+        scores[j] = score;
+    }
+}
+
+}  // namespace
 
 int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType) {
-    (void)pos;
-    (void)ply;
-    (void)beta;
-    (void)qdepth;
-    (void)nodeType;
+    const int side = pos.sideToMove;
+    const int us = side - 1;
+    const Square ownKing = pos.kingSquare[us];
+    const int inCheck = findAttacker(pos, ownKing, side);
+
+    int standPat = 0;
+    if (!inCheck) {
+        standPat = evaluate(pos);
+        if (standPat >= beta) {
+            setPvEntry(ply, 0, PvStandPat);
+            return beta;
+        }
+        if (standPat > alpha) alpha = standPat;
+    }
+
+    const int balance0 = taperedBalance(pos);
+
+    Move list[MaxMoves];
+    int scores[MaxMoves];
+    int n = 0;
+    if (inCheck) {
+        n = static_cast<int>(generateEvasions(pos, list, ownKing, inCheck - 64));
+        for (int i = 0; i < n; ++i) {
+            const Move m = list[i];
+            scores[i] = 16 * pieceValue[typeOf(pos.board[moveTo(m)])] - pieceValue[typeOf(pos.board[moveFrom(m)])];
+        }
+    } else {
+        Move generated[MaxMoves];
+        const bool withChecks = nodeType == PvNode && qdepth == 0;
+        const int count = static_cast<int>(generateMoves(pos, generated, withChecks ? 0 : 1));
+        const int seventhRank = us == 0 ? 6 : 1;
+        const int lastRank = us == 0 ? 7 : 0;
+        for (int i = 0; i < count; ++i) {
+            const Move m = generated[i];
+            const Square from = moveFrom(m);
+            const Square to = moveTo(m);
+            const std::uint8_t mover = pos.board[from];
+            const std::uint8_t target = pos.board[to];
+            const bool pawn = typeOf(mover) == Pawn;
+            const bool enPassant = pawn && target == 0 && lineStep[from][to] > 1;
+            if (withChecks && target == 0 && !(pawn && rankOf(from) == seventhRank) && !enPassant &&
+                !quietMoveGivesCheck(pos, from, to))
+                continue;
+
+            int gain;
+            if (enPassant) {
+                const Square taken = to > from ? from + 8 : from - 8;
+                const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
+                gain = moveGainWithRemoval(pos, m, pawnEntry.middle, pawnEntry.end);
+            } else {
+                gain = moveGain(pos, m);
+            }
+            if (standPat + DeltaMargin + gain < alpha) continue;
+
+            int score = 16 * pieceValue[typeOf(target)];
+            if (score == 0) score = lineStep[from][to] <= 1 ? 14400 : 1600;
+            if (pawn && target != 0 && rankOf(to) == lastRank) score += 12000;
+            score -= pieceValue[typeOf(mover)];
+            list[n] = m;
+            scores[n] = score;
+            ++n;
+        }
+    }
+    sortByScore(list, scores, n);
+
+    int legal = 0;
+    for (int i = 0; i < n; ++i) {
+        const Square from = moveFrom(list[i]);
+        const Square to = moveTo(list[i]);
+        UndoRecord undo;
+        makeMove(pos, from, to, undo);
+        if (from == ownKing && attackedByPieces(pos, to, side)) {
+            unmakeMove(pos, undo);
+            continue;
+        }
+        ++legal;
+        ++nodeCount;
+
+        if (!inCheck) {
+            const int them = 1 - us;
+            if (findAttacker(pos, pos.kingSquare[them], them + 1) == 0) {
+                const int balance = taperedBalance(pos);
+                const int gain = -(balance + balance0);
+                if (standPat + DeltaMargin + gain < alpha) {
+                    unmakeMove(pos, undo);
+                    continue;
+                }
+                if (pieceValue[typeOf(undo.capturedPiece)] <= pieceValue[typeOf(pos.board[to])] &&
+                    gain - staticExchange(pos, to, balance) < LosingExchangeMargin) {
+                    unmakeMove(pos, undo);
+                    continue;
+                }
+            }
+        }
+
+        const int score = -quiescence(pos, ply + 1, -beta, -alpha, qdepth - 1, nodeType);
+        unmakeMove(pos, undo);
+        if (score > alpha) {
+            setPvLine(ply, list[i]);
+            alpha = score;
+        }
+        if (score >= beta) return score;
+    }
+
+    if (legal == 0 && inCheck) {
+        setPvEntry(ply, 0, PvQuiescenceMate);
+        return ply - MateScore;
+    }
+    setPvEntry(ply, 1, PvEndOfLine);
     return alpha;
 }

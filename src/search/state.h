@@ -1,0 +1,54 @@
+// Helpers over the shared search state: principal-variation rows and the
+// balance change of a move. Used by quiescence and the tree search.
+#pragma once
+
+#include "search/search.h"
+
+// Terminator pairs: a row is read until an entry whose two bytes are equal.
+constexpr Move pvPair(int value) { return makeMoveCode(value, value); }
+constexpr Move PvEndOfLine = 0;
+constexpr Move PvStandPat = pvPair(2);
+constexpr Move PvQuiescenceMate = pvPair(4);
+constexpr Move PvTableCut = pvPair(8);
+constexpr Move PvChildCut = pvPair(9);
+constexpr Move PvNullMoveCut = pvPair(10);
+constexpr Move PvNoLegalMove = pvPair(32);
+constexpr Move PvFiftyMoves = pvPair(62);
+constexpr Move PvRepetition = pvPair(63);
+
+inline bool isPvTerminator(Move m) { return moveFrom(m) == moveTo(m); }
+
+// Writes `entry` at column `column` of row `ply`; plies beyond the table are
+// not recorded.
+inline void setPvEntry(int ply, int column, Move entry) {
+    if (ply >= 0 && ply < PvRows && column >= 0 && column < PvColumns) pvTable[ply][column] = entry;
+}
+
+// Row `ply` becomes `move`, then row ply + 1 up to and including its
+// terminator, then a zero pair. A child row beyond the table counts as empty.
+// Rows are filled from the deepest ply upward, so a line at ply p holds at
+// most 128 - p entries before its terminator; the copy is bounded anyway so
+// that a row can never be overrun.
+inline void setPvLine(int ply, Move move) {
+    if (ply < 0 || ply >= PvRows) return;
+    Move* row = pvTable[ply];
+    row[0] = move;
+    int column = 1;
+    if (ply + 1 < PvRows) {
+        const Move* child = pvTable[ply + 1];
+        for (int i = 0; column < PvColumns - 1; ++i) {
+            Move entry = child[i];
+            row[column++] = entry;
+            if (isPvTerminator(entry)) break;
+        }
+    } else {
+        row[column++] = PvEndOfLine;
+    }
+    row[column] = PvEndOfLine;
+}
+
+// The balance change of `move` for the mover, as moveGain computes it, with
+// the piece-square pair (extraMiddle, extraEnd) (white's view) taken out of
+// both sums as well and no change of the endgame weight for it. Quiescence
+// uses it for the pawn an en-passant capture removes.
+int moveGainWithRemoval(const Position& pos, Move move, int extraMiddle, int extraEnd);
