@@ -1,0 +1,35 @@
+// The background search thread: pondering and analysis run the ordinary
+// search driver on a private copy of the position while the main thread keeps
+// reading commands. It is stopped only through the search deadline.
+#include "frontend/loop.h"
+#include "platform/platform.h"
+#include "position/position.h"
+#include "search/search.h"
+
+namespace {
+
+// The position the next background search starts from. The main thread fills
+// it before it starts the thread and never while one exists, so the thread's
+// copy can never overlap a change of currentPosition.
+Position backgroundStart;
+
+void runSearchThread() { searchThreadMain(); }
+
+}  // namespace
+
+int searchThreadMain() {
+    Position pos = backgroundStart;
+    Move move = 0;
+    std::uint32_t elapsed = 0;
+    int depth = 0;
+    searchPosition(pos, move, elapsed, depth, 0, 0, searchMode.load(std::memory_order_relaxed));
+    searchMode.store(0, std::memory_order_relaxed);
+    return 0;
+}
+
+bool startBackgroundSearch(int mode) {
+    if (platform::threadRunning()) stopAndJoinBackground();
+    searchMode.store(mode, std::memory_order_relaxed);
+    backgroundStart = currentPosition;
+    return platform::startThread(runSearchThread);
+}

@@ -1,0 +1,95 @@
+// The end-of-block step: after every command of a block has been handled,
+// restart the analysis, or let the engine search and move when a move has
+// been requested and force mode is off. Also the stopping and joining of the
+// background search that every search of the main thread waits for.
+#include <cstdio>
+
+#include "frontend/loop.h"
+#include "platform/platform.h"
+#include "position/game.h"
+#include "position/position.h"
+#include "search/search.h"
+
+void stopAndJoinBackground() {
+    // The driver writes a fresh deadline at every iteration, so the deadline
+    // is pushed into the past again before every wait.
+    while (platform::threadRunning()) {
+        stopSearch();
+        if (platform::joinThread(500)) break;
+    }
+}
+
+int buildRepetitionList(const FrontEndState& state) {
+    std::uint32_t length = state.gameLength;
+    if (length > GameRecordCapacity) length = GameRecordCapacity;
+    int m = 0;
+    if (length > 0) {
+        std::uint32_t window = length - 1;
+        if (currentPosition.halfmoveClock < window) window = currentPosition.halfmoveClock;
+        const std::uint64_t* last = state.GameRecord + (length - 1);  // last[-f] is f plies back
+        for (std::uint32_t f = 0; f <= window && m < RepetitionTop; ++f) {
+            for (std::uint32_t g = f + 1; g <= window; ++g) {
+                if (last[-static_cast<std::ptrdiff_t>(g)] == last[-static_cast<std::ptrdiff_t>(f)]) {
+                    repetitionKeys[RepetitionTop - m] = last[-static_cast<std::ptrdiff_t>(f)];
+                    ++m;
+                    break;
+                }
+            }
+        }
+    }
+    repetitionKeys[RepetitionTop - m] = 0;
+    return m;
+}
+
+namespace {
+
+void printMove(const Position& pos, Square from, Square to) {
+    bool promotion = typeOf(pos.board[from]) == Pawn &&
+                     ((pos.sideToMove == White && rankOf(to) == 7) || (pos.sideToMove == Black && rankOf(to) == 0));
+    char line[16];
+    std::snprintf(line, sizeof line, "move %c%c%c%c%s\n", 'a' + fileOf(from), '1' + rankOf(from), 'a' + fileOf(to),
+                  '1' + rankOf(to), promotion ? "q" : "");
+    writeLine(line);
+}
+
+void engineMoves(FrontEndState& state) {
+    stopAndJoinBackground();
+    buildRepetitionList(state);
+    if (gameResult(currentPosition) == 0) {
+        if (state.firstSearchFlag) {
+            state.firstSearchFlag = false;
+            std::uint32_t moves = state.movesToGo != 0 ? state.movesToGo : 50;
+            baseMoveTime = (state.clockTime - 300u) / moves;
+        }
+        Move move = 0;
+        std::uint32_t elapsed = 0;
+        int depth = 0;
+        searchPosition(currentPosition, move, elapsed, depth, state.movesToGo, state.clockTime, 0);
+        Square from = moveFrom(move);
+        Square to = moveTo(move);
+        assert(isLegalMove(currentPosition, from, to));
+        printMove(currentPosition, from, to);
+        UndoRecord undo;
+        makeMove(currentPosition, from, to, undo);
+        appendGameKey(state, sideNeutralKey(currentPosition));
+    }
+    state.moveRequested = false;
+    if (state.movesToGo <= 1)
+        state.movesToGo = state.movesPerControl;
+    else
+        --state.movesToGo;
+    if (state.ponderEnabled && gameResult(currentPosition) == 0 && popCount(currentPosition.byColour[0]) > 5)
+        startBackgroundSearch(1);
+}
+
+}  // namespace
+
+void endOfBlock(FrontEndState& state) {
+    if (state.analyzeMode) {
+        stopAndJoinBackground();
+        if (gameResult(currentPosition) == 0) startBackgroundSearch(2);
+        return;
+    }
+    if (!state.moveRequested || state.forceMode) return;
+    engineMoves(state);
+}

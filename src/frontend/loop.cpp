@@ -1,0 +1,347 @@
+// The command loop: reads standard input in blocks and handles the xboard
+// commands of each block in turn. Words are recognised by prefix in a fixed
+// order; what is not recognised is skipped. Every scan stops at the block's
+// terminating zero, so no input can make the loop read outside the block.
+#include "frontend/loop.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "position/game.h"
+#include "position/position.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+std::uint32_t largestClock = 0;
+std::uint32_t plyParity = 0;
+
+OutputSink frontEndOutput = platform::writeOutput;
+
+void writeLine(const char* text) { frontEndOutput(text, std::strlen(text)); }
+
+void resetFrontEnd(FrontEndState& state) {
+    state = FrontEndState{};
+    largestClock = 0;
+    plyParity = 0;
+}
+
+void appendGameKey(FrontEndState& state, std::uint64_t key) {
+    if (state.gameLength >= GameRecordCapacity) {
+        std::memmove(state.GameRecord, state.GameRecord + 1, (GameRecordCapacity - 1) * sizeof(std::uint64_t));
+        state.gameLength = GameRecordCapacity - 1;
+    }
+    state.GameRecord[state.gameLength++] = key;
+}
+
+void stopSearch() { searchDeadline.store(platform::milliseconds() - 100, std::memory_order_relaxed); }
+
+namespace {
+
+// The block being handled: bytes [0, n) and a zero at n.
+struct Cursor {
+    const char* block;
+    std::size_t n;
+    std::size_t at;
+
+    char peek(std::size_t offset = 0) const { return at + offset < n ? block[at + offset] : '\0'; }
+    void advance(std::size_t count) { at = count < n - at ? at + count : n; }
+};
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool isSeparator(char c) { return c == ' ' || isLineEnd(c); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool startsWith(const Cursor& cur, const char* word) {
+    std::size_t i = cur.at;
+    for (; *word != '\0'; ++word, ++i) {
+        if (i >= cur.n || cur.block[i] != *word) return false;
+    }
+    return true;
+}
+
+// Skips one word: up to the next space, line end or zero byte.
+void skipWord(Cursor& cur) {
+    while (cur.at < cur.n && !isSeparator(cur.block[cur.at]) && cur.block[cur.at] != '\0') ++cur.at;
+}
+
+void skipToLineEnd(Cursor& cur) {
+    while (cur.at < cur.n && !isLineEnd(cur.block[cur.at])) ++cur.at;
+}
+
+void skipDigits(Cursor& cur) {
+    while (cur.at < cur.n && isDigit(cur.block[cur.at])) ++cur.at;
+}
+
+// A decimal number whose first character is taken as a digit unchecked, then
+// further digits. Unsigned 32-bit arithmetic, so any length simply wraps.
+// At the end of the block there is nothing to read and `value` is kept.
+void readNumber(Cursor& cur, std::uint32_t& value) {
+    if (cur.at >= cur.n) return;
+    std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(cur.block[cur.at])) - '0';
+    ++cur.at;
+    while (cur.at < cur.n && isDigit(cur.block[cur.at])) {
+        v = v * 10u + static_cast<std::uint32_t>(cur.block[cur.at] - '0');
+        ++cur.at;
+    }
+    value = v;
+}
+
+// Sets up a fresh game on the initial position ("new", "result").
+void startNewGame(FrontEndState& state) {
+    parseFen(initialFen);
+    clearTranspositionTable();
+    clearPawnTable();
+    state.GameRecord[0] = sideNeutralKey(currentPosition);
+    state.gameLength = 1;
+    plyParity = 0;
+    state.newGameFlag = true;
+}
+
+void commandSetboard(FrontEndState& state, Cursor& cur) {
+    // The FEN is the rest of the line; it is copied so that a short or broken
+    // FEN can never be read on into the next command.
+    std::size_t start = cur.at + 9;
+    cur.advance(9);
+    if (start > cur.n) start = cur.n;
+    skipToLineEnd(cur);
+    std::size_t length = cur.at - start;
+    char fen[InputBlockBytes + 16];
+    std::memcpy(fen, cur.block + start, length);
+    std::memset(fen + length, 0, 16);
+
+    stopAndJoinBackground();
+    if (!parseFen(fen)) {
+        writeLine("tellusererror Illegal position\n");
+        return;
+    }
+    clearTranspositionTable();
+    clearPawnTable();
+    appendGameKey(state, sideNeutralKey(currentPosition));
+}
+
+void commandResult(FrontEndState& state, Cursor& cur) {
+    stopSearch();
+    cur.advance(7);
+    while (cur.at < cur.n) {
+        char c = cur.block[cur.at];
+        if (c == ' ' || c == '*' || c == '-' || c == '/' || c == '0' || c == '1' || c == '2')
+            ++cur.at;
+        else
+            break;
+    }
+    if (cur.peek() == '{') {
+        while (cur.at < cur.n && cur.block[cur.at] != '}') ++cur.at;
+    }
+    cur.advance(1);
+    stopAndJoinBackground();
+    bool analyzing = state.analyzeMode;
+    bool firstSearch = state.firstSearchFlag;
+    startNewGame(state);
+    state.analyzeMode = analyzing;
+    state.firstSearchFlag = firstSearch;
+}
+
+void commandLevel(FrontEndState& state, Cursor& cur) {
+    cur.advance(6);
+    std::uint32_t moves = state.movesPerControl;
+    readNumber(cur, moves);
+    state.movesPerControl = moves;
+    state.movesToGo = moves;
+    cur.advance(2);
+    while (cur.at < cur.n && cur.block[cur.at] >= '0' && cur.block[cur.at] <= ':') ++cur.at;
+    cur.advance(1);
+    readNumber(cur, timeIncrement);
+}
+
+void commandTime(FrontEndState& state, Cursor& cur) {
+    cur.advance(5);
+    readNumber(cur, state.clockTime);
+    if (state.clockTime > largestClock) {
+        largestClock = state.clockTime;
+        std::uint32_t moves = state.movesPerControl != 0 ? state.movesPerControl : 60;
+        baseMoveTime = (state.clockTime - 300u) / moves;
+    }
+}
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+// Row 29: a move in coordinate notation, or a word to skip.
+void commandMoveOrWord(FrontEndState& state, Cursor& cur) {
+    if (!(isFileLetter(cur.peek(0)) && isRankDigit(cur.peek(1)) && isFileLetter(cur.peek(2)) &&
+          isRankDigit(cur.peek(3)))) {
+        std::size_t before = cur.at;
+        skipWord(cur);
+        if (cur.at == before) cur.advance(1);  // a stray zero byte
+        return;
+    }
+    const char* text = cur.block + cur.at;
+    char fifth = cur.peek(4);
+    cur.advance(5);
+
+    // The background search is joined, not only stopped: the move changes the
+    // position and make-move reads tables a starting search may be rewriting.
+    stopAndJoinBackground();
+    Square from = (text[0] - 'a') * 8 + (text[1] - '1');
+    Square to = (text[2] - 'a') * 8 + (text[3] - '1');
+    if (!isLegalMove(currentPosition, from, to)) {
+        char reply[40] = "Illegal move: ";
+        std::size_t length = std::strlen(reply);
+        std::memcpy(reply + length, text, 4);
+        length += 4;
+        if (fifth > ' ' && fifth < 0x7F) reply[length++] = fifth;
+        reply[length++] = '\n';
+        reply[length] = '\0';
+        writeLine(reply);
+        return;
+    }
+
+    state.moveRequested = true;
+    UndoRecord undo;
+    makeMove(currentPosition, from, to, undo);
+    if (fifth != '\0' && !isSeparator(fifth)) {
+        std::uint8_t& piece = currentPosition.board[to];
+        // A king is never rewritten: the position must keep both kings.
+        if (piece != 0 && typeOf(piece) != King) {
+            int type = fifth == 'n' ? Knight : fifth == 'b' ? Bishop : fifth == 'r' ? Rook : 0;
+            if (type != 0) piece = static_cast<std::uint8_t>((piece & (WhiteBit | BlackBit)) | type);
+        }
+        currentPosition.key = computeKey(currentPosition);
+        rebuildBitboards(currentPosition);
+    }
+
+    if (!state.forceMode) {
+        plyParity = 1;
+    } else if (plyParity == 0) {
+        plyParity = 1;
+    } else {
+        plyParity = 0;
+        if (state.movesToGo != 0) --state.movesToGo;
+    }
+    appendGameKey(state, sideNeutralKey(currentPosition));
+}
+
+}  // namespace
+
+BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t n) {
+    Cursor cur{block, n, 0};
+    if (n > 0 && block[0] == '.') cur.at = 1;
+    auto skipBlanks = [&cur] {
+        while (cur.at < cur.n && isSeparator(cur.block[cur.at])) ++cur.at;
+    };
+    skipBlanks();
+    while (cur.at < cur.n) {
+        if (startsWith(cur, "option")) {
+            cur.advance(7);
+            skipWord(cur);
+        } else if (startsWith(cur, "new")) {
+            stopSearch();
+            cur.advance(3);
+            stopAndJoinBackground();
+            state.analyzeMode = false;
+            startNewGame(state);
+            state.firstSearchFlag = true;
+        } else if (startsWith(cur, "quit")) {
+            return BlockResult::Quit;
+        } else if (startsWith(cur, "xboard")) {
+            cur.advance(6);
+            writeLine("Zelvo 1.1 started sucessfully\n");
+        } else if (startsWith(cur, "protover")) {
+            cur.advance(10);
+            writeLine("feature setboard=1\n");
+        } else if (startsWith(cur, "setboard")) {
+            commandSetboard(state, cur);
+        } else if (startsWith(cur, "accepted setboard")) {
+            cur.advance(17);
+        } else if (startsWith(cur, "rejected")) {
+            cur.advance(8);
+        } else if (startsWith(cur, "st 10")) {
+            cur.advance(6);
+        } else if (startsWith(cur, "random")) {
+            cur.advance(6);
+        } else if (startsWith(cur, "undo")) {
+            cur.advance(4);
+        } else if (startsWith(cur, "white")) {
+            cur.advance(5);
+            currentPosition.sideToMove = White;
+        } else if (startsWith(cur, "black")) {
+            cur.advance(5);
+            currentPosition.sideToMove = Black;
+        } else if (startsWith(cur, "computer")) {
+            cur.advance(8);
+        } else if (startsWith(cur, "name")) {
+            cur.advance(5);
+            skipWord(cur);
+        } else if (startsWith(cur, "rating")) {
+            cur.advance(7);
+            skipWord(cur);
+            cur.advance(1);
+            skipWord(cur);
+        } else if (startsWith(cur, "time")) {
+            commandTime(state, cur);
+        } else if (startsWith(cur, "otim")) {
+            cur.advance(6);
+            skipDigits(cur);
+        } else if (startsWith(cur, "post")) {
+            cur.advance(4);
+        } else if (startsWith(cur, "nopost")) {
+            cur.advance(6);
+        } else if (startsWith(cur, "hard")) {
+            cur.advance(4);
+            state.ponderEnabled = true;
+        } else if (startsWith(cur, "easy")) {
+            cur.advance(4);
+            state.ponderEnabled = false;
+        } else if (startsWith(cur, "force")) {
+            cur.advance(5);
+            stopSearch();
+            state.moveRequested = false;
+            state.forceMode = true;
+        } else if (startsWith(cur, "result")) {
+            commandResult(state, cur);
+        } else if (startsWith(cur, "level")) {
+            commandLevel(state, cur);
+        } else if (startsWith(cur, "go")) {
+            cur.advance(3);
+            stopSearch();
+            state.forceMode = false;
+            if (state.newGameFlag) {
+                state.newGameFlag = false;
+                state.moveRequested = true;
+            }
+        } else if (startsWith(cur, "analyze")) {
+            cur.advance(8);
+            state.analyzeMode = true;
+            state.forceMode = true;
+        } else if (startsWith(cur, "exit")) {
+            cur.advance(5);
+            state.analyzeMode = false;
+            state.forceMode = true;
+        } else {
+            commandMoveOrWord(state, cur);
+        }
+        skipBlanks();
+    }
+    return BlockResult::Continue;
+}
+
+BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n) {
+    if (handleCommands(state, block, n) == BlockResult::Quit) return BlockResult::Quit;
+    endOfBlock(state);
+    return BlockResult::Continue;
+}
+
+int runCommandLoop() {
+    static FrontEndState state;
+    static char block[InputBlockBytes];
+    for (;;) {
+        std::size_t n = platform::readInput(block, InputBlockBytes - 1);
+        if (n == 0) {
+            // End of input: nobody is listening any more.
+            stopAndJoinBackground();
+            return 0;
+        }
+        block[n] = '\0';
+        if (handleBlock(state, block, n) == BlockResult::Quit) return 0;
+    }
+}

@@ -1,0 +1,79 @@
+// The xboard front end: the command loop over input blocks, the end-of-block
+// engine turn and the background (ponder / analysis) search thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One read of standard input: at most InputBlockBytes - 1 bytes plus the
+// terminating zero.
+constexpr std::size_t InputBlockBytes = 16384;
+
+// Side-neutral keys of the game, oldest first. A longer game drops its oldest
+// keys: only the reversible stretch at the end matters for repetitions.
+constexpr std::uint32_t GameRecordCapacity = 600;
+
+// The game repetitions occupy repetitionKeys slots 99 downward; slot 0 is the
+// lowest one, so at most 99 keys plus the terminating zero fit.
+constexpr int RepetitionTop = 99;
+
+// Everything the command loop keeps between blocks for the whole run.
+struct FrontEndState {
+    bool forceMode = true;       // the engine does not move by itself
+    bool moveRequested = false;  // search and move when the block is done
+    bool analyzeMode = false;    // analyse on the background thread after every block
+    bool ponderEnabled = false;  // think on the opponent's time after moving
+    bool newGameFlag = false;    // "new" or "result" since the last "go"
+    bool firstSearchFlag = true; // the next search recomputes baseMoveTime
+    std::uint32_t movesPerControl = 40;
+    std::uint32_t movesToGo = 40;
+    std::uint32_t clockTime = 30000;  // centiseconds, from "time"
+    std::uint64_t GameRecord[GameRecordCapacity] = {};
+    std::uint32_t gameLength = 1;     // the last key is the current position
+};
+
+// Front-end values shared with the rest of the engine.
+extern std::uint32_t largestClock;  // largest "time" value so far (centiseconds)
+extern std::uint32_t plyParity;     // counts force-mode moves in pairs
+
+// Where the front end's own lines go (the "move" line, feature lines, error
+// replies). Standard output by default; tests swap in a capture.
+using OutputSink = void (*)(const char* text, std::size_t length);
+extern OutputSink frontEndOutput;
+void writeLine(const char* text);
+
+// Restores the initial values of the front end's globals (largestClock,
+// plyParity) and of `state`.
+void resetFrontEnd(FrontEndState& state);
+
+enum class BlockResult { Continue, Quit };
+
+// Handles every command of block[0, n); block[n] must be a zero byte.
+// Returns Quit when a "quit" was read (the rest of the block is not read).
+BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t n);
+// The end-of-block step: restart the analysis, or let the engine move.
+void endOfBlock(FrontEndState& state);
+// Both of the above, as the loop does for each read.
+BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n);
+
+// Reads standard input block by block until "quit" or the end of input.
+// Returns the process exit code (0).
+int runCommandLoop();
+
+// Appends a side-neutral key to the game record, dropping the oldest key when
+// the record is full.
+void appendGameKey(FrontEndState& state, std::uint64_t key);
+// Writes the game's repeated positions into repetitionKeys slots 99 downward,
+// most recent first, ended by a zero slot. Returns how many were listed.
+int buildRepetitionList(const FrontEndState& state);
+
+// Moves the search deadline into the past: a running search returns at its
+// next clock check.
+void stopSearch();
+// Stops the background search, if any, and waits until its thread has ended.
+void stopAndJoinBackground();
+// Starts the background search in `mode` (1 ponder, 2 analyze) on a copy of
+// currentPosition taken now.
+bool startBackgroundSearch(int mode);
+// The background thread's entry: searches its copy until stopped; returns 0.
+int searchThreadMain();

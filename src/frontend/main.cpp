@@ -1,0 +1,25 @@
+// Program entry. With a tool word as the first argument the executable runs
+// that tool; otherwise it is the xboard engine reading standard input.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/commands.h"
+#include "frontend/loop.h"
+#include "frontend/startup.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "perft") == 0) return runPerftCommand(argc, argv);
+        if (std::strcmp(argv[1], "eval") == 0) return runEvalCommand(argc, argv);
+        if (std::strcmp(argv[1], "bench") == 0) return runBenchCommand(argc, argv);
+    }
+    platform::ignoreInterrupts();
+    startupInit();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    int code = runCommandLoop();
+    // "quit" ends the process at once, even with a background search running:
+    // no destructors, no join.
+    std::_Exit(code);
+}
