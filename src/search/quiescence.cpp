@@ -4,6 +4,7 @@
 #include "eval/eval.h"
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
+#include "search/quiescence.h"
 #include "search/state.h"
 
 namespace {
@@ -49,41 +50,25 @@ void sortByScore(Move* list, int* scores, int n) {
 
 }  // namespace
 
-int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType) {
-    const int side = pos.sideToMove;
-    const int us = side - 1;
-    const Square ownKing = pos.kingSquare[us];
-    const int inCheck = findAttacker(pos, ownKing, side);
-
-    int standPat = 0;
-    if (!inCheck) {
-        standPat = evaluate(pos);
-        if (standPat >= beta) {
-            setPvEntry(ply, 0, PvStandPat);
-            return beta;
-        }
-        if (standPat > alpha) alpha = standPat;
-    }
-
-    const int balance0 = taperedBalance(pos);
-
-    Move list[MaxMoves];
-    int scores[MaxMoves];
+int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
+                    int alpha) {
+    const int us = pos.sideToMove - 1;
     int n = 0;
     if (inCheck) {
-        n = static_cast<int>(generateEvasions(pos, list, ownKing, inCheck - 64));
+        n = static_cast<int>(generateEvasions(pos, list, pos.kingSquare[us], inCheck - 64));
         for (int i = 0; i < n; ++i) {
             const Move m = list[i];
             scores[i] = 16 * pieceValue[typeOf(pos.board[moveTo(m)])] - pieceValue[typeOf(pos.board[moveFrom(m)])];
         }
     } else {
-        Move generated[MaxMoves];
+        // Candidates are compacted in place: the kept index never passes the
+        // read index.
         const bool withChecks = nodeType == PvNode && qdepth == 0;
-        const int count = static_cast<int>(generateMoves(pos, generated, withChecks ? 0 : 1));
+        const int count = static_cast<int>(generateMoves(pos, list, withChecks ? 0 : 1));
         const int seventhRank = us == 0 ? 6 : 1;
         const int lastRank = us == 0 ? 7 : 0;
         for (int i = 0; i < count; ++i) {
-            const Move m = generated[i];
+            const Move m = list[i];
             const Square from = moveFrom(m);
             const Square to = moveTo(m);
             const std::uint8_t mover = pos.board[from];
@@ -114,6 +99,30 @@ int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int node
         }
     }
     sortByScore(list, scores, n);
+    return n;
+}
+
+int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType) {
+    const int side = pos.sideToMove;
+    const int us = side - 1;
+    const Square ownKing = pos.kingSquare[us];
+    const int inCheck = findAttacker(pos, ownKing, side);
+
+    int standPat = 0;
+    if (!inCheck) {
+        standPat = evaluate(pos);
+        if (standPat >= beta) {
+            setPvEntry(ply, 0, PvStandPat);
+            return beta;
+        }
+        if (standPat > alpha) alpha = standPat;
+    }
+
+    const int balance0 = taperedBalance(pos);
+
+    Move list[MaxMoves];
+    int scores[MaxMoves];
+    const int n = quiescenceMoves(pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha);
 
     int legal = 0;
     for (int i = 0; i < n; ++i) {

@@ -1,0 +1,14 @@
+// The candidate list of a quiescence node, exposed for the tree search's
+// tests and tools.
+#pragma once
+
+#include "position/position.h"
+
+// Fills `list` (room for MaxMoves) with the node's candidate moves sorted by
+// decreasing `scores`, equal scores in generation order, and returns their
+// number. In check (`inCheck` = 64 + checker square) every evasion is listed;
+// otherwise captures, promotions and en-passant captures (plus quiet checks
+// when `nodeType` is PV and `qdepth` is 0) that pass the delta test against
+// `standPat` and `alpha`.
+int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
+                    int alpha);
