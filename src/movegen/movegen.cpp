@@ -1,6 +1,229 @@
-#include "movegen/movegen.h"
+// Moves of a side that is not in check, in the engine's fixed order: queens,
+// rooks, bishops, knights, pawns, en passant, king. Pins are exact, so every
+// move listed is legal except king steps onto squares that an enemy knight or
+// slider covers; callers test those after making them.
+#include "movegen/genutil.h"
 
-unsigned generateMoves(Position&, Move*, int) { return 0; }
-unsigned genKingMoves(const Position&, Move*, int, Square) { return 0; }
-unsigned genQueenMoves(const Position&, Move*, int, Square) { return 0; }
-unsigned genQueenCaptures(const Position&, Move*, int, Square) { return 0; }
+namespace {
+
+constexpr Bitboard Rank1 = 0x0101010101010101ULL;
+constexpr Bitboard Rank2 = Rank1 << 1;
+constexpr Bitboard Rank7 = Rank1 << 6;
+constexpr Bitboard Rank8 = Rank1 << 7;
+
+// Every list has room for MaxMoves entries; writes stop there. Only a set-up
+// position with far more pieces than chess allows could reach that bound.
+inline Move* addMoves(Move* out, Move* end, Square from, Bitboard dests) {
+    while (dests && out < end) *out++ = makeMoveCode(from, popLsb(dests));
+    return out;
+}
+
+// A pinned piece keeps only the moves along its pin line (toward the king or
+// onto the pinner), i.e. those in the direction of the king.
+inline Move* addPinnedMoves(Move* out, Move* end, Square from, Bitboard dests, Square kingSquare) {
+    const int pinStep = lineStep[from][kingSquare];
+    while (dests && out < end) {
+        const Square to = popLsb(dests);
+        if (lineStep[from][to] == pinStep) *out++ = makeMoveCode(from, to);
+    }
+    return out;
+}
+
+// Pawn moves given by their destinations; every pawn of the set moved by
+// `delta` squares.
+inline Move* addPawnMoves(Move* out, Move* end, Bitboard dests, int delta) {
+    while (dests && out < end) {
+        const Square to = popLsb(dests);
+        *out++ = makeMoveCode(to - delta, to);
+    }
+    return out;
+}
+
+inline Move* addPinnedPawnMoves(Move* out, Move* end, Bitboard dests, int delta, Square kingSquare) {
+    while (dests && out < end) {
+        const Square to = popLsb(dests);
+        const Square from = to - delta;
+        if (lineStep[from][to] == lineStep[from][kingSquare]) *out++ = makeMoveCode(from, to);
+    }
+    return out;
+}
+
+// One group of pawns (all unpinned or all pinned): double steps, single
+// steps, captures toward the h-file, captures toward the a-file.
+template <int Us, bool Pinned>
+inline Move* pawnMoves(Move* out, Move* end, Bitboard pawns, Bitboard enemy, Bitboard empty,
+                       int tacticalOnly, Square kingSquare) {
+    const auto add = [&](Bitboard dests, int delta) {
+        if constexpr (Pinned) {
+            out = addPinnedPawnMoves(out, end, dests, delta, kingSquare);
+        } else {
+            out = addPawnMoves(out, end, dests, delta);
+        }
+    };
+    if constexpr (Us == 0) {
+        if (tacticalOnly) {
+            add((pawns << 1) & empty & Rank8, 1);
+        } else {
+            add(((pawns & Rank2) << 2) & empty & (empty << 1), 2);
+            add((pawns << 1) & empty, 1);
+        }
+        add((pawns << 9) & enemy, 9);
+        add((pawns >> 7) & enemy, -7);
+    } else {
+        if (tacticalOnly) {
+            add((pawns >> 1) & empty & Rank1, -1);
+        } else {
+            add(((pawns & Rank7) >> 2) & empty & (empty >> 1), -2);
+            add((pawns >> 1) & empty, -1);
+        }
+        add((pawns << 7) & enemy, 7);
+        add((pawns >> 9) & enemy, -9);
+    }
+    return out;
+}
+
+// A square the king of `side` crosses or reaches in castling: attacked by a
+// piece (findAttacker) or next to the enemy king.
+inline bool castlingSquareAttacked(const Position& pos, Square sq, int side) {
+    return findAttacker(pos, sq, side) != 0 || (kingAttacks[pos.kingSquare[2 - side]] & squareBit(sq));
+}
+
+Move* kingMoves(const Position& pos, Move* out, Move* end, int side, Square kingSquare) {
+    out = addMoves(out, end, kingSquare, genutil::kingStepTargets(pos, side, kingSquare));
+    const std::uint8_t* rights = pos.castling;
+    if (!(rights[0] | rights[1] | rights[2] | rights[3])) return out;
+    const Bitboard occ = pos.byColour[0] | pos.byColour[1];
+    // The rights stand for king and rook at home; a set-up position may claim
+    // rights without them, and moving a missing rook would corrupt the board,
+    // so both are looked at.
+    if (side == White) {
+        constexpr Square e1 = 32, c1 = 16, g1 = 48;
+        if (kingSquare != e1) return out;
+        if (rights[0] && pos.board[0] == pieceCode(Rook, 0) &&
+            !(occ & (squareBit(8) | squareBit(16) | squareBit(24))) &&
+            !castlingSquareAttacked(pos, 16, side) && !castlingSquareAttacked(pos, 24, side) &&
+            !castlingSquareAttacked(pos, 32, side) && out < end)
+            *out++ = makeMoveCode(e1, c1);
+        if (rights[1] && pos.board[56] == pieceCode(Rook, 0) && !(occ & (squareBit(40) | squareBit(48))) &&
+            !castlingSquareAttacked(pos, 32, side) && !castlingSquareAttacked(pos, 40, side) &&
+            !castlingSquareAttacked(pos, 48, side) && out < end)
+            *out++ = makeMoveCode(e1, g1);
+    } else {
+        constexpr Square e8 = 39, c8 = 23, g8 = 55;
+        if (kingSquare != e8) return out;
+        if (rights[2] && pos.board[7] == pieceCode(Rook, 1) &&
+            !(occ & (squareBit(15) | squareBit(23) | squareBit(31))) &&
+            !castlingSquareAttacked(pos, 23, side) && !castlingSquareAttacked(pos, 31, side) &&
+            !castlingSquareAttacked(pos, 39, side) && out < end)
+            *out++ = makeMoveCode(e8, c8);
+        if (rights[3] && pos.board[63] == pieceCode(Rook, 1) && !(occ & (squareBit(47) | squareBit(55))) &&
+            !castlingSquareAttacked(pos, 39, side) && !castlingSquareAttacked(pos, 47, side) &&
+            !castlingSquareAttacked(pos, 55, side) && out < end)
+            *out++ = makeMoveCode(e8, g8);
+    }
+    return out;
+}
+
+template <int Us>
+unsigned generateFor(Position& pos, Move* list, int tacticalOnly) {
+    constexpr int Them = 1 - Us;
+    constexpr int side = Us + 1;
+    Move* out = list;
+    Move* const end = list + MaxMoves;
+    const Bitboard own = pos.byColour[Us];
+    const Bitboard enemy = pos.byColour[Them];
+    const Bitboard occ = own | enemy;
+    const Square ks = pos.kingSquare[Us];
+    const Bitboard target = tacticalOnly ? enemy : ~own;
+
+    // Pins: look through our own pieces from the king; an enemy slider seen
+    // that way with exactly one of ours in between pins it.
+    const Bitboard enemyQueens = pos.byPiece[pieceIndex(Queen, Them)];
+    Bitboard pinners = (rookAttacks(ks, enemy) & (pos.byPiece[pieceIndex(Rook, Them)] | enemyQueens)) |
+                       (bishopAttacks(ks, enemy) & (pos.byPiece[pieceIndex(Bishop, Them)] | enemyQueens));
+    Bitboard pinned = 0;
+    while (pinners) {
+        const Bitboard between = betweenMask[ks][popLsb(pinners)] & own;
+        if (between && !moreThanOne(between)) pinned |= between;
+    }
+
+    const Bitboard queens = pos.byPiece[pieceIndex(Queen, Us)];
+    for (Bitboard b = queens & ~pinned; b;) {
+        const Square sq = popLsb(b);
+        out = addMoves(out, end, sq, queenAttacks(sq, occ) & target);
+    }
+    for (Bitboard b = queens & pinned; b;) {
+        const Square sq = popLsb(b);
+        out = addPinnedMoves(out, end, sq, queenAttacks(sq, occ) & target, ks);
+    }
+    const Bitboard rooks = pos.byPiece[pieceIndex(Rook, Us)];
+    for (Bitboard b = rooks & ~pinned; b;) {
+        const Square sq = popLsb(b);
+        out = addMoves(out, end, sq, rookAttacks(sq, occ) & target);
+    }
+    for (Bitboard b = rooks & pinned; b;) {
+        const Square sq = popLsb(b);
+        out = addPinnedMoves(out, end, sq, rookAttacks(sq, occ) & target, ks);
+    }
+    const Bitboard bishops = pos.byPiece[pieceIndex(Bishop, Us)];
+    for (Bitboard b = bishops & ~pinned; b;) {
+        const Square sq = popLsb(b);
+        out = addMoves(out, end, sq, bishopAttacks(sq, occ) & target);
+    }
+    for (Bitboard b = bishops & pinned; b;) {
+        const Square sq = popLsb(b);
+        out = addPinnedMoves(out, end, sq, bishopAttacks(sq, occ) & target, ks);
+    }
+    for (Bitboard b = pos.byPiece[pieceIndex(Knight, Us)] & ~pinned; b;) {
+        const Square sq = popLsb(b);
+        out = addMoves(out, end, sq, knightAttacks[sq] & target);
+    }
+
+    const Bitboard pawns = pos.byPiece[pieceIndex(Pawn, Us)];
+    out = pawnMoves<Us, false>(out, end, pawns & ~pinned, enemy, ~occ, tacticalOnly, ks);
+    if (pawns & pinned) out = pawnMoves<Us, true>(out, end, pawns & pinned, enemy, ~occ, tacticalOnly, ks);
+
+    // En passant is tested by playing it on the bitboards: it can expose the
+    // king in ways the pin list does not see.
+    const int e = genutil::epVictim(pos);
+    if (e >= 0) {
+        const Square landing = Us == 0 ? e + 1 : e - 1;
+        const std::uint8_t ownPawn = pieceCode(Pawn, Us);
+        if (e >= 8 && pos.board[e - 8] == ownPawn && genutil::epCaptureIsSafe(pos, e - 8, landing, e, side, ks) &&
+            out < end)
+            *out++ = makeMoveCode(e - 8, landing);
+        if (e <= 55 && pos.board[e + 8] == ownPawn && genutil::epCaptureIsSafe(pos, e + 8, landing, e, side, ks) &&
+            out < end)
+            *out++ = makeMoveCode(e + 8, landing);
+    }
+
+    if (tacticalOnly)
+        out = addMoves(out, end, ks, genutil::kingStepTargets(pos, side, ks) & enemy);
+    else
+        out = kingMoves(pos, out, end, side, ks);
+    return static_cast<unsigned>(out - list);
+}
+
+}  // namespace
+
+unsigned generateMoves(Position& pos, Move* list, int tacticalOnly) {
+    assert(pos.sideToMove == White || pos.sideToMove == Black);
+    return pos.sideToMove == White ? generateFor<0>(pos, list, tacticalOnly)
+                                   : generateFor<1>(pos, list, tacticalOnly);
+}
+
+unsigned genKingMoves(const Position& pos, Move* list, int side, Square kingSquare) {
+    return static_cast<unsigned>(kingMoves(pos, list, list + MaxMoves, side, kingSquare) - list);
+}
+
+unsigned genQueenMoves(const Position& pos, Move* list, int side, Square square) {
+    const Bitboard occ = pos.byColour[0] | pos.byColour[1];
+    return static_cast<unsigned>(
+        addMoves(list, list + MaxMoves, square, queenAttacks(square, occ) & ~pos.byColour[side - 1]) - list);
+}
+
+unsigned genQueenCaptures(const Position& pos, Move* list, int side, Square square) {
+    const Bitboard occ = pos.byColour[0] | pos.byColour[1];
+    return static_cast<unsigned>(
+        addMoves(list, list + MaxMoves, square, queenAttacks(square, occ) & pos.byColour[2 - side]) - list);
+}

@@ -1,8 +1,22 @@
-// Leaf counts of the legal-move tree, for checking the move generators.
+// Leaf counts of the legal-move tree, for checking the move generators and
+// make/unmake. The engine's own move model is counted: a promotion is one
+// move (to a queen).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "position/position.h"
 
+// Leaves of the legal tree `depth` plies below `pos` (1 at depth 0). The
+// position is restored on return.
 std::uint64_t perft(Position& pos, int depth);
+
+// Legal moves of the side to move in generated order; returns the count.
+// `list` needs MaxMoves entries.
+unsigned legalMoves(Position& pos, Move* list);
+
+// The perft command on tables already built: argv as for runPerftCommand.
+// Root moves as "e2e4: 20", an empty line, then "Nodes searched: N".
+// Returns the process exit code (2 for bad arguments or FEN).
+int perftCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
