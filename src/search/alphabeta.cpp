@@ -1,7 +1,21 @@
-// Principal-variation search of the main tree.
+// Principal-variation search of the main tree: draws, table cut-offs, static
+// and null-move pruning, internal iterative deepening, extensions, late-move
+// pruning and reductions, and the root's thinking lines.
 #include "search/alphabeta.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "eval/eval.h"
+#include "movegen/geometry.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "position/game.h"
+#include "search/ordering.h"
 #include "search/search.h"
+#include "search/state.h"
+#include "search/tt.h"
 
 PlyInfo plyInfo[PlyInfoSize];
 bool thinkingOutput = true;
@@ -10,39 +24,423 @@ const int staticMargin[7] = {0, 0, 150, 150, 250, 450, 700};
 const int seeMargin[7] = {-100, -100, -200, -300, -400, -500, -800};
 const int lateMoveCount[10] = {5, 8, 12, 18, 25, 33, 42, 52, 62, 74};
 const int iidDepth[16] = {0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 6};
-const double logTable[64] = {};
+// Natural logarithms rounded to nine decimals; 0 for 0 and 1.
+const double logTable[64] = {
+    0.0,         0.0,         0.693147181, 1.098612289, 1.386294361, 1.609437912, 1.791759469, 1.945910149,
+    2.079441542, 2.197224577, 2.302585093, 2.397895273, 2.484906650, 2.564949357, 2.639057330, 2.708050201,
+    2.772588722, 2.833213344, 2.890371758, 2.944438979, 2.995732274, 3.044522438, 3.091042453, 3.135494216,
+    3.178053830, 3.218875825, 3.258096538, 3.295836866, 3.332204510, 3.367295830, 3.401197382, 3.433987204,
+    3.465735903, 3.496507561, 3.526360525, 3.555348061, 3.583518938, 3.610917913, 3.637586160, 3.663561646,
+    3.688879454, 3.713572067, 3.737669618, 3.761200116, 3.784189634, 3.806662490, 3.828641396, 3.850147602,
+    3.871201011, 3.891820298, 3.912023005, 3.931825633, 3.951243719, 3.970291914, 3.988984047, 4.007333185,
+    4.025351691, 4.043051268, 4.060443011, 4.077537444, 4.094344562, 4.110873864, 4.127134385, 4.143134726,
+};
 const int captureWeight[8] = {0, 0, 3, 3, 5, 9, 0, 0};
 const int childNodeType[4] = {0, 3, 3, 2};
 const int researchNodeType[4] = {0, 1, 3, 2};
 
 int lateMoveReduction(int depth, int index) {
-    (void)depth;
-    (void)index;
-    return 0;
+    int r = static_cast<int>(logTable[index < 63 ? index : 63] * logTable[depth < 63 ? depth : 63] / 2.25 + 0.33);
+    return r < 0 ? 0 : r;
 }
 
 void keyAfterMove(Position& pos, Square from, Square to) {
-    (void)pos;
-    (void)from;
-    (void)to;
+    const std::uint8_t mover = pos.board[from];
+    const std::uint8_t target = pos.board[to];
+    const int us = pos.sideToMove - 1;
+    const int m = pieceIndexOf(mover);
+    std::uint64_t key = pos.key ^ sideKey ^ pieceKeys[m][from] ^ pieceKeys[m][to];
+    if (target != 0) key ^= pieceKeys[pieceIndexOf(target)][to];
+    std::uint8_t ep = NoEnPassant;
+    const int type = typeOf(mover);
+    if (type == Pawn) {
+        if (target == 0 && lineStep[from][to] > 1) key ^= pieceKeys[1 - us][to > from ? from + 8 : from - 8];
+        if (rankOf(to) == (us == 0 ? 7 : 0)) key ^= pieceKeys[pieceIndex(Queen, us)][to];
+        if (squareDistance[from][to] == 2) ep = static_cast<std::uint8_t>(to);
+    } else if (type == King) {
+        // The king's squares alone decide, and the rook's colour follows the
+        // home rank, exactly as in makeMove.
+        int rookFrom = -1, rookTo = -1, rook = 0;
+        if (from == 32 && to == 16) rookFrom = 0, rookTo = 24, rook = pieceIndex(Rook, 0);
+        else if (from == 32 && to == 48) rookFrom = 56, rookTo = 40, rook = pieceIndex(Rook, 0);
+        else if (from == 39 && to == 23) rookFrom = 7, rookTo = 31, rook = pieceIndex(Rook, 1);
+        else if (from == 39 && to == 55) rookFrom = 63, rookTo = 47, rook = pieceIndex(Rook, 1);
+        if (rookFrom >= 0) key ^= pieceKeys[rook][rookFrom] ^ pieceKeys[rook][rookTo];
+    }
+    pos.key = key;
+    pos.epPawnSquare = ep;
 }
 
 void printThinkingLine(unsigned depth, int score, std::uint32_t centiseconds, std::uint64_t nodes, Move first,
                        Move second, bool ponderFormat) {
-    (void)depth;
-    (void)score;
-    (void)centiseconds;
-    (void)nodes;
-    (void)first;
-    (void)second;
-    (void)ponderFormat;
+    if (!thinkingOutput) return;
+    auto file = [](int s) { return static_cast<char>('a' + s / 8); };
+    auto rank = [](int s) { return static_cast<char>('1' + s % 8); };
+    const int f1 = moveFrom(first), t1 = moveTo(first), f2 = moveFrom(second), t2 = moveTo(second);
+    char line[128];
+    int length = std::snprintf(line, sizeof line,
+                               ponderFormat ? "%u %i %u %" PRIu64 " (%c%c%c%c) %c%c%c%c\n"
+                                            : "%u %i %u %" PRIu64 " %c%c%c%c %c%c%c%c\n",
+                               depth, score, centiseconds, nodes, file(f1), rank(f1), file(t1), rank(t1), file(f2),
+                               rank(f2), file(t2), rank(t2));
+    if (length > 0) platform::writeOutput(line, static_cast<std::size_t>(length));
 }
 
+namespace {
+
+// Row p ends at once with the given terminator pair.
+inline void endRow(int ply, Move pair) { pvTable[ply][0] = pair; }
+
+// Row p becomes `first` followed by `second` (a table move and its reason).
+inline void setRowPair(int ply, Move first, Move second) {
+    pvTable[ply][0] = first;
+    pvTable[ply][1] = second;
+}
+
+inline bool hasPieces(const Position& pos, int colour) {
+    return (pos.byPiece[pieceIndex(Bishop, colour)] | pos.byPiece[pieceIndex(Rook, colour)] |
+            pos.byPiece[pieceIndex(Queen, colour)]) != 0;
+}
+
+inline bool moveInList(const Move* list, int n, Move move) {
+    for (int i = 0; i < n; ++i)
+        if (list[i] == move) return true;
+    return false;
+}
+
+constexpr std::uint32_t NonQuietFlags = FlagCapture | FlagPromotion | FlagEnPassant;
+
+}  // namespace
+
 int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeType) {
-    (void)pos;
-    (void)depth;
-    (void)ply;
-    (void)beta;
-    (void)nodeType;
-    return alpha;
+    const int a = depth;
+    const int p = ply;
+    const int side = pos.sideToMove;
+    const int us = side - 1;
+
+    // 1. Fifty moves and repetition along the game and the search path.
+    if (p > 0 && pos.halfmoveClock >= 4) {
+        if (pos.halfmoveClock >= 100) {
+            if (gameResult(pos) == 2) {
+                endRow(p, PvNoLegalMove);
+                return p - MateScore;
+            }
+            endRow(p, PvFiftyMoves);
+            return 0;
+        }
+        const std::uint64_t neutral = sideNeutralKey(pos);
+        const int lowest = RepetitionPathBase + p - pos.halfmoveClock;
+        for (int slot = RepetitionPathBase + p - 1; slot >= lowest; --slot) {
+            const std::uint64_t k = repetitionKeys[slot];
+            if (k == 0) break;
+            if (k == neutral) {
+                endRow(p, PvRepetition);
+                return 0;
+            }
+        }
+    }
+
+    // 2-3. The path's key, then the leaves. A path too long for the
+    // repetition slots is not extended further.
+    if (p >= MaxSearchPly) return quiescence(pos, p, alpha, beta, a < 0 ? a : 0, nodeType);
+    repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
+    if (a <= 0) return quiescence(pos, p, alpha, beta, a, nodeType);
+
+    // 4. Deadline.
+    if (a > 3 && platform::milliseconds() > searchDeadline.load(std::memory_order_relaxed)) {
+        searchAborted.store(1, std::memory_order_relaxed);
+        return -NoBound;
+    }
+
+    // 5. Mate distance.
+    if (alpha >= MateScore - p) return alpha;
+
+    const bool cutOrAll = nodeType == AllNode || nodeType == CutNode;
+
+    // 6. Table.
+    Move ttMove = 0;
+    if (a >= 2) {
+        HashProbe probe;
+        probe.moveFrom = 0;
+        probe.moveTo = 0;
+        if (hashProbe(static_cast<unsigned>(a), pos, probe, p)) {
+            ttMove = makeMoveCode(probe.moveFrom, probe.moveTo);
+            if (cutOrAll) {
+                if (probe.upper < beta) {
+                    beta = probe.upper;
+                    if (beta <= alpha) {
+                        setRowPair(p, ttMove, PvTableCut);
+                        return probe.upper;
+                    }
+                }
+                if (probe.lower > alpha) {
+                    alpha = probe.lower;
+                    if (alpha >= beta) {
+                        setRowPair(p, ttMove, PvTableCut);
+                        return probe.lower;
+                    }
+                }
+            }
+        }
+    }
+    const int alpha0 = alpha;
+    const int beta0 = beta;
+
+    // 7. Check.
+    const Square kingSquare = pos.kingSquare[us];
+    const int inCheck = findAttacker(pos, kingSquare, side);
+
+    // 8. Static cut-off, verified by a quiescence search above beta.
+    if (a <= 6 && cutOrAll && !inCheck && std::abs(beta0) < 3000) {
+        const int t = beta0 + staticMargin[a];
+        if (quiescence(pos, p, t - 1, t, 0, nodeType) >= t) {
+            const int d = a > 1 ? a : 1;
+            endRow(p, pvPair(d + 10));
+            return beta0;
+        }
+    }
+
+    // 9. Null move.
+    int threat = 0;
+    if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
+        const int e = a <= 7 ? evaluate(pos) : quiescence(pos, p, beta0, beta0 + 1, 0, nodeType);
+        if (e > beta0) {
+            const std::uint8_t savedEp = pos.epPawnSquare;
+            const std::uint8_t savedClock = pos.halfmoveClock;
+            const std::int16_t savedMiddle = pos.psqMiddle;
+            const std::int16_t savedEnd = pos.psqEnd;
+            const std::uint64_t savedKey = pos.key;
+            pos.epPawnSquare = NoEnPassant;
+            pos.halfmoveClock = 0;
+            pos.sideToMove = static_cast<std::uint8_t>(3 - side);
+            pos.psqMiddle = static_cast<std::int16_t>(-savedMiddle);
+            pos.psqEnd = static_cast<std::int16_t>(-savedEnd);
+            pos.key ^= sideKey;
+            const int v = -alphaBeta(pos, a - 3, p, -beta0, 1 - beta0, childNodeType[nodeType]);
+            pos.epPawnSquare = savedEp;
+            pos.halfmoveClock = savedClock;
+            pos.sideToMove = static_cast<std::uint8_t>(side);
+            pos.psqMiddle = savedMiddle;
+            pos.psqEnd = savedEnd;
+            pos.key = savedKey;
+            if (v >= beta0) {
+                endRow(p, PvNullMoveCut);
+                return v;
+            }
+            if (v + 700 < alpha0) threat = 1;
+        }
+    }
+
+    // 10. Root bookkeeping of the ordering tables.
+    if (p == 0) {
+        if (iterationDepth == 1)
+            clearOrderingTables();
+        else
+            scaleOrderingTables();
+    }
+
+    // 11. Moves.
+    Move list[MaxMoves];
+    int n;
+    int extendAll = 0;
+    if (inCheck) {
+        const Square checker = inCheck - 64;
+        n = static_cast<int>(generateEvasions(pos, list, kingSquare, checker));
+        const int checkerType = typeOf(pos.board[checker]);
+        if (checkerType == Pawn || checkerType == Knight || checkerType == Bishop ||
+            exchangeGain(pos, checker) - plyInfo[p].gain < 500)
+            extendAll = 1;
+    } else {
+        n = static_cast<int>(generateMoves(pos, list, 0));
+    }
+
+    // 12. Enhanced transposition cut-off over the children.
+    if (a > 4 && cutOrAll && n > 0) {
+        const std::uint64_t savedKey = pos.key;
+        const std::uint8_t savedEp = pos.epPawnSquare;
+        for (int k = 0; k < n; ++k) {
+            const Move m = list[k];
+            keyAfterMove(pos, moveFrom(m), moveTo(m));
+            if (pos.halfmoveClock >= 3) {
+                const std::uint64_t childNeutral = side == White ? pos.key ^ sideKey : pos.key;
+                int lowest = RepetitionPathBase + p - pos.halfmoveClock;
+                if (lowest < 0) lowest = 0;
+                bool repeated = false;
+                for (int slot = RepetitionPathBase + p; slot >= lowest; --slot) {
+                    const std::uint64_t key = repetitionKeys[slot];
+                    if (key == 0) break;
+                    if (key == childNeutral) {
+                        repeated = true;
+                        break;
+                    }
+                }
+                if (repeated) {
+                    pos.key = savedKey;
+                    pos.epPawnSquare = savedEp;
+                    if (beta0 > 0) continue;
+                    setRowPair(p, m, PvChildCut);
+                    return 0;
+                }
+            }
+            HashProbe probe;
+            probe.moveFrom = 0;
+            probe.moveTo = 0;
+            if (hashProbe(static_cast<unsigned>(a - 1), pos, probe, p + 1) && -probe.upper >= beta0) {
+                setRowPair(p, m, PvChildCut);
+                pos.key = savedKey;
+                pos.epPawnSquare = savedEp;
+                return -probe.upper;
+            }
+            pos.key = savedKey;
+            pos.epPawnSquare = savedEp;
+        }
+    }
+
+    // 13. Internal iterative deepening for a first move.
+    if (a > 6 && (nodeType == PvNode || nodeType == CutNode) && ttMove == 0) {
+        alphaBeta(pos, iidDepth[a < 15 ? a : 15], p, -NoBound, NoBound, nodeType);
+        ttMove = pvTable[p][0];
+    }
+
+    // 14. Ordering: the table's move first, the rest after it has been tried.
+    int good;
+    bool sorted;
+    if (ttMove != 0 && moveInList(list, n, ttMove)) {
+        for (int i = 0; i < n; ++i) {
+            if (list[i] == ttMove) {
+                list[i] = list[0];
+                list[0] = ttMove;
+                break;
+            }
+        }
+        good = n;
+        sorted = false;
+    } else {
+        good = orderMoves(pos, list, n, a, p);
+        sorted = true;
+    }
+
+    // 15. The moves.
+    int max = -NoBound;
+    int j = 0;
+    const int balance0 = taperedBalance(pos);
+    const int child = childNodeType[nodeType];
+    for (int k = 0; k < n; ++k) {
+        if (!sorted && k == 1) {
+            good = orderMoves(pos, list + 1, n - 1, a, p) + 1;
+            sorted = true;
+        }
+        const Move m = list[k];
+        const Square from = moveFrom(m);
+        const Square to = moveTo(m);
+        const int movedType = typeOf(pos.board[from]);
+
+        UndoRecord undo;
+        makeMove(pos, from, to, undo);
+        if (from == kingSquare && attackedByPieces(pos, to, side)) {
+            unmakeMove(pos, undo);
+            continue;
+        }
+        const bool quiet = (undo.flags & NonQuietFlags) == 0;
+        const int them = pos.sideToMove;
+        const bool givesCheck = findAttacker(pos, pos.kingSquare[them - 1], them) != 0;
+        const int capturedType = typeOf(undo.capturedPiece);
+        const int arrivedType = typeOf(pos.board[to]);
+
+        // Pruning of late quiet moves and losing exchanges.
+        if (max > -NoBound && cutOrAll && !inCheck && !givesCheck) {
+            if (a < 10 && k >= lateMoveCount[a] && quiet) {
+                unmakeMove(pos, undo);
+                ++j;
+                continue;
+            }
+            if (a <= 6 && pieceValue[capturedType] < pieceValue[arrivedType]) {
+                const int h = taperedBalance(pos);
+                if (-(staticExchange(pos, to, h) + h + balance0) < seeMargin[a]) {
+                    unmakeMove(pos, undo);
+                    ++j;
+                    continue;
+                }
+            }
+        }
+
+        PlyInfo& next = plyInfo[p + 1];
+        next.gain = -(taperedBalance(pos) + balance0);
+        next.capture = captureWeight[capturedType];
+        next.chain = next.capture - plyInfo[p].chain;
+        plyInfo[p].extended = 0;
+
+        // Extensions: checks answered, recaptures of equal weight, threats.
+        int newDepth = a;
+        const bool extended =
+            extendAll == 1 ||
+            (next.capture != 0 && std::abs(next.chain) < 3 && next.capture >= captureWeight[arrivedType]) ||
+            (threat == 1 && (p > 0 ? plyInfo[p - 1].extended : 0) <= 0 && a < 4);
+        if (extended) {
+            newDepth = a + 1;
+            plyInfo[p].extended = 1;
+        }
+
+        // Logarithmic late-move reduction.
+        int r = 0;
+        if (a >= 5 && !inCheck && k > good && cutOrAll && !extended && !givesCheck) r = lateMoveReduction(a, k);
+
+        ++nodeCount;
+
+        int s;
+        if (j == 0 && nodeType == PvNode) {
+            s = -alphaBeta(pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode);
+        } else {
+            if (r > 0) {
+                s = -alphaBeta(pos, newDepth - r - 1, p + 1, -alpha + 9, -alpha + 10, child);
+                if (s > alpha - 10) s = -alphaBeta(pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
+            } else {
+                s = -alphaBeta(pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
+            }
+            if (s > alpha && (nodeType == PvNode || s < beta0)) {
+                const int b = s == alpha + 1 ? alpha : s;
+                s = -alphaBeta(pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType]);
+            }
+        }
+
+        unmakeMove(pos, undo);
+        if (searchAborted.load(std::memory_order_relaxed)) return max;
+
+        ++j;
+        if (quiet) addHistoryTried(us, movedType, to, a * a);
+
+        if (s > max) {
+            max = s;
+            setPvLine(p, m);
+            if (p == 0 && a > 2) {
+                const bool ponder = searchMode.load(std::memory_order_relaxed) == 1;
+                printThinkingLine(static_cast<unsigned>(a), ponder ? -s : s,
+                                  (platform::milliseconds() - searchStartTime) / 10, nodeCount, pvTable[0][0],
+                                  pvTable[0][1], ponder);
+            }
+            if (s > alpha) alpha = s;
+        }
+
+        // Cut-off; the first three iterations look at every move.
+        if (s >= beta0 && iterationDepth > 3) {
+            if (a > 2 && quiet) recordKiller(p, m);
+            if (quiet) addHistoryScore(us, movedType, to, a * a);
+            const int penalty = (a * a) >> 3;
+            for (int i = 0; i < k; ++i) {
+                const Square earlierTo = moveTo(list[i]);
+                if (pos.board[earlierTo] == 0)
+                    addHistoryScore(us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
+            }
+            if (a >= 2) hashStore(alpha0, beta0, s, pvTable[p][0], a, pos, p);
+            return s;
+        }
+    }
+
+    // 16. End of the list.
+    if (j == 0) {
+        endRow(p, PvNoLegalMove);
+        return inCheck ? p - MateScore : 0;
+    }
+    if (a >= 2 && !searchAborted.load(std::memory_order_relaxed)) hashStore(alpha0, beta0, max, pvTable[p][0], a, pos, p);
+    return max;
 }

@@ -1,28 +1,159 @@
 // Iterative deepening with time control and thinking output.
 #include "search/driver.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "eval/eval.h"
+#include "platform/platform.h"
+#include "position/game.h"
+#include "search/alphabeta.h"
 #include "search/search.h"
+#include "search/state.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr std::int32_t UnlimitedTime = 36000000;  // ten hours
+
+// Truncation toward zero into 32 bits; absurd clocks saturate instead of
+// leaving the representable range.
+std::int32_t truncate32(double x) {
+    if (!(x > static_cast<double>(std::numeric_limits<std::int32_t>::min())))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(x < static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(x);
+}
+
+}  // namespace
 
 TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
                              std::uint32_t increment, std::uint32_t moveShare) {
-    (void)movesToGo;
-    (void)clockTime;
-    (void)mode;
-    (void)reused;
-    (void)increment;
-    (void)moveShare;
-    return {36000000, 36000000};
+    if (mode != 0) return {UnlimitedTime, UnlimitedTime};
+    const double t = static_cast<double>(clockTime) * 10.0;
+    const double inc = static_cast<double>(increment) * 1000.0;
+    TimeLimits limits;
+    if (movesToGo == 0) {
+        const std::int32_t base = truncate32((t - inc - 700.0) / 2.3 / 50.0);
+        const double inner = static_cast<double>(truncate32(std::min(t - 700.0, 7.0 * base)));
+        limits.hard = truncate32(std::min(t - 500.0, inner + inc));
+        limits.soft = truncate32(static_cast<double>(base) + inc);
+    } else {
+        limits.soft = truncate32((std::max(t, 1100.0) - 1000.0) / 2.3 / (movesToGo + 0.3));
+        limits.hard = truncate32(std::min(t - 1000.0 - (movesToGo - 1.0) * moveShare * 6.666666666666666,
+                                          7.0 * limits.soft));
+    }
+    if (reused) {
+        limits.soft = truncate32(limits.soft * 0.7);
+        limits.hard = truncate32(limits.hard * 0.7);
+    }
+    return limits;
 }
 
 int searchPosition(Position& pos, Move& move, std::uint32_t& elapsed, int& depthReached, std::uint32_t movesToGo,
                    std::uint32_t clockTime, int mode, int maxDepth) {
-    (void)pos;
-    (void)movesToGo;
-    (void)clockTime;
-    (void)mode;
-    (void)maxDepth;
     move = 0;
     elapsed = 0;
     depthReached = 0;
-    return 0;
+    // Nothing to choose from: no search, a zero move and the game's score.
+    if (const int result = gameResult(pos); result != 0) return result == 2 ? -MateScore : 0;
+    if (maxDepth > 31) maxDepth = 31;
+
+    // 1. Fresh evaluation state for this position.
+    clearEvalCache();
+    orientPawnTables(pos);
+    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
+    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+
+    // 2. Counters and principal variations.
+    nodeCount = 0;
+    std::memset(pvTable, 0, sizeof pvTable);
+    searchStartTime = platform::milliseconds();
+    searchAborted.store(0, std::memory_order_relaxed);
+
+    // 3. Continue the previous search from an exact, deep root entry, or
+    // start from an empty table.
+    HashProbe probe;
+    probe.moveFrom = 0;
+    probe.moveTo = 0;
+    bool reused = false;
+    int startDepth = 1;
+    if (hashProbe(0, pos, probe, 0) && probe.lower == probe.upper &&
+        isGeneratedMove(pos, probe.moveFrom, probe.moveTo) && probe.depth > 8 && std::abs(probe.lower) < 9988 &&
+        probe.depth <= maxDepth) {
+        ageTranspositionTable();
+        reused = true;
+        startDepth = probe.depth;
+    } else {
+        clearTranspositionTable();
+    }
+
+    // 4. Time limits.
+    const TimeLimits limits = computeTimeLimits(movesToGo, clockTime, mode, reused, timeIncrement, baseMoveTime);
+    const std::int32_t soft = limits.soft;
+
+    // 5. Iterations.
+    Move bestByIteration[32] = {};
+    int lastScore = -NoBound;
+    int previousScore = -NoBound;
+    int mateCount = 0;
+    Move savedPv[2] = {0, 0};
+    int score = lastScore;
+    std::uint32_t now = searchStartTime;
+    for (int i = startDepth; i <= maxDepth; ++i) {
+        if (searchAborted.load(std::memory_order_relaxed)) break;
+        iterationDepth = i;
+        pvTable[i][0] = 0;
+        searchDeadline.store(searchStartTime + static_cast<std::uint32_t>(limits.hard), std::memory_order_relaxed);
+
+        if (reused && i == startDepth) {
+            pvTable[0][0] = makeMoveCode(probe.moveFrom, probe.moveTo);
+            pvTable[0][1] = PvTableCut;
+            nodeCount = 1;
+            score = probe.lower;
+            printThinkingLine(static_cast<unsigned>(i), mode == 1 ? -score : score, 0, 1, pvTable[0][0],
+                              pvTable[0][1], mode == 1);
+        } else {
+            score = alphaBeta(pos, i, 0, -NoBound, NoBound, PvNode);
+        }
+
+        bestByIteration[i] = pvTable[0][0];
+        now = platform::milliseconds();
+
+        // Accept or reject the iteration's result.
+        const Move first = pvTable[0][0];
+        if (!isGeneratedMove(pos, moveFrom(first), moveTo(first))) {
+            score = lastScore;
+            pvTable[0][0] = savedPv[0];
+            pvTable[0][1] = savedPv[1];
+        } else {
+            if (std::abs(score) < 10100) {
+                previousScore = lastScore;
+                lastScore = score;
+            } else {
+                score = lastScore;
+            }
+            savedPv[0] = pvTable[0][0];
+            savedPv[1] = pvTable[0][1];
+        }
+        move = pvTable[0][0];
+        depthReached = i;
+
+        if (std::abs(score) > 8900 && ++mateCount > 5) break;
+
+        // Time for another iteration?
+        std::int32_t limit = soft;
+        if (i >= 8 && bestByIteration[i - 1] != 0 && bestByIteration[i - 1] != bestByIteration[i])
+            limit = truncate32(soft * 1.3);
+        if (mateCount > 0 || (previousScore > -NoBound && std::abs(score - previousScore) > 110))
+            limit = truncate32(3.0 * soft);
+        if (now - searchStartTime > static_cast<std::uint32_t>(limit)) break;
+    }
+
+    elapsed = now - searchStartTime;
+    return score;
 }

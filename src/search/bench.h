@@ -1,0 +1,15 @@
+// The bench's position list and one bench search, for the command and tests.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+
+// Depth of `zelvo bench` without an argument.
+constexpr int DefaultBenchDepth = 10;
+
+int benchPositionCount();
+const char* benchPosition(int index);
+// Searches `fen` to `depth` with no clock from cleared tables (as a new game);
+// returns the node count, with the chosen move and the score.
+std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score);
