@@ -1,4 +1,69 @@
-// The `eval` tool mode: a readable breakdown of the static evaluation.
-#include "frontend/commands.h"
+// The `eval` tool mode: the static evaluation of one position, as a search of
+// that position would see it at its root, with a term-by-term breakdown.
+#include <cstdio>
+#include <string>
 
-int runEvalCommand(int, char**) { return 0; }
+#include "eval/eval.h"
+#include "eval/trace.h"
+#include "frontend/commands.h"
+#include "position/position.h"
+#include "search/tt.h"
+
+namespace {
+
+void printRow(const char* name, int middle, int end, int extra) {
+    std::printf("%-26s %7d %7d %7d\n", name, middle, end, extra);
+}
+
+}  // namespace
+
+// zelvo eval [FEN fields...]: the breakdown is in white's view; the last line
+// is the score from the side to move's view.
+int runEvalCommand(int argc, char** argv) {
+    std::string fen;
+    for (int i = 2; i < argc; ++i) {
+        if (!fen.empty()) fen += ' ';
+        fen += argv[i];
+    }
+    if (fen.empty()) fen = initialFen;
+
+    static Position pos;
+    if (!parseFen(pos, fen.c_str())) {
+        std::fprintf(stderr, "eval: malformed FEN: %s\n", fen.c_str());
+        return 2;
+    }
+
+    // What a search does at its root before the first evaluation: pawn rows
+    // oriented for these kings, piece-square sums recomputed, empty caches.
+    orientPawnTables(pos);
+    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
+    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    clearEvalCache();
+    clearPawnTable();
+
+    EvalTrace trace;
+    int score = evaluateTraced(pos, trace);
+
+    char text[100];
+    writeFen(pos, text);
+    std::printf("Position: %s\n", text);
+    if (trace.mateProbe) {
+        std::printf("The side to move mates in one with its queen.\n");
+        std::printf("Evaluation: %d\n", score);
+        return 0;
+    }
+
+    std::printf("Terms in white's view       middle     end   extra\n");
+    for (int t = 0; t < TermCount; ++t)
+        printRow(evalTermNames[t], trace.terms[t].middle, trace.terms[t].end, trace.terms[t].extra);
+    printRow("piece-square sums", trace.psqMiddle, trace.psqEnd, 0);
+    printRow("sums", trace.middleTotal, trace.endTotal, trace.extraTotal);
+    std::printf("Attack units on the white king: %d (black attack material %d)\n", trace.unitsOnWhiteKing,
+                trace.materialBlack);
+    std::printf("Attack units on the black king: %d (white attack material %d)\n", trace.unitsOnBlackKing,
+                trace.materialWhite);
+    std::printf("Phase: material index %d, endgame weight %.4f\n", trace.materialIndex, trace.endgameWeight);
+    std::printf("Blended total in white's view: %d\n", trace.blended);
+    std::printf("Evaluation: %d\n", score);
+    return 0;
+}
