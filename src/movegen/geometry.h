@@ -2,6 +2,7 @@
 // indexed slider lookups. All tables are built once at start-up.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "position/types.h"
@@ -14,7 +15,21 @@ extern Bitboard knightAttacks[64];
 extern Bitboard bishopRays[64];
 extern Bitboard rookRays[64];
 // pawnAttackers[c][s]: squares from which a pawn of colour c attacks s.
-extern const Bitboard pawnAttackers[2][64];
+// White pawns attack up the board, so a white pawn on (file -1, rank -1) or
+// (file +1, rank -1) of s attacks it; black mirrors with rank +1.
+constexpr std::array<std::array<Bitboard, 64>, 2> makePawnAttackers() {
+    std::array<std::array<Bitboard, 64>, 2> t{};
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 64; ++s) {
+            const int file = s >> 3, fromRank = (s & 7) + (c == 0 ? -1 : 1);
+            if (fromRank < 0 || fromRank > 7) continue;
+            if (file > 0) t[c][s] |= Bitboard{1} << ((file - 1) * 8 + fromRank);
+            if (file < 7) t[c][s] |= Bitboard{1} << ((file + 1) * 8 + fromRank);
+        }
+    return t;
+}
+inline constexpr std::array<std::array<Bitboard, 64>, 2> pawnAttackers = makePawnAttackers();
+
 extern Bitboard fileMask[8];
 extern Bitboard rankMask[8];
 

@@ -1,0 +1,160 @@
+// Geometry, leaper and slider tables, built once at start-up.
+#include "movegen/geometry.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "position/position.h"
+#include "search/tt.h"
+
+std::uint8_t squareDistance[64][64];
+std::uint8_t lineStep[64][64];
+Bitboard betweenMask[64][64];
+Bitboard kingAttacks[64];
+Bitboard knightAttacks[64];
+Bitboard bishopRays[64];
+Bitboard rookRays[64];
+Bitboard fileMask[8];
+Bitboard rankMask[8];
+Bitboard rookMask[64];
+Bitboard bishopMask[64];
+int rookShift[64];
+int bishopShift[64];
+Bitboard* rookTable[64];
+Bitboard* bishopTable[64];
+std::uint64_t magicSeed = 0x231df0e27ac6903bULL;
+
+// Multipliers that pass verification on the first try, so start-up builds
+// each slice once. Any working values give identical lookups.
+std::uint64_t rookMagic[64] = {
+#include "movegen/rook_magics.inc"
+};
+std::uint64_t bishopMagic[64] = {
+#include "movegen/bishop_magics.inc"
+};
+
+void initGeometryTables() {
+    initCastleMask();
+
+    // 1. Distance and line steps.
+    std::memset(lineStep, 0, sizeof lineStep);
+    for (Square a = 0; a < 64; ++a)
+        for (Square b = 0; b < 64; ++b) {
+            const int df = (b >> 3) - (a >> 3), dr = (b & 7) - (a & 7);
+            const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+            squareDistance[a][b] = static_cast<std::uint8_t>(adf > adr ? adf : adr);
+            if (a == b) continue;
+            if (dr == 0) lineStep[a][b] = 8;
+            else if (df == 0) lineStep[a][b] = 1;
+            else if (df == dr) lineStep[a][b] = 9;
+            else if (df == -dr) lineStep[a][b] = 7;
+        }
+
+    // 2. Leapers and empty-board rays; (rank step, file step) pairs.
+    static const int dirs[8][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    static const int jumps[8][2] = {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
+    for (Square s = 0; s < 64; ++s) {
+        const int file = s >> 3, rank = s & 7;
+        kingAttacks[s] = knightAttacks[s] = bishopRays[s] = rookRays[s] = 0;
+        for (int d = 0; d < 8; ++d) {
+            int r = rank + dirs[d][0], f = file + dirs[d][1];
+            if (r >= 0 && r < 8 && f >= 0 && f < 8) kingAttacks[s] |= squareBit(f * 8 + r);
+            for (; r >= 0 && r < 8 && f >= 0 && f < 8; r += dirs[d][0], f += dirs[d][1])
+                (d < 4 ? bishopRays[s] : rookRays[s]) |= squareBit(f * 8 + r);
+            const int jr = rank + jumps[d][0], jf = file + jumps[d][1];
+            if (jr >= 0 && jr < 8 && jf >= 0 && jf < 8) knightAttacks[s] |= squareBit(jf * 8 + jr);
+        }
+    }
+
+    // 3. Squares strictly between two squares on a line.
+    for (Square a = 0; a < 64; ++a)
+        for (Square b = 0; b < 64; ++b) {
+            betweenMask[a][b] = 0;
+            const int step = lineStep[a][b];
+            if (!step) continue;
+            const int lo = a < b ? a : b, hi = a < b ? b : a;
+            for (int x = lo + step; x < hi; x += step) betweenMask[a][b] |= squareBit(x);
+        }
+}
+
+namespace {
+
+// Walks one direction step from `sq`; a step that wraps across the board
+// edge lands more than one king step away and ends the walk.
+Bitboard walkDirections(Square sq, const int steps[4], Bitboard blockers) {
+    Bitboard result = 0;
+    for (int d = 0; d < 4; ++d) {
+        int current = sq;
+        for (;;) {
+            const int next = current + steps[d];
+            if (next < 0 || next > 63 || squareDistance[next][current] != 1) break;
+            result |= squareBit(next);
+            if (blockers & squareBit(next)) break;
+            current = next;
+        }
+    }
+    return result;
+}
+
+std::uint64_t nextCandidate() {
+    std::uint64_t x[3];
+    for (int i = 0; i < 3; ++i) {
+        magicSeed = magicSeed * 0x5851f42d4c957f2dULL + 0x14057b7ef767814fULL;
+        x[i] = magicSeed;
+    }
+    return x[0] & x[1] & x[2];
+}
+
+void buildSliderTable(Bitboard* store, Bitboard* table[64], std::uint64_t magic[64], Bitboard mask[64], int shift[64],
+                      const int steps[4]) {
+    static Bitboard subsets[4096], attacks[4096];
+    table[0] = store;
+    for (Square sq = 0; sq < 64; ++sq) {
+        // 1. Relevant occupancy: the rays without the board edges the square
+        // does not stand on.
+        const Bitboard edges = ((0xFF000000000000FFULL & ~fileMask[sq >> 3]) | (0x8181818181818181ULL & ~rankMask[sq & 7]));
+        mask[sq] = walkDirections(sq, steps, 0) & ~edges;
+        shift[sq] = 64 - popCount(mask[sq]);
+
+        // 2. Every subset, carry-rippler order.
+        int count = 0;
+        Bitboard subset = 0;
+        do {
+            subsets[count] = subset;
+            attacks[count] = walkDirections(sq, steps, subset);
+            ++count;
+            subset = (subset - mask[sq]) & mask[sq];
+        } while (subset);
+
+        // 3. The next square's slice follows without a gap.
+        if (sq < 63) table[sq + 1] = table[sq] + count;
+
+        // 4-5. Verify the multiplier; draw replacements until one works.
+        for (;;) {
+            std::memset(table[sq], 0, sizeof(Bitboard) * count);
+            bool ok = true;
+            for (int i = 0; i < count && ok; ++i) {
+                Bitboard& entry = table[sq][(subsets[i] * magic[sq]) >> shift[sq]];
+                if (entry && entry != attacks[i]) ok = false;
+                else entry = attacks[i];
+            }
+            if (ok) break;
+            magic[sq] = nextCandidate();
+        }
+    }
+}
+
+}  // namespace
+
+void initSliderAttacks() {
+    for (int i = 0; i < 8; ++i) {
+        rankMask[i] = 0x0101010101010101ULL << i;
+        fileMask[i] = 0xFFULL << (8 * i);
+    }
+    Bitboard* store = reinterpret_cast<Bitboard*>(attackStorePool);
+    attackStorePool += SliderAttackBytes;
+    static const int rookSteps[4] = {8, 1, -8, -1};
+    static const int bishopSteps[4] = {9, -7, -9, 7};
+    buildSliderTable(store, rookTable, rookMagic, rookMask, rookShift, rookSteps);
+    buildSliderTable(store + RookAttackEntries, bishopTable, bishopMagic, bishopMask, bishopShift, bishopSteps);
+}

@@ -1,0 +1,120 @@
+// POSIX implementation of the platform layer (Linux and other Unixes).
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+std::size_t readInput(char* buffer, std::size_t capacity) {
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, buffer, capacity);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
+void writeOutput(const char* text, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, text, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // the GUI went away; nothing sensible to do
+        }
+        text += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+std::uint32_t milliseconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
+void ignoreInterrupts() {
+    ::signal(SIGINT, SIG_IGN);
+    // A GUI that closes our output must not kill us mid-line with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+
+std::mutex threadMutex;
+std::condition_variable threadDone;
+std::thread backgroundThread;
+bool backgroundFinished = true;
+
+void runEntry(ThreadEntry entry) {
+    entry();
+    std::lock_guard<std::mutex> lock(threadMutex);
+    backgroundFinished = true;
+    threadDone.notify_all();
+}
+
+}  // namespace
+
+bool startThread(ThreadEntry entry) {
+    if (backgroundThread.joinable()) return false;
+    {
+        std::lock_guard<std::mutex> lock(threadMutex);
+        backgroundFinished = false;
+    }
+    try {
+        backgroundThread = std::thread(runEntry, entry);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(threadMutex);
+        backgroundFinished = true;
+        return false;
+    }
+    return true;
+}
+
+bool joinThread(std::uint32_t timeoutMs) {
+    if (!backgroundThread.joinable()) return true;
+    {
+        std::unique_lock<std::mutex> lock(threadMutex);
+        if (!threadDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return backgroundFinished; }))
+            return false;
+    }
+    backgroundThread.join();
+    return true;
+}
+
+bool threadRunning() { return backgroundThread.joinable(); }
+
+void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {
+    constexpr std::size_t HugePage = 2u << 20;
+    std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+#ifdef MAP_HUGETLB
+    void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_HUGETLB, -1, 0);
+    if (p != MAP_FAILED) {
+        hugePages = HugePages::Explicit;
+        return p;
+    }
+#endif
+    void* q = std::aligned_alloc(HugePage, rounded);
+    if (q != nullptr) {
+#ifdef MADV_HUGEPAGE
+        hugePages = ::madvise(q, rounded, MADV_HUGEPAGE) == 0 ? HugePages::Transparent : HugePages::None;
+#else
+        hugePages = HugePages::None;
+#endif
+        return q;
+    }
+    hugePages = HugePages::None;
+    return std::malloc(bytes);
+}
+
+}  // namespace platform

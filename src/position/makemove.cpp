@@ -1,0 +1,208 @@
+// Make and unmake: every derived field of the position moves by table
+// lookups, XOR and addition; the undo record restores the rest in blocks.
+#include <cstring>
+
+#include "movegen/geometry.h"
+#include "position/position.h"
+
+std::uint32_t castleMask[64];
+
+// Byte i of a mask pairs with castling[i] (Q, K, q, k): a king or rook
+// leaving home, or a rook taken at home, clears the matching rights.
+void initCastleMask() {
+    for (Square s = 0; s < 64; ++s) castleMask[s] = 0x01010101u;
+    castleMask[0] &= ~0x00000001u;   // a1: Q
+    castleMask[56] &= ~0x00000100u;  // h1: K
+    castleMask[7] &= ~0x00010000u;   // a8: q
+    castleMask[63] &= ~0x01000000u;  // h8: k
+    castleMask[32] &= ~0x00000101u;  // e1: Q K
+    castleMask[39] &= ~0x01010000u;  // e8: q k
+}
+
+namespace {
+
+inline void toggle(Position& pos, int colour, int index, Bitboard bits) {
+    pos.byColour[colour] ^= bits;
+    pos.byPiece[index] ^= bits;
+}
+
+// Rook squares of the four castling moves, keyed by the king's destination.
+struct CastlingRook {
+    Square from, to;
+};
+inline CastlingRook castlingRook(Square kingTo) {
+    switch (kingTo) {
+        case 16: return {0, 24};
+        case 48: return {56, 40};
+        case 23: return {7, 31};
+        default: return {63, 47};  // 55
+    }
+}
+inline bool isCastling(Square from, Square to) {
+    return (from == 32 && (to == 16 || to == 48)) || (from == 39 && (to == 23 || to == 55));
+}
+
+}  // namespace
+
+void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
+    assert(isSquare(from) && isSquare(to) && pos.board[from] != 0);
+    const std::uint8_t mover = pos.board[from];
+    const std::uint8_t target = pos.board[to];
+    const int us = pos.sideToMove - 1;
+    const int them = 1 - us;
+    const int m = pieceIndexOf(mover);
+
+    // 1. Save what the incremental updates cannot undo by themselves.
+    undo.savedKey = pos.key;
+    undo.savedPawnKey = pos.pawnKey;
+    std::memcpy(undo.savedCastling, pos.castling, 4);
+    undo.savedPsqMiddle = pos.psqMiddle;
+    undo.savedPsqEnd = pos.psqEnd;
+    undo.savedKingSquare[0] = pos.kingSquare[0];
+    undo.savedKingSquare[1] = pos.kingSquare[1];
+    undo.savedSideToMove = pos.sideToMove;
+    undo.savedEpPawnSquare = pos.epPawnSquare;
+    undo.savedHalfmoveClock = pos.halfmoveClock;
+    undo.savedMaterialSignature = pos.materialSignature;
+    undo.savedMaterialIndex = pos.materialIndex;
+    undo.flags = 0;
+    undo.capturedPiece = 0;
+    undo.fromSquare = static_cast<std::uint8_t>(from);
+    undo.toSquare = static_cast<std::uint8_t>(to);
+
+    // 2. Castling rights, as one 32-bit word.
+    std::uint32_t rights;
+    std::memcpy(&rights, pos.castling, 4);
+    if (rights) {
+        rights &= castleMask[from] & castleMask[to];
+        std::memcpy(pos.castling, &rights, 4);
+    }
+
+    // 3. Deltas from white's point of view, applied at the end.
+    int dMid = psqTable[m][to].middle - psqTable[m][from].middle;
+    int dEnd = psqTable[m][to].end - psqTable[m][from].end;
+    std::uint64_t keyDelta = pieceKeys[m][from] ^ pieceKeys[m][to];
+    std::uint64_t pawnDelta = 0;
+
+    // 4. The mover leaves its square.
+    toggle(pos, us, m, squareBit(from) | squareBit(to));
+    pos.epPawnSquare = NoEnPassant;
+
+    if (target) {
+        // 5. Capture.
+        const int c = pieceIndexOf(target);
+        undo.flags = FlagCapture;
+        undo.capturedPiece = target;
+        undo.captureSquare = static_cast<std::uint8_t>(to);
+        dMid -= psqTable[c][to].middle;
+        dEnd -= psqTable[c][to].end;
+        if (typeOf(mover) == Pawn) pawnDelta = keyDelta;
+        keyDelta ^= pieceKeys[c][to];
+        pawnDelta ^= pawnKeys[c][to];
+        pos.materialSignature -= signatureWeight[c];
+        pos.materialIndex -= phaseWeight[typeOf(target)];
+        toggle(pos, them, c, squareBit(to));
+        pos.halfmoveClock = 0;
+    } else if (typeOf(mover) != Pawn) {
+        // 6. Quiet piece move.
+        pos.halfmoveClock = static_cast<std::uint8_t>(pos.halfmoveClock + 1);
+    } else {
+        // 7. Pawn move to an empty square: en passant, double step or push.
+        pos.halfmoveClock = 0;
+        pawnDelta = keyDelta;
+        if (lineStep[from][to] > 1) {
+            const Square e = to > from ? from + 8 : from - 8;
+            undo.flags = FlagCapture | FlagEnPassant;
+            undo.captureSquare = static_cast<std::uint8_t>(e);
+            keyDelta ^= pieceKeys[them][e];
+            pawnDelta = keyDelta;
+            pos.materialSignature -= signatureWeight[them];
+            dMid -= psqTable[them][e].middle;
+            dEnd -= psqTable[them][e].end;
+            undo.capturedPiece = pos.board[e];
+            pos.board[e] = 0;
+            toggle(pos, them, them, squareBit(e));
+        } else if (squareDistance[from][to] > 1) {
+            pos.epPawnSquare = static_cast<std::uint8_t>(to);
+        }
+    }
+
+    // 8. The square array.
+    pos.board[to] = mover;
+    pos.board[from] = 0;
+
+    // 9. Promotion, always to a queen. The pawn's psqTable entry on the last
+    // rank already holds the queen's values, and its keys there are zero.
+    if (typeOf(mover) == Pawn && ((to & 7) == 0 || (to & 7) == 7)) {
+        undo.flags += FlagPromotion;
+        pos.board[to] = static_cast<std::uint8_t>(mover + 4);
+        keyDelta ^= pieceKeys[8 + us][to];
+        pos.materialSignature += signatureWeight[8 + us] - signatureWeight[us];
+        pos.byPiece[us] ^= squareBit(to);
+        pos.byPiece[8 + us] ^= squareBit(to);
+        pos.materialIndex += 10;
+    }
+
+    // 10. King move; the king's two squares alone decide castling.
+    if (typeOf(mover) == King) {
+        pos.kingSquare[us] = static_cast<std::uint8_t>(to);
+        if (isCastling(from, to)) {
+            undo.flags = FlagCastling;
+            const CastlingRook r = castlingRook(to);
+            const int ri = pieceIndex(Rook, us);
+            pos.board[r.to] = pieceCode(Rook, us);
+            pos.board[r.from] = 0;
+            keyDelta ^= pieceKeys[ri][r.to] ^ pieceKeys[ri][r.from];
+            dMid += psqTable[ri][r.to].middle - psqTable[ri][r.from].middle;
+            dEnd += psqTable[ri][r.to].end - psqTable[ri][r.from].end;
+            toggle(pos, us, ri, squareBit(r.from) | squareBit(r.to));
+        }
+    }
+
+    // 11-13. Keys, sums turned to the new side to move, side to move.
+    pos.key ^= sideKey ^ keyDelta;
+    pos.pawnKey ^= pawnDelta;
+    if (us == 1) dMid = -dMid, dEnd = -dEnd;
+    pos.psqMiddle = static_cast<std::int16_t>(-(pos.psqMiddle + dMid));
+    pos.psqEnd = static_cast<std::int16_t>(-(pos.psqEnd + dEnd));
+    pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
+}
+
+void unmakeMove(Position& pos, const UndoRecord& undo) {
+    const int s = undo.savedSideToMove;
+    const int us = s - 1;
+    const Square from = undo.fromSquare;
+    const Square to = undo.toSquare;
+
+    pos.key = undo.savedKey;
+    pos.pawnKey = undo.savedPawnKey;
+    std::memcpy(pos.castling, undo.savedCastling, 4);
+    pos.psqMiddle = undo.savedPsqMiddle;
+    pos.psqEnd = undo.savedPsqEnd;
+    pos.kingSquare[0] = undo.savedKingSquare[0];
+    pos.kingSquare[1] = undo.savedKingSquare[1];
+    pos.sideToMove = undo.savedSideToMove;
+    pos.epPawnSquare = undo.savedEpPawnSquare;
+    pos.halfmoveClock = undo.savedHalfmoveClock;
+    pos.materialSignature = undo.savedMaterialSignature;
+    pos.materialIndex = undo.savedMaterialIndex;
+
+    if (undo.flags & FlagPromotion) {
+        pos.board[to] = pieceCode(Pawn, us);
+        pos.byPiece[8 + us] ^= squareBit(to);
+        pos.byPiece[us] ^= squareBit(to);
+    }
+    toggle(pos, us, pieceIndexOf(pos.board[to]), squareBit(from) | squareBit(to));
+    pos.board[from] = pos.board[to];
+    pos.board[to] = 0;
+
+    if (undo.flags & FlagCapture) {
+        pos.board[undo.captureSquare] = undo.capturedPiece;
+        toggle(pos, 1 - us, pieceIndexOf(undo.capturedPiece), squareBit(undo.captureSquare));
+    } else if (undo.flags & FlagCastling) {
+        const CastlingRook r = castlingRook(to);
+        pos.board[r.from] = pos.board[r.to];
+        pos.board[r.to] = 0;
+        toggle(pos, us, pieceIndex(Rook, us), squareBit(r.from) | squareBit(r.to));
+    }
+}

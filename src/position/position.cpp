@@ -1,0 +1,283 @@
+// Position record: FEN set-up, keys, material counters, consistency check.
+#include "position/position.h"
+
+#include <cstring>
+
+PsqPair psqTable[12][64];
+Position currentPosition;
+const char* const initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::uint64_t pieceKeys[12][64];
+std::uint64_t pawnKeys[12][64];
+std::uint64_t sideKey;
+
+// Mixed-radix digits: knights, bishops and rooks base 3, queens base 2,
+// pawns base 9, in the order WN BN WB BB WR BR WQ BQ WP BP.
+const std::int32_t signatureWeight[12] = {2916, 26244, 1, 3, 9, 27, 81, 243, 729, 1458, 0, 0};
+const std::int32_t phaseWeight[8] = {0, 0, 3, 3, 5, 10, 0, 0};
+
+namespace {
+
+// The C runtime's linear congruential generator with a fixed seed: the keys
+// decide hash collisions and with them the search's node counts, so they are
+// the same in every run and every build.
+struct KeyGenerator {
+    std::uint32_t state;
+    std::uint32_t draw() {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    }
+    std::uint64_t key() {
+        std::uint64_t k = draw();
+        for (int i = 0; i < 4; ++i) k = (k << 15) ^ draw();
+        return k;
+    }
+};
+
+}  // namespace
+
+void initKeys() {
+    KeyGenerator gen{1678579445u};
+    std::memset(pieceKeys, 0, sizeof pieceKeys);
+    std::memset(pawnKeys, 0, sizeof pawnKeys);
+    for (int colour = 0; colour < 2; ++colour)
+        for (int type = Pawn; type <= King; ++type)
+            for (Square s = 0; s < 64; ++s) {
+                std::uint64_t k = gen.key();
+                int i = pieceIndex(type, colour);
+                pieceKeys[i][s] = k;
+                if (type == Pawn) pawnKeys[i][s] = k;
+            }
+    // Pawns never stand on the first or last rank; zero keys there make a
+    // promotion cheap to hash.
+    for (int colour = 0; colour < 2; ++colour)
+        for (Square s = 0; s < 64; ++s)
+            if ((s & 7) == 0 || (s & 7) == 7) pieceKeys[colour][s] = pawnKeys[colour][s] = 0;
+    sideKey = gen.key();
+}
+
+std::uint64_t computeKey(const Position& pos) {
+    std::uint64_t k = pos.sideToMove == Black ? sideKey : 0;
+    for (Square s = 0; s < 64; ++s)
+        if (pos.board[s]) k ^= pieceKeys[pieceIndexOf(pos.board[s])][s];
+    return k;
+}
+
+std::uint64_t computePawnKey(const Position& pos) {
+    std::uint64_t k = 0;
+    for (Square s = 0; s < 64; ++s)
+        if (typeOf(pos.board[s]) == Pawn) k ^= pawnKeys[pieceIndexOf(pos.board[s])][s];
+    return k;
+}
+
+std::int32_t computeMaterialSignature(const Position& pos) {
+    std::int32_t sig = 0;
+    for (int i = 0; i < 12; ++i) sig += signatureWeight[i] * popCount(pos.byPiece[i]);
+    return sig;
+}
+
+std::int32_t computeMaterialIndex(const Position& pos) {
+    auto both = [&](int type) { return popCount(pos.byPiece[pieceIndex(type, 0)] | pos.byPiece[pieceIndex(type, 1)]); };
+    return 10 * both(Queen) + 5 * both(Rook) + 3 * (both(Knight) + both(Bishop));
+}
+
+std::int32_t computePsqMiddle(const Position& pos) {
+    std::int32_t sum = 0;
+    for (Square s = 0; s < 64; ++s)
+        if (pos.board[s]) sum += psqTable[pieceIndexOf(pos.board[s])][s].middle;
+    return pos.sideToMove == Black ? -sum : sum;
+}
+
+std::int32_t computePsqEnd(const Position& pos) {
+    std::int32_t sum = 0;
+    for (Square s = 0; s < 64; ++s)
+        if (pos.board[s]) sum += psqTable[pieceIndexOf(pos.board[s])][s].end;
+    return pos.sideToMove == Black ? -sum : sum;
+}
+
+std::int32_t rebuildBitboards(Position& pos) {
+    std::memset(pos.byPiece, 0, sizeof pos.byPiece);
+    for (Square s = 0; s < 64; ++s)
+        if (pos.board[s]) pos.byPiece[pieceIndexOf(pos.board[s])] |= squareBit(s);
+    pos.byColour[0] = pos.byColour[1] = 0;
+    for (int i = 0; i < 12; ++i) pos.byColour[i & 1] |= pos.byPiece[i];
+    pos.materialIndex = computeMaterialIndex(pos);
+    return pos.materialIndex;
+}
+
+namespace {
+
+bool endOfText(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+
+const char* skipSpaces(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+std::uint8_t placementCode(char c) {
+    switch (c) {
+        case 'P': return 0x41;
+        case 'N': return 0x42;
+        case 'B': return 0x43;
+        case 'R': return 0x44;
+        case 'Q': return 0x45;
+        case 'K': return 0x46;
+        case 'p': return 0x81;
+        case 'n': return 0x82;
+        case 'b': return 0x83;
+        case 'r': return 0x84;
+        case 'q': return 0x85;
+        case 'k': return 0x86;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+// The text ends at its first line end, so the command loop can hand over the
+// rest of its input block.
+bool parseFen(Position& out, const char* text) {
+    Position pos;
+    std::memset(&pos, 0, sizeof pos);
+    const char* p = skipSpaces(text);
+
+    // Placement, cells in reading order a8, b8, ..., h1.
+    int cell = 0;
+    for (; !endOfText(*p) && *p != ' ' && *p != '\t'; ++p) {
+        if (std::uint8_t code = placementCode(*p)) {
+            if (cell >= 64) return false;
+            pos.board[(cell % 8) * 8 + (7 - cell / 8)] = code;
+            ++cell;
+        } else if (*p >= '1' && *p <= '9') {
+            cell += *p - '0';
+            if (cell > 64) return false;
+        }
+    }
+
+    p = skipSpaces(p);
+    pos.sideToMove = *p == 'b' ? Black : White;
+    if (!endOfText(*p)) ++p;
+
+    p = skipSpaces(p);
+    if (*p == '-') {
+        ++p;
+    } else {
+        for (; !endOfText(*p) && *p != ' ' && *p != '\t'; ++p) {
+            if (*p == 'Q') pos.castling[0] = 1;
+            if (*p == 'K') pos.castling[1] = 1;
+            if (*p == 'q') pos.castling[2] = 1;
+            if (*p == 'k') pos.castling[3] = 1;
+        }
+    }
+
+    // A right whose king or rook is not at home could only ever produce an
+    // illegal castling move; such rights are dropped.
+    const Square rookHome[4] = {0, 56, 7, 63};
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t king = i < 2 ? 0x46 : 0x86;
+        Square kingHome = i < 2 ? 32 : 39;
+        if (pos.board[kingHome] != king || pos.board[rookHome[i]] != king - 2) pos.castling[i] = 0;
+    }
+
+    p = skipSpaces(p);
+    pos.epPawnSquare = NoEnPassant;
+    if (*p == '-') {
+        ++p;
+    } else if (*p >= 'a' && *p <= 'h' && p[1] >= '1' && p[1] <= '8') {
+        Square target = (p[0] - 'a') * 8 + (p[1] - '1');
+        // Keep the en-passant chance only where a pawn really stands behind
+        // the target square; anything else would let a phantom capture in.
+        Square pawnSquare = pos.sideToMove == White ? target - 1 : target + 1;
+        int expectedRank = pos.sideToMove == White ? 5 : 2;
+        std::uint8_t expectedPawn = pos.sideToMove == White ? 0x81 : 0x41;
+        if ((target & 7) == expectedRank && pos.board[pawnSquare] == expectedPawn)
+            pos.epPawnSquare = static_cast<std::uint8_t>(pawnSquare);
+        p += 2;
+    }
+
+    p = skipSpaces(p);
+    std::uint8_t clock = 0;
+    while (*p >= '0' && *p <= '9') clock = static_cast<std::uint8_t>(clock * 10 + (*p++ - '0'));
+    pos.halfmoveClock = clock;
+
+    int whiteKing = -1, blackKing = -1;
+    for (Square s = 63; s >= 0; --s) {
+        if (pos.board[s] == 0x46) whiteKing = s;
+        if (pos.board[s] == 0x86) blackKing = s;
+    }
+    if (whiteKing < 0 || blackKing < 0) return false;
+    pos.kingSquare[0] = static_cast<std::uint8_t>(whiteKing);
+    pos.kingSquare[1] = static_cast<std::uint8_t>(blackKing);
+
+    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
+    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    pos.key = computeKey(pos);
+    pos.pawnKey = computePawnKey(pos);
+    rebuildBitboards(pos);
+    pos.materialSignature = computeMaterialSignature(pos);
+    ZELVO_ASSERT_POSITION(pos);
+    out = pos;
+    return true;
+}
+
+void writeFen(const Position& pos, char* out) {
+    static const char letters[] = " PNBRQK";
+    char* o = out;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            std::uint8_t code = pos.board[file * 8 + rank];
+            if (!code) {
+                ++empty;
+                continue;
+            }
+            if (empty) *o++ = static_cast<char>('0' + empty), empty = 0;
+            char c = letters[typeOf(code)];
+            *o++ = colourOf(code) ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (empty) *o++ = static_cast<char>('0' + empty);
+        if (rank) *o++ = '/';
+    }
+    *o++ = ' ';
+    *o++ = pos.sideToMove == Black ? 'b' : 'w';
+    *o++ = ' ';
+    const char rights[] = "QKqk";
+    const int order[] = {1, 0, 3, 2};  // KQkq
+    bool any = false;
+    for (int i : order)
+        if (pos.castling[i]) *o++ = rights[i], any = true;
+    if (!any) *o++ = '-';
+    *o++ = ' ';
+    if (pos.epPawnSquare < 64) {
+        Square target = pos.sideToMove == White ? pos.epPawnSquare + 1 : pos.epPawnSquare - 1;
+        *o++ = static_cast<char>('a' + (target >> 3));
+        *o++ = static_cast<char>('1' + (target & 7));
+    } else {
+        *o++ = '-';
+    }
+    *o++ = ' ';
+    int clock = pos.halfmoveClock;
+    if (clock >= 100) *o++ = static_cast<char>('0' + clock / 100);
+    if (clock >= 10) *o++ = static_cast<char>('0' + clock / 10 % 10);
+    *o++ = static_cast<char>('0' + clock % 10);
+    *o++ = ' ';
+    *o++ = '1';
+    *o = '\0';
+}
+
+bool positionIsOk(const Position& pos) {
+    Position fresh = pos;
+    rebuildBitboards(fresh);
+    if (std::memcmp(fresh.byPiece, pos.byPiece, sizeof pos.byPiece) != 0) return false;
+    if (fresh.byColour[0] != pos.byColour[0] || fresh.byColour[1] != pos.byColour[1]) return false;
+    if ((pos.byColour[0] & pos.byColour[1]) != 0) return false;
+    if (fresh.materialIndex != pos.materialIndex) return false;
+    if (pos.sideToMove != White && pos.sideToMove != Black) return false;
+    for (int c = 0; c < 2; ++c)
+        if (pos.kingSquare[c] >= 64 || pos.board[pos.kingSquare[c]] != pieceCode(King, c)) return false;
+    if (computeKey(pos) != pos.key || computePawnKey(pos) != pos.pawnKey) return false;
+    if (computeMaterialSignature(pos) != pos.materialSignature) return false;
+    if (static_cast<std::int16_t>(computePsqMiddle(pos)) != pos.psqMiddle) return false;
+    if (static_cast<std::int16_t>(computePsqEnd(pos)) != pos.psqEnd) return false;
+    return true;
+}
