@@ -1,0 +1,76 @@
+// Small helpers for the exchange, quiescence, ordering and state tests:
+// squares and moves by name, positions from a piece list, field-wise
+// position comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "position/position.h"
+
+namespace coretest {
+
+inline Square sq(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
+
+inline Move mv(const char* text) { return makeMoveCode(sq(text), sq(text + 2)); }
+
+inline std::string moveText(Move m) {
+    std::string s;
+    s += static_cast<char>('a' + moveFrom(m) / 8);
+    s += static_cast<char>('1' + moveFrom(m) % 8);
+    s += static_cast<char>('a' + moveTo(m) / 8);
+    s += static_cast<char>('1' + moveTo(m) % 8);
+    return s;
+}
+
+inline Position fromFen(const char* fen) {
+    Position pos;
+    std::memset(&pos, 0, sizeof pos);
+    EXPECT_TRUE(parseFen(pos, fen)) << fen;
+    return pos;
+}
+
+// "w Ke1 Qd1 ke8 pd5": side letter, then pieces (upper case white) on squares.
+inline std::string fenOf(const std::string& spec) {
+    std::istringstream in(spec);
+    std::string side;
+    in >> side;
+    char grid[8][8];
+    std::memset(grid, 0, sizeof grid);
+    std::string piece;
+    while (in >> piece) grid[piece[2] - '1'][piece[1] - 'a'] = piece[0];
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            if (grid[rank][file] == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += grid[rank][file];
+        }
+        if (empty) fen += static_cast<char>('0' + empty);
+        if (rank) fen += '/';
+    }
+    return fen + " " + side + " - - 0 1";
+}
+
+inline Position place(const std::string& spec) { return fromFen(fenOf(spec).c_str()); }
+
+// Field-wise equality (the record has padding, so no memcmp).
+inline bool samePosition(const Position& a, const Position& b) {
+    return a.key == b.key && a.pawnKey == b.pawnKey && std::memcmp(a.byColour, b.byColour, sizeof a.byColour) == 0 &&
+           std::memcmp(a.byPiece, b.byPiece, sizeof a.byPiece) == 0 &&
+           std::memcmp(a.board, b.board, sizeof a.board) == 0 &&
+           std::memcmp(a.castling, b.castling, sizeof a.castling) == 0 && a.psqMiddle == b.psqMiddle &&
+           a.psqEnd == b.psqEnd && a.kingSquare[0] == b.kingSquare[0] && a.kingSquare[1] == b.kingSquare[1] &&
+           a.sideToMove == b.sideToMove && a.epPawnSquare == b.epPawnSquare && a.halfmoveClock == b.halfmoveClock &&
+           a.materialSignature == b.materialSignature && a.materialIndex == b.materialIndex;
+}
+
+}  // namespace coretest
