@@ -1,0 +1,170 @@
+// The end-of-block step: when the engine moves, what it prints, the clock
+// count-down, and when it ponders or analyses on the background thread.
+#include <cstring>
+#include <string>
+
+#include "frontend/frontend_test_support.h"
+#include "position/game.h"
+
+using frontendtest::capturedOutput;
+using frontendtest::FrontEndTest;
+
+namespace {
+
+// A short clock so that each search takes a fraction of a second.
+const char* const fastClock = "level 40 0:05 0\ntime 500\n";
+
+// The "move" line of the captured output, or "" when there is none.
+std::string moveLine(const std::string& text) {
+    std::size_t at = text.find("move ");
+    if (at == std::string::npos) return "";
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+}  // namespace
+
+TEST_F(FrontEndTest, NewThenGoPlaysWhite) {
+    block(std::string(fastClock) + "new\ngo\n");
+    std::string line = moveLine(output());
+    ASSERT_EQ(line.size(), 9u) << output();
+    Position start;
+    ASSERT_TRUE(parseFen(start, initialFen));
+    Square from = (line[5] - 'a') * 8 + (line[6] - '1');
+    Square to = (line[7] - 'a') * 8 + (line[8] - '1');
+    EXPECT_TRUE(isLegalMove(start, from, to));
+    EXPECT_EQ(currentPosition.sideToMove, Black);
+    EXPECT_EQ(state.gameLength, 2u);
+    EXPECT_EQ(state.GameRecord[1], sideNeutralKey(currentPosition));
+    EXPECT_FALSE(state.moveRequested);
+    EXPECT_FALSE(state.firstSearchFlag);
+    EXPECT_EQ(baseMoveTime, (500u - 300u) / 40u);  // recomputed by the first search
+    EXPECT_EQ(state.movesToGo, 39u);
+}
+
+TEST_F(FrontEndTest, ForceModeHoldsTheReplyUntilGo) {
+    block(std::string(fastClock) + "new\ne2e4\n");
+    EXPECT_EQ(output(), "");
+    EXPECT_TRUE(state.moveRequested);
+    block("go\n");
+    EXPECT_NE(moveLine(output()), "");
+    EXPECT_EQ(currentPosition.sideToMove, White);
+    capturedOutput().clear();
+    block("g1f3\n");  // after a go a move alone is answered
+    EXPECT_NE(moveLine(output()), "");
+    EXPECT_EQ(currentPosition.sideToMove, White);
+}
+
+TEST_F(FrontEndTest, NoMoveInAnalyzeMode) {
+    block(std::string(fastClock) + "new\ngo\n");
+    capturedOutput().clear();
+    block("analyze\n");
+    EXPECT_TRUE(platform::threadRunning());
+    block("e7e5\n");  // a move in analyze mode is only played
+    EXPECT_EQ(moveLine(output()), "");
+    EXPECT_EQ(currentPosition.sideToMove, White);
+    EXPECT_TRUE(platform::threadRunning());
+    block("exit\n");
+}
+
+struct PromotionMoveCase {
+    const char* fen;
+    const char* line;
+};
+
+TEST_F(FrontEndTest, OwnPromotionCarriesTheQueenSuffix) {
+    // The promotion is the only legal move of each position.
+    const PromotionMoveCase cases[] = {
+        {"7k/4P3/8/8/8/3b4/7r/K7 w - - 0 1", "move e7e8q"},
+        {"k7/7R/3B4/8/8/8/4p3/7K b - - 0 1", "move e2e1q"},
+    };
+    for (const PromotionMoveCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        capturedOutput().clear();
+        block(std::string(fastClock) + "new\nsetboard " + c.fen + "\ngo\n");
+        EXPECT_EQ(moveLine(output()), c.line);
+        EXPECT_EQ(typeOf(currentPosition.board[(c.line[7] - 'a') * 8 + (c.line[8] - '1')]), Queen);
+    }
+}
+
+TEST_F(FrontEndTest, NoMoveWhenTheGameIsOver) {
+    // Black is mated; asked to move, the engine prints nothing, but the time
+    // control is still counted down.
+    const char* fen = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
+    block(std::string(fastClock) + "new\nsetboard " + fen + "\ngo\n");
+    EXPECT_EQ(output(), "");
+    EXPECT_FALSE(state.moveRequested);
+    EXPECT_EQ(state.movesToGo, 39u);
+    EXPECT_EQ(currentPosition.sideToMove, Black);
+}
+
+TEST_F(FrontEndTest, TimeControlCountsDownAndRestarts) {
+    block(std::string("level 2 0:05 0\ntime 500\n") + "new\ngo\n");
+    EXPECT_EQ(state.movesToGo, 1u);
+    block("e7e5\n");
+    EXPECT_EQ(state.movesToGo, 2u);  // 1 becomes the moves per control again
+    block("level 0 0:05 0\nforce\nnew\ngo\n");
+    EXPECT_EQ(state.movesToGo, 0u);  // sudden death stays at 0
+}
+
+struct PonderCase {
+    const char* fen;
+    bool ponders;
+};
+
+TEST_F(FrontEndTest, PondersOnlyWithALiveGameAndSixWhitePieces) {
+    const PonderCase cases[] = {
+        {"4k3/8/8/8/8/8/PPPPP3/4K3 w - - 0 1", true},       // white: king and five pawns
+        {"4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", false},       // white: king and four pawns
+        {"4k3/pppppppp/8/8/8/8/PPP5/4K3 b - - 0 1", false}, // black to move, white has four
+        {"6k1/5ppp/8/8/8/8/1PPPPPPP/R5K1 w - - 0 1", false}, // the engine mates at once
+    };
+    for (const PonderCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        block(std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
+        ASSERT_NE(moveLine(output()), "");
+        EXPECT_EQ(platform::threadRunning(), c.ponders);
+        block("force\n");
+        stopAndJoinBackground();
+        capturedOutput().clear();
+    }
+}
+
+TEST_F(FrontEndTest, PonderSearchStopsForTheOpponentsMove) {
+    block(std::string(fastClock) + "new\nhard\ne2e4\ngo\n");
+    ASSERT_NE(moveLine(output()), "");
+    ASSERT_TRUE(platform::threadRunning());
+    capturedOutput().clear();
+    block("g1f3\n");  // legal whatever black answered
+    EXPECT_NE(moveLine(output()), "");
+    EXPECT_TRUE(platform::threadRunning());  // pondering the new position
+    EXPECT_EQ(currentPosition.sideToMove, White);
+}
+
+TEST_F(FrontEndTest, AnalysisRestartsAfterEveryBlock) {
+    block("analyze\n");
+    ASSERT_TRUE(platform::threadRunning());
+    block(".\n");
+    EXPECT_TRUE(platform::threadRunning());
+    block("e2e4\n");
+    EXPECT_TRUE(platform::threadRunning());
+    EXPECT_EQ(currentPosition.sideToMove, Black);
+    // "exit" leaves the running analysis alone; the next stop command ends it.
+    block("exit\n");
+    EXPECT_FALSE(state.analyzeMode);
+    block("force\n");
+    stopAndJoinBackground();
+    EXPECT_FALSE(platform::threadRunning());
+}
+
+TEST_F(FrontEndTest, NoAnalysisOfAFinishedGame) {
+    block("setboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\nanalyze\n");
+    EXPECT_FALSE(platform::threadRunning());
+}
+
+TEST_F(FrontEndTest, BackgroundSearchEndsWithModeZero) {
+    block("analyze\n");
+    ASSERT_TRUE(platform::threadRunning());
+    block("exit\nforce\n");
+    stopAndJoinBackground();
+    EXPECT_EQ(searchMode.load(), 0);
+}

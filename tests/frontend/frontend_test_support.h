@@ -1,0 +1,67 @@
+// Helpers for the front-end tests: feed text to the command loop as one input
+// block and capture what the front end writes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/loop.h"
+#include "platform/platform.h"
+#include "position/position.h"
+#include "search/search.h"
+
+namespace frontendtest {
+
+inline std::string& capturedOutput() {
+    static std::string text;
+    return text;
+}
+
+inline void captureOutput(const char* text, std::size_t length) { capturedOutput().append(text, length); }
+
+// Copies `text` into a block with its terminating zero, as the loop reads it.
+inline std::vector<char> makeBlock(const std::string& text) {
+    std::vector<char> block(text.begin(), text.end());
+    block.push_back('\0');
+    return block;
+}
+
+// A fresh front end on the initial position, its output captured.
+class FrontEndTest : public ::testing::Test {
+protected:
+    FrontEndState state;
+
+    void SetUp() override {
+        stopAndJoinBackground();
+        resetFrontEnd(state);
+        baseMoveTime = 742;
+        timeIncrement = 0;
+        parseFen(initialFen);
+        capturedOutput().clear();
+        frontEndOutput = captureOutput;
+    }
+
+    void TearDown() override {
+        stopAndJoinBackground();
+        frontEndOutput = platform::writeOutput;
+    }
+
+    // Handles the commands of one block, without the end-of-block step.
+    BlockResult commands(const std::string& text) {
+        std::vector<char> block = makeBlock(text);
+        return handleCommands(state, block.data(), text.size());
+    }
+
+    // A whole block: commands, then the end-of-block step.
+    BlockResult block(const std::string& text) {
+        std::vector<char> b = makeBlock(text);
+        return handleBlock(state, b.data(), text.size());
+    }
+
+    std::string output() const { return capturedOutput(); }
+};
+
+}  // namespace frontendtest

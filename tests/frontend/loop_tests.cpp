@@ -1,0 +1,390 @@
+// The command loop: recognition by prefix in table order, the clock settings,
+// the game record and moves in coordinate notation.
+#include <cstring>
+
+#include "frontend/frontend_test_support.h"
+#include "search/tt.h"
+
+using frontendtest::capturedOutput;
+using frontendtest::FrontEndTest;
+
+namespace {
+
+std::uint64_t keyAfter(const char* fen) {
+    Position pos;
+    EXPECT_TRUE(parseFen(pos, fen));
+    return sideNeutralKey(pos);
+}
+
+bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
+
+}  // namespace
+
+TEST_F(FrontEndTest, TwoLinesInOneBlockAnswerInOrder) {
+    EXPECT_EQ(commands("xboard\nprotover 2\n"), BlockResult::Continue);
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\nfeature setboard=1\n");
+}
+
+TEST_F(FrontEndTest, QuitStopsTheBlockAtOnce) {
+    EXPECT_EQ(commands("xboard\nquit\nprotover 2\n"), BlockResult::Quit);
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+}
+
+TEST_F(FrontEndTest, NewgameIsNewFollowedByAnUnknownWord) {
+    commands("e2e4\n");
+    ASSERT_EQ(state.gameLength, 2u);
+    commands("newgame\n");
+    EXPECT_TRUE(state.newGameFlag);
+    EXPECT_EQ(state.gameLength, 1u);
+    EXPECT_EQ(state.GameRecord[0], keyAfter(initialFen));
+    EXPECT_EQ(currentPosition.sideToMove, White);
+    EXPECT_EQ(currentPosition.board[makeSquare(4, 1)], pieceCode(Pawn, 0));  // e2 back home
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(FrontEndTest, OnlyTheExactSt10IsRecognised) {
+    // "st 30" falls through to the word skipping: "st" and "30" are words,
+    // the following command is still read.
+    commands("st 30\ngo\n");
+    EXPECT_FALSE(state.forceMode);
+    // "st 10" swallows one more character than its text: the "x" of "xboard"
+    // right behind it is lost.
+    commands("st 10xboard\n");
+    EXPECT_EQ(output(), "");
+    commands("st 10 xboard\n");
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+}
+
+TEST_F(FrontEndTest, LeadingFullStopIsSkipped) {
+    commands(".xboard\n");
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+}
+
+struct LevelCase {
+    const char* text;
+    std::uint32_t moves;
+    std::uint32_t increment;
+};
+
+TEST_F(FrontEndTest, LevelReadsMovesAndIncrement) {
+    const LevelCase cases[] = {
+        {"level 40 5 0\n", 40, 0},   {"level 0 2:30 12\n", 0, 12}, {"level 40 15 3\n", 40, 3},
+        {"level 1 0 2\n", 1, 2},     {"level 40 0:30 0\n", 40, 0}, {"level 120 90 1\n", 120, 1},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        timeIncrement = 99;
+        commands(c.text);
+        EXPECT_EQ(state.movesPerControl, c.moves);
+        EXPECT_EQ(state.movesToGo, c.moves);
+        EXPECT_EQ(timeIncrement, c.increment);
+    }
+}
+
+TEST_F(FrontEndTest, TimeUpdatesBaseMoveTimeOnlyWhenTheClockGrows) {
+    commands("time 30000\n");
+    EXPECT_EQ(state.clockTime, 30000u);
+    EXPECT_EQ(largestClock, 30000u);
+    EXPECT_EQ(baseMoveTime, (30000u - 300u) / 40u);
+    EXPECT_EQ(baseMoveTime, 742u);
+    commands("time 20000\n");
+    EXPECT_EQ(state.clockTime, 20000u);
+    EXPECT_EQ(largestClock, 30000u);
+    EXPECT_EQ(baseMoveTime, 742u);
+    commands("time 36300\n");
+    EXPECT_EQ(baseMoveTime, (36300u - 300u) / 40u);
+}
+
+TEST_F(FrontEndTest, TimeWithoutMovesPerControlSharesBySixty) {
+    commands("level 0 5 0\ntime 6300\n");
+    EXPECT_EQ(baseMoveTime, 100u);
+}
+
+TEST_F(FrontEndTest, OtimIsSkippedWithItsDigits) {
+    commands("otim 123456 xboard\n");
+    EXPECT_EQ(state.clockTime, 30000u);
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+}
+
+TEST_F(FrontEndTest, ResultConsumesTheCommentAndResetsTheGame) {
+    commands("e2e4\ne7e5\n");
+    state.firstSearchFlag = false;
+    state.analyzeMode = true;
+    // A comment holding command words must not be read as commands.
+    commands("result 1-0 {xboard protover hard}\n");
+    EXPECT_EQ(output(), "");
+    EXPECT_FALSE(state.ponderEnabled);
+    EXPECT_EQ(state.gameLength, 1u);
+    EXPECT_EQ(state.GameRecord[0], keyAfter(initialFen));
+    EXPECT_TRUE(state.newGameFlag);
+    EXPECT_EQ(plyParity, 0u);
+    EXPECT_TRUE(state.analyzeMode);       // left as it was
+    EXPECT_FALSE(state.firstSearchFlag);  // left as it was
+}
+
+TEST_F(FrontEndTest, ResultForms) {
+    const char* texts[] = {"result 1-0 {White mates}\nxboard\n", "result 1/2-1/2 {Draw}\nxboard\n",
+                           "result 0-1\nxboard\n", "result *\nxboard\n"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        capturedOutput().clear();
+        commands(text);
+        EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+    }
+}
+
+TEST_F(FrontEndTest, NewResetsTheGameButKeepsTheClockSettings) {
+    commands("level 30 5 2\ntime 9000\nhard\ngo\ne2e4\n");
+    state.firstSearchFlag = false;
+    state.analyzeMode = true;
+    std::uint32_t base = baseMoveTime;
+    commands("new\n");
+    EXPECT_FALSE(state.analyzeMode);
+    EXPECT_TRUE(state.firstSearchFlag);
+    EXPECT_TRUE(state.newGameFlag);
+    EXPECT_FALSE(state.forceMode);  // "new" leaves force mode alone
+    EXPECT_TRUE(state.ponderEnabled);
+    EXPECT_EQ(state.movesPerControl, 30u);
+    EXPECT_EQ(state.clockTime, 9000u);
+    EXPECT_EQ(baseMoveTime, base);
+    EXPECT_EQ(timeIncrement, 2u);
+    EXPECT_EQ(state.gameLength, 1u);
+}
+
+TEST_F(FrontEndTest, NewClearsTheSharedTables) {
+    transpositionTable[5].key = 0x1234;
+    commands("new\n");
+    EXPECT_EQ(transpositionTable[5].key, 0u);
+}
+
+TEST_F(FrontEndTest, GoRequestsAMoveOnlyAfterNew) {
+    commands("go\n");
+    EXPECT_FALSE(state.forceMode);
+    EXPECT_FALSE(state.moveRequested);
+    commands("force\nnew\ngo\n");
+    EXPECT_FALSE(state.forceMode);
+    EXPECT_TRUE(state.moveRequested);
+    EXPECT_FALSE(state.newGameFlag);
+    commands("force\n");
+    EXPECT_TRUE(state.forceMode);
+    EXPECT_FALSE(state.moveRequested);
+}
+
+TEST_F(FrontEndTest, AnalyzeAndExitSetTheModes) {
+    commands("go\nanalyze\n");
+    EXPECT_TRUE(state.analyzeMode);
+    EXPECT_TRUE(state.forceMode);
+    commands("exit\n");
+    EXPECT_FALSE(state.analyzeMode);
+    EXPECT_TRUE(state.forceMode);
+}
+
+TEST_F(FrontEndTest, HardAndEasySwitchPondering) {
+    commands("hard\n");
+    EXPECT_TRUE(state.ponderEnabled);
+    commands("easy\n");
+    EXPECT_FALSE(state.ponderEnabled);
+}
+
+TEST_F(FrontEndTest, WhiteAndBlackSetOnlyTheSideToMove) {
+    Position before = currentPosition;
+    commands("black\n");
+    EXPECT_EQ(currentPosition.sideToMove, Black);
+    EXPECT_EQ(currentPosition.key, before.key);
+    commands("white\n");
+    EXPECT_TRUE(samePosition(currentPosition, before));
+}
+
+TEST_F(FrontEndTest, WordsWithArgumentsAreSkippedWhole) {
+    // The argument words would otherwise be read as commands.
+    commands("option xboard\nname xboard\nrating 2000 xboard\naccepted setboard\nrejected xboard\n");
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");  // only the word after "rejected"
+}
+
+TEST_F(FrontEndTest, MovesAreAppliedAndRecorded) {
+    commands("e2e4 e7e5\n");
+    const char* fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
+    Position expected;
+    ASSERT_TRUE(parseFen(expected, fen));
+    EXPECT_EQ(currentPosition.key, expected.key);
+    EXPECT_EQ(state.gameLength, 3u);
+    EXPECT_EQ(state.GameRecord[2], sideNeutralKey(currentPosition));
+    EXPECT_TRUE(state.moveRequested);
+    EXPECT_TRUE(positionIsOk(currentPosition));
+}
+
+TEST_F(FrontEndTest, ForceModeCountsMovesInPairs) {
+    commands("e2e4\n");
+    EXPECT_EQ(plyParity, 1u);
+    EXPECT_EQ(state.movesToGo, 40u);
+    commands("e7e5\n");
+    EXPECT_EQ(plyParity, 0u);
+    EXPECT_EQ(state.movesToGo, 39u);
+    commands("go\ng1f3\n");  // out of force mode the parity is set, not counted
+    EXPECT_EQ(plyParity, 1u);
+    EXPECT_EQ(state.movesToGo, 39u);
+}
+
+TEST_F(FrontEndTest, IllegalMoveIsRefusedAndChangesNothing) {
+    // Too far, the other side's pawn, onto an own piece, nowhere, castling
+    // through pieces, and a promotion letter on an illegal move.
+    const char* texts[] = {"e2e5", "e7e5", "e1e2", "a1a1", "e1g1", "e2e5q"};
+    commands("d2d4\nd7d5\n");
+    state.moveRequested = false;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        capturedOutput().clear();
+        Position before = currentPosition;
+        FrontEndState saved = state;
+        std::uint32_t parity = plyParity;
+        commands(std::string(text) + "\n");
+        EXPECT_EQ(output(), std::string("Illegal move: ") + text + "\n");
+        EXPECT_TRUE(samePosition(currentPosition, before));
+        EXPECT_EQ(state.gameLength, saved.gameLength);
+        EXPECT_EQ(state.GameRecord[state.gameLength - 1], saved.GameRecord[saved.gameLength - 1]);
+        EXPECT_EQ(state.movesToGo, saved.movesToGo);
+        EXPECT_FALSE(state.moveRequested);
+        EXPECT_EQ(plyParity, parity);
+    }
+}
+
+struct PromotionCase {
+    const char* fen;
+    const char* move;
+    int square;
+    int type;
+};
+
+TEST_F(FrontEndTest, PromotionLetters) {
+    const char* white = "7k/4P3/8/8/8/8/8/K7 w - - 0 1";
+    const char* black = "k7/8/8/8/8/8/4p3/7K b - - 0 1";
+    const PromotionCase cases[] = {
+        {white, "e7e8", makeSquare(4, 7), Queen},  {white, "e7e8q", makeSquare(4, 7), Queen},
+        {white, "e7e8n", makeSquare(4, 7), Knight}, {white, "e7e8b", makeSquare(4, 7), Bishop},
+        {white, "e7e8r", makeSquare(4, 7), Rook},   {black, "e2e1n", makeSquare(4, 0), Knight},
+        {black, "e2e1q", makeSquare(4, 0), Queen},
+    };
+    for (const PromotionCase& c : cases) {
+        SCOPED_TRACE(c.move);
+        commands(std::string("setboard ") + c.fen + "\n" + c.move + "\n");
+        std::uint8_t piece = currentPosition.board[c.square];
+        EXPECT_EQ(typeOf(piece), c.type);
+        int colour = c.fen == white ? 0 : 1;
+        EXPECT_EQ(colourOf(piece), colour);
+        EXPECT_EQ(currentPosition.key, computeKey(currentPosition));
+        EXPECT_EQ(currentPosition.byPiece[pieceIndex(c.type, colour)], squareBit(c.square));
+        EXPECT_EQ(state.GameRecord[state.gameLength - 1], sideNeutralKey(currentPosition));
+    }
+}
+
+TEST_F(FrontEndTest, PromotionLetterNeverRewritesAKing) {
+    commands("setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\ne1g1n\n");
+    EXPECT_EQ(currentPosition.board[makeSquare(6, 0)], pieceCode(King, 0));
+    EXPECT_EQ(currentPosition.byPiece[pieceIndex(King, 0)], squareBit(makeSquare(6, 0)));
+}
+
+TEST_F(FrontEndTest, SetboardSetsThePositionAndAppendsItsKey) {
+    const char* fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
+    transpositionTable[7].key = 99;
+    commands(std::string("setboard ") + fen + "\nxboard\n");
+    EXPECT_EQ(currentPosition.key, keyAfter(fen) ^ sideKey);
+    EXPECT_EQ(state.gameLength, 2u);  // the record is not reset
+    EXPECT_EQ(state.GameRecord[1], keyAfter(fen));
+    EXPECT_EQ(transpositionTable[7].key, 0u);
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+}
+
+TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",  // 65 cells
+        "rnbqkbnr/pppppppp/9999999/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
+        "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",  // no black king
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w - - 0 1",  // no white king
+        "",
+    };
+    commands("e2e4\n");
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        capturedOutput().clear();
+        Position before = currentPosition;
+        std::uint32_t length = state.gameLength;
+        transpositionTable[3].key = 77;
+        commands(std::string("setboard ") + fen + "\n");
+        EXPECT_EQ(output(), "tellusererror Illegal position\n");
+        EXPECT_TRUE(samePosition(currentPosition, before));
+        EXPECT_EQ(state.gameLength, length);
+        EXPECT_EQ(transpositionTable[3].key, 77u);
+    }
+    transpositionTable[3].key = 0;
+}
+
+TEST_F(FrontEndTest, SetboardReadsOnlyItsOwnLine) {
+    // A FEN cut short must not take the next line's command as its fields.
+    commands("setboard 4k3/8/8/8/8/8/8/4K3\nxboard\n");
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+    EXPECT_EQ(currentPosition.sideToMove, White);
+}
+
+TEST_F(FrontEndTest, ZeroByteInsideABlockIsSkipped) {
+    std::string text("xboard\0protover 2\n", 18);
+    commands(text);
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\nfeature setboard=1\n");
+}
+
+TEST_F(FrontEndTest, GameRecordDropsItsOldestKeysWhenFull) {
+    commands("new\n");
+    const char* shuffle[] = {"g1f3\n", "g8f6\n", "f3g1\n", "f6g8\n"};
+    for (int i = 0; i < 800; ++i) commands(shuffle[i % 4]);
+    EXPECT_EQ(state.gameLength, GameRecordCapacity);
+    EXPECT_EQ(state.GameRecord[GameRecordCapacity - 1], sideNeutralKey(currentPosition));
+    // 800 plies = 200 cycles: the game is back at the start.
+    EXPECT_EQ(sideNeutralKey(currentPosition), keyAfter(initialFen));
+    EXPECT_EQ(state.GameRecord[GameRecordCapacity - 5], keyAfter(initialFen));
+}
+
+TEST_F(FrontEndTest, RepetitionListHoldsRepeatedPositionsMostRecentFirst) {
+    commands("new\n");
+    std::uint64_t keys[9];
+    keys[0] = sideNeutralKey(currentPosition);
+    const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < 8; ++i) {
+        commands(std::string(moves[i]) + "\n");
+        keys[i + 1] = sideNeutralKey(currentPosition);
+    }
+    repetitionKeys[100] = 0xABCD;
+    int listed = buildRepetitionList(state);
+    // Plies 8..0: ply 8 (start, seen three times) stands twice, plies 5..7
+    // (seen twice) once each, and the oldest occurrences not at all.
+    const std::uint64_t expected[] = {keys[8], keys[7], keys[6], keys[5], keys[4], 0};
+    ASSERT_EQ(listed, 5);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(repetitionKeys[99 - i], expected[i]) << i;
+    EXPECT_EQ(keys[4], keys[0]);
+    EXPECT_EQ(keys[8], keys[0]);
+    EXPECT_EQ(repetitionKeys[100], 0xABCDu);
+}
+
+TEST_F(FrontEndTest, RepetitionListIgnoresPositionsBeforeTheLastIrreversibleMove) {
+    commands("new\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\ne7e5\ng1f3\n");
+    int listed = buildRepetitionList(state);
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(repetitionKeys[99], 0u);
+}
+
+TEST_F(FrontEndTest, RepetitionListNeverLeavesItsHundredSlots) {
+    commands("new\n");
+    const char* shuffle[] = {"g1f3\n", "g8f6\n", "f3g1\n", "f6g8\n"};
+    for (int i = 0; i < 240; ++i) commands(shuffle[i % 4]);
+    ASSERT_GE(currentPosition.halfmoveClock, 200);
+    repetitionKeys[100] = 0x5555;
+    int listed = buildRepetitionList(state);
+    EXPECT_EQ(listed, 99);
+    EXPECT_EQ(repetitionKeys[0], 0u);
+    EXPECT_EQ(repetitionKeys[99], sideNeutralKey(currentPosition));
+    EXPECT_EQ(repetitionKeys[100], 0x5555u);
+}
+
+TEST_F(FrontEndTest, RepetitionListIsEmptyForAFreshGame) {
+    repetitionKeys[99] = 42;
+    EXPECT_EQ(buildRepetitionList(state), 0);
+    EXPECT_EQ(repetitionKeys[99], 0u);
+}

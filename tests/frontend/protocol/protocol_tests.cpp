@@ -1,0 +1,135 @@
+// The engine as a GUI sees it: the real executable driven through pipes.
+#include <gtest/gtest.h>
+
+#include "engine_process.h"
+
+using namespace protocoltest;
+
+namespace {
+
+const char* const fastClock = "level 40 0:10 0\ntime 1000\notim 1000\n";
+
+class Protocol : public ::testing::Test {
+protected:
+    EngineProcess engine;
+
+    void SetUp() override { ASSERT_TRUE(startEngine(engine, ZELVO_EXE)); }
+
+    void TearDown() override {
+        finishEngine(engine);
+    }
+
+    // Every sanitizer report goes to standard error; the engine writes
+    // nothing else there.
+    void expectCleanStderr() {
+        std::string err = readStderr(engine);
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    }
+
+    // Sends a marker command and waits for its answer: every block sent
+    // before it has been handled, the engine's move included.
+    void sync(std::vector<std::string>* before = nullptr) {
+        send(engine, "xboard\n");
+        ASSERT_EQ(waitForLine(engine, exactly("Zelvo 1.1 started sucessfully"), before),
+                  "Zelvo 1.1 started sucessfully");
+    }
+};
+
+bool hasMoveLine(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.compare(0, 5, "move ") == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
+    send(engine, "xboard\nprotover 2\nquit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    ASSERT_EQ(engine.lines.size(), 2u);
+    EXPECT_EQ(engine.lines[0], "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(engine.lines[1], "feature setboard=1");
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, EndOfInputExitsCleanly) {
+    send(engine, "xboard\n");
+    closeInput(engine);
+    EXPECT_EQ(waitExit(engine), 0);
+    EXPECT_EQ(engine.lines.size(), 1u);
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, NewThenGoPlaysAMove) {
+    send(engine, std::string("xboard\n") + fastClock + "new\ngo\n");
+    std::string move = waitForLine(engine, startingWith("move "));
+    ASSERT_EQ(move.size(), 9u) << move;
+    // White's first move starts on rank 1 or 2.
+    EXPECT_TRUE(move[6] == '1' || move[6] == '2') << move;
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, ForceModeHoldsTheReplyUntilGoThenMovesAreAnswered) {
+    send(engine, std::string(fastClock) + "new\ne2e4\n");
+    std::vector<std::string> before;
+    sync(&before);
+    EXPECT_FALSE(hasMoveLine(before));
+    send(engine, "go\n");
+    std::string reply = waitForLine(engine, startingWith("move "));
+    ASSERT_EQ(reply.size(), 9u) << reply;
+    EXPECT_TRUE(reply[6] == '7' || reply[6] == '8') << reply;  // black answers
+    send(engine, "g1f3\n");  // legal whatever black played
+    reply = waitForLine(engine, startingWith("move "));
+    ASSERT_EQ(reply.size(), 9u) << reply;
+    EXPECT_TRUE(reply[6] >= '5') << reply;
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, OwnPromotionCarriesTheQueenSuffix) {
+    // The promotion is the only legal move.
+    send(engine, std::string(fastClock) + "new\nsetboard 7k/4P3/8/8/8/3b4/7r/K7 w - - 0 1\ngo\n");
+    EXPECT_EQ(waitForLine(engine, startingWith("move ")), "move e7e8q");
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, IllegalMoveIsAnsweredAndIgnored) {
+    send(engine, std::string(fastClock) + "new\ngo\n");
+    ASSERT_NE(waitForLine(engine, startingWith("move ")), "");
+    send(engine, "e2e5\n");
+    EXPECT_EQ(waitForLine(engine, startingWith("Illegal move")), "Illegal move: e2e5");
+    std::vector<std::string> before;
+    sync(&before);
+    EXPECT_FALSE(hasMoveLine(before));
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, BrokenSetboardIsRefused) {
+    send(engine, "setboard rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1\n");
+    EXPECT_EQ(waitForLine(engine, startingWith("tellusererror")), "tellusererror Illegal position");
+    // The previous position (the initial one) is still the game.
+    send(engine, std::string(fastClock) + "go\ne2e4\n");
+    std::string reply = waitForLine(engine, startingWith("move "));
+    EXPECT_TRUE(reply.size() == 9 && (reply[6] == '7' || reply[6] == '8')) << reply;
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, InterruptSignalIsIgnored) {
+    // xboard interrupts the engine before most commands.
+    send(engine, "xboard\n");
+    ASSERT_NE(waitForLine(engine, startingWith("Zelvo")), "");
+    kill(engine.pid, SIGINT);
+    send(engine, std::string(fastClock) + "new\ngo\n");
+    EXPECT_NE(waitForLine(engine, startingWith("move ")), "");
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+}
+
+TEST_F(Protocol, QuitDuringTheEnginesOwnSearchExitsZero) {
+    // The main thread reads "quit" after its move.
+    send(engine, "level 40 5 0\ntime 30000\nnew\ngo\nquit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    expectCleanStderr();
+}

@@ -1,0 +1,164 @@
+// Pondering and analysis through the real executable: the background search
+// thread started, stopped and restarted by the commands a GUI sends.
+// These are the tests the thread-sanitizer build runs.
+#include <gtest/gtest.h>
+
+#include "engine_process.h"
+
+using namespace protocoltest;
+
+namespace {
+
+const char* const fastClock = "level 40 0:10 0\ntime 1000\notim 1000\n";
+
+class ProtocolThreads : public ::testing::Test {
+protected:
+    EngineProcess engine;
+
+    void SetUp() override { ASSERT_TRUE(startEngine(engine, ZELVO_EXE)); }
+
+    void TearDown() override {
+        if (!engine.exited) {
+            send(engine, "quit\n");
+            EXPECT_EQ(waitExit(engine), 0);
+        }
+        std::string err = readStderr(engine);
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+        finishEngine(engine);
+    }
+
+    void sync(std::vector<std::string>* before = nullptr) {
+        send(engine, "xboard\n");
+        ASSERT_EQ(waitForLine(engine, exactly("Zelvo 1.1 started sucessfully"), before),
+                  "Zelvo 1.1 started sucessfully");
+    }
+};
+
+// Thinking lines of a position: which side's piece the first move moves is
+// told by its from-square's rank in the positions used here.
+bool fromRanks(const ThinkingLine& t, char low, char high) {
+    return !t.ponder && t.firstMove[1] >= low && t.firstMove[1] <= high;
+}
+
+bool hasPonderLine(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        ThinkingLine t;
+        if (parseThinking(line, t) && t.ponder) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ProtocolThreads, AnalyzeThenAMoveRestartsTheAnalysis) {
+    send(engine, "new\nanalyze\n");
+    // White to move in the initial position: moves start on ranks 1-2.
+    ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return fromRanks(t, '1', '2'); })), "");
+    send(engine, "e2e4\n");
+    sync();
+    // From here on every thinking line belongs to the position after 1.e4.
+    std::vector<std::string> skipped;
+    std::string line = waitForLine(engine, thinking(), &skipped);
+    ThinkingLine t;
+    ASSERT_TRUE(parseThinking(line, t)) << line;
+    EXPECT_TRUE(fromRanks(t, '7', '8')) << line;
+}
+
+TEST_F(ProtocolThreads, ExitAloneDoesNotStopTheAnalysis) {
+    send(engine, "new\nanalyze\n");
+    std::string first = waitForLine(engine, thinking());
+    ASSERT_NE(first, "");
+    send(engine, "exit\n");
+    sync();
+    // The same analysis goes on deepening after "exit".
+    ThinkingLine t;
+    std::string later = waitForLine(engine, thinking([](const ThinkingLine& l) { return l.depth >= 6; }));
+    ASSERT_TRUE(parseThinking(later, t)) << later;
+    EXPECT_TRUE(fromRanks(t, '1', '2')) << later;
+    // A stop command then ends it; "quit" still exits at once.
+    send(engine, "force\n");
+    sync();
+}
+
+TEST_F(ProtocolThreads, HardPondersAfterTheEnginesMoveUntilTheOpponentMoves) {
+    send(engine, std::string(fastClock) + "new\nhard\ne2e4\ngo\n");
+    std::string reply = waitForLine(engine, startingWith("move "));
+    ASSERT_EQ(reply.size(), 9u) << reply;
+    // Pondering: lines with the negated score and the first move in
+    // parentheses, a white move in the position after black's reply.
+    std::string ponder = waitForLine(engine, thinking([](const ThinkingLine& t) { return t.ponder; }));
+    ThinkingLine t;
+    ASSERT_TRUE(parseThinking(ponder, t)) << ponder;
+    EXPECT_TRUE(t.firstMove[1] == '1' || t.firstMove[1] == '2' || t.firstMove[1] == '4') << ponder;
+    // The opponent's move stops the ponder search; the engine answers.
+    send(engine, "time 900\notim 900\ng1f3\n");
+    reply = waitForLine(engine, startingWith("move "));
+    EXPECT_EQ(reply.size(), 9u) << reply;
+    // And ponders again on the new position.
+    EXPECT_NE(waitForLine(engine, thinking([](const ThinkingLine& l) { return l.ponder; })), "");
+}
+
+struct NoPonderCase {
+    const char* name;
+    const char* fen;
+    bool ponders;
+};
+
+TEST_F(ProtocolThreads, PonderingNeedsALiveGameAndSixWhitePieces) {
+    const NoPonderCase cases[] = {
+        {"six white pieces", "4k3/8/8/8/8/8/PPPPP3/4K3 w - - 0 1", true},
+        {"five white pieces", "4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", false},
+        {"mate on the board", "6k1/5ppp/8/8/8/8/1PPPPPPP/R5K1 w - - 0 1", false},
+    };
+    for (const NoPonderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        send(engine, std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
+        ASSERT_NE(waitForLine(engine, startingWith("move ")), "");
+        std::vector<std::string> after;
+        if (c.ponders) {
+            EXPECT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.ponder; })), "");
+        } else {
+            // A ponder search prints its first line within its first
+            // iterations; a few seconds of silence is the absence of one.
+            waitForLine(engine, exactly("never printed"), &after, 3000);
+            EXPECT_FALSE(hasPonderLine(engine.lines)) << c.name;
+        }
+        send(engine, "force\nnew\n");  // "new" joins the ponder thread
+        sync();
+        engine.lines.clear();
+        engine.consumed = 0;
+    }
+}
+
+TEST_F(ProtocolThreads, QuitDuringAnalysisExitsZero) {
+    send(engine, "new\nanalyze\n");
+    ASSERT_NE(waitForLine(engine, thinking()), "");
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+}
+
+TEST_F(ProtocolThreads, QuitWhilePonderingExitsZero) {
+    send(engine, std::string(fastClock) + "new\nhard\ngo\n");
+    ASSERT_NE(waitForLine(engine, startingWith("move ")), "");
+    ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.ponder; })), "");
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+}
+
+TEST_F(ProtocolThreads, NewAndSetboardDuringAnalysis) {
+    // Commands that rewrite the shared tables arrive while the analysis runs.
+    send(engine, "new\nanalyze\n");
+    ASSERT_NE(waitForLine(engine, thinking()), "");
+    send(engine, "new\nanalyze\n");
+    send(engine, "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\n");
+    sync();
+    // Every line after the marker is about the set-up position, where black
+    // has only its king on e8.
+    std::string line = waitForLine(engine, thinking());
+    ThinkingLine t;
+    ASSERT_TRUE(parseThinking(line, t)) << line;
+    EXPECT_EQ(t.firstMove.substr(0, 2), "e8") << line;
+    send(engine, "exit\nforce\nresult 1-0 {done}\n");
+    sync();
+}

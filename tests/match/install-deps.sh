@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Debian packages for the whole-game match tests: the xboard GUI, a virtual
+# X display to run it headless, and the opponent engines (polyglot lets
+# xboard talk to the UCI engine glaurung).
+set -e
+packages="xboard xvfb xauth fairymax phalanx glaurung polyglot"
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+missing=""
+for p in $packages; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Plays a headless xboard match between Zelvo and another engine and checks
+# that every game ended normally: by mate, stalemate, a draw rule or a
+# resignation, never by an illegal move, a time forfeit, a crash or a
+# disconnect. Prints every game's result and the match score.
+#
+#   run-match.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OPPONENT]
+#
+# OPPONENT is fairymax (default), phalanx or glaurung (a UCI engine, run
+# through xboard's polyglot adapter). Games start from the positions of
+# openings.fen, each played twice with colours swapped.
+# Exit codes: 0 all games normal, 1 an abnormal game or no match, 77 when
+# xboard, Xvfb or the opponent is not installed (the test is skipped).
+set -u
+
+zelvo=${1:?usage: run-match.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OPPONENT]}
+games=${2:-4}
+timeControl=${3:-0:20}
+increment=${4:-0.2}
+opponent=${5:-fairymax}
+
+here=$(cd "$(dirname "$0")" && pwd)
+zelvo=$(cd "$(dirname "$zelvo")" && pwd)/$(basename "$zelvo")
+export PATH="$PATH:/usr/games"
+
+for tool in xboard xvfb-run "$opponent"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (tests/match/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+if [ "$opponent" = glaurung ] && ! command -v polyglot >/dev/null 2>&1; then
+    echo "SKIP: polyglot is not installed"
+    exit 77
+fi
+
+out=${MATCH_OUTPUT_DIR:-$(mktemp -d /tmp/zelvo-match.XXXXXX)}
+mkdir -p "$out"
+pgn="$out/games.pgn"
+rm -f "$pgn"
+
+case "$opponent" in
+    glaurung) second=(-scp glaurung -sUCI true) ;;
+    *) second=(-scp "$opponent") ;;
+esac
+
+# Protocol 1 with the setboard feature: xboard then neither waits for
+# "feature done=1" after protover nor falls back to "edit". Flags are called
+# only with autoCallFlag; noGUI runs end only without the exit popup.
+(cd "$out" && timeout 7200 xvfb-run -a xboard -noGUI \
+    -fcp "$zelvo" -fd "$out" -firstProtocolVersion 1 -firstFeatures "setboard=1" \
+    "${second[@]}" -sd "$out" \
+    -matchGames "$games" -tc "$timeControl" -inc "$increment" \
+    -lpf "$here/openings.fen" -lpi -2 \
+    -sgf "$pgn" -autoCallFlag true -popupExitMessage false -saveSettingsOnExit false \
+    -settingsFile "$out/xboard.settings" \
+    -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
+    -debug -debugFile "$out/xboard.debug" >"$out/xboard.out" 2>&1)
+status=$?
+
+if [ ! -s "$pgn" ]; then
+    echo "FAIL: no games were played (xboard exit $status); see $out"
+    tail -20 "$out/xboard.out"
+    exit 1
+fi
+
+# One line per game: "White|Black|Result|closing comment".
+perl -0777 -ne '
+    for my $game (split /(?=^\[Event )/m) {
+        next unless $game =~ /\[White "([^"]*)"\].*?\[Black "([^"]*)"\].*?\[Result "([^"]*)"\]/s;
+        my ($white, $black, $result) = ($1, $2, $3);
+        my $comment = "";
+        $comment = $1 if $game =~ /\{([^{}]*)\}\s*(?:1-0|0-1|1\/2-1\/2|\*)\s*$/s;
+        $comment =~ s/\s+/ /g;
+        print "$white|$black|$result|$comment\n";
+    }' "$pgn" >"$out/summary.txt"
+
+played=0
+bad=0
+wins=0
+draws=0
+losses=0
+while IFS='|' read -r white black result comment; do
+    played=$((played + 1))
+    printf 'game %2d: %s - %s  %s  {%s}\n' "$played" "$white" "$black" "$result" "$comment"
+    zelvoWhite=0
+    case "$(printf '%s' "$white" | tr 'A-Z' 'a-z')" in *zelvo*) zelvoWhite=1 ;; esac
+    case "$result" in
+        1-0) if [ $zelvoWhite = 1 ]; then wins=$((wins + 1)); else losses=$((losses + 1)); fi ;;
+        0-1) if [ $zelvoWhite = 1 ]; then losses=$((losses + 1)); else wins=$((wins + 1)); fi ;;
+        1/2-1/2) draws=$((draws + 1)) ;;
+        *) echo "  ABNORMAL: the game has no result"; bad=$((bad + 1)); continue ;;
+    esac
+    lower=$(printf '%s' "$comment" | tr 'A-Z' 'a-z')
+    case "$lower" in
+        *"on time"*|*forfeit*|*illegal*|*crash*|*disconnect*|*"exit"*|*abort*|*"false"*|*"unexpected"*|"")
+            echo "  ABNORMAL ending"
+            bad=$((bad + 1)) ;;
+    esac
+done <"$out/summary.txt"
+
+echo "Zelvo vs $opponent at $timeControl+$increment: +$wins =$draws -$losses in $played games"
+if [ "$played" -ne "$games" ]; then
+    echo "FAIL: $played of $games games were played; see $out"
+    exit 1
+fi
+if [ "$bad" -ne 0 ]; then
+    echo "FAIL: $bad game(s) ended abnormally; see $out"
+    exit 1
+fi
+echo "all games ended normally"

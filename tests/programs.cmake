@@ -1,0 +1,23 @@
+# Whole-program tests: each section belongs to one subsystem; append new
+# sections below rather than editing others.
+
+# ---------------------------------------------------------------- front end
+# Protocol tests drive the real engine through pipes, as a GUI does. The
+# pondering/analysis ones carry the label "threads" for the thread-sanitizer
+# build; the whole-game match against a real GUI carries the label "match".
+function(zelvo_protocol_suite target label)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>")
+  add_dependencies(${target} zelvo)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS "${label}")
+endfunction()
+
+zelvo_protocol_suite(zelvo_protocol_tests "protocol"
+  ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/protocol_tests.cpp)
+zelvo_protocol_suite(zelvo_protocol_thread_tests "protocol;threads"
+  ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/protocol_thread_tests.cpp)
+
+add_test(NAME xboard_match
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo>)
+set_tests_properties(xboard_match PROPERTIES LABELS "match" TIMEOUT 1800 SKIP_RETURN_CODE 77)
