@@ -154,7 +154,11 @@ void initSliderAttacks() {
     Bitboard* store = reinterpret_cast<Bitboard*>(attackStorePool);
     attackStorePool += SliderAttackBytes;
     static const int rookSteps[4] = {8, 1, -8, -1};
-    static const int bishopSteps[4] = {9, -7, -9, 7};
     buildSliderTable(store, rookTable, rookMagic, rookMask, rookShift, rookSteps);
-    buildSliderTable(store + RookAttackEntries, bishopTable, bishopMagic, bishopMask, bishopShift, bishopSteps);
+    buildBishopTables(store + RookAttackEntries);
+}
+
+void buildBishopTables(Bitboard* store) {
+    static const int bishopSteps[4] = {9, -7, -9, 7};
+    buildSliderTable(store, bishopTable, bishopMagic, bishopMask, bishopShift, bishopSteps);
 }

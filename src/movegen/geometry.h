@@ -51,6 +51,9 @@ constexpr std::size_t SliderAttackBytes = (RookAttackEntries + BishopAttackEntri
 void initGeometryTables();
 // Builds the slider tables in the store taken from the search memory block.
 void initSliderAttacks();
+// Builds (or rebuilds) the bishop slices at `store`, replacing any multiplier
+// that fails verification.
+void buildBishopTables(Bitboard* store);
 
 inline Bitboard rookAttacks(Square sq, Bitboard occ) {
     assert(isSquare(sq));
