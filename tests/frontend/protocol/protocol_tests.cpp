@@ -128,8 +128,16 @@ TEST_F(Protocol, InterruptSignalIsIgnored) {
 }
 
 TEST_F(Protocol, QuitDuringTheEnginesOwnSearchExitsZero) {
-    // The main thread reads "quit" after its move.
-    send(engine, "level 40 5 0\ntime 30000\nnew\ngo\nquit\n");
+    // The main thread reads "quit" once its search has moved.
+    send(engine, "level 40 5 0\ntime 30000\nnew\ngo\n");
+    ASSERT_NE(waitForLine(engine, thinking()), "");
+    send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
     expectCleanStderr();
+}
+
+TEST_F(Protocol, QuitInTheSameBlockAsGoEndsBeforeSearching) {
+    send(engine, "new\ngo\nquit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    EXPECT_FALSE(hasMoveLine(engine.lines));
 }

@@ -67,15 +67,24 @@ TEST_F(ProtocolThreads, AnalyzeThenAMoveRestartsTheAnalysis) {
 
 TEST_F(ProtocolThreads, ExitAloneDoesNotStopTheAnalysis) {
     send(engine, "new\nanalyze\n");
-    std::string first = waitForLine(engine, thinking());
-    ASSERT_NE(first, "");
+    ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 4; })), "");
     send(engine, "exit\n");
-    sync();
-    // The same analysis goes on deepening after "exit".
+    std::vector<std::string> before;
+    sync(&before);
+    unsigned deepest = 4;
+    for (const std::string& line : before) {
+        ThinkingLine t;
+        if (parseThinking(line, t) && t.depth > deepest) deepest = t.depth;
+    }
+    // The same analysis goes on: no fresh start from the first depths, and
+    // deeper iterations keep coming.
+    std::string next = waitForLine(engine, thinking());
     ThinkingLine t;
-    std::string later = waitForLine(engine, thinking([](const ThinkingLine& l) { return l.depth >= 6; }));
-    ASSERT_TRUE(parseThinking(later, t)) << later;
-    EXPECT_TRUE(fromRanks(t, '1', '2')) << later;
+    ASSERT_TRUE(parseThinking(next, t)) << next;
+    EXPECT_GE(t.depth, deepest) << next;
+    EXPECT_TRUE(fromRanks(t, '1', '2')) << next;
+    unsigned target = deepest + 1;
+    EXPECT_NE(waitForLine(engine, thinking([target](const ThinkingLine& l) { return l.depth >= target; })), "");
     // A stop command then ends it; "quit" still exits at once.
     send(engine, "force\n");
     sync();
