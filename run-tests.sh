@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The whole test suite: release engines (unit tests, both-build comparisons,
+# protocol tests and a short xboard match), then the same unit and protocol
+# tests under AddressSanitizer + UndefinedBehaviorSanitizer with assertions
+# on, then the pondering/analysis tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+cmake --workflow --preset test-release
+cmake --workflow --preset test-asan
+cmake --workflow --preset test-tsan
