@@ -121,7 +121,7 @@ TEST(PvRows, DeepestLineFillsRowZeroExactly) {
 TEST(PvRows, TerminatorsAreEqualPairs) {
     EXPECT_TRUE(isPvTerminator(PvEndOfLine));
     EXPECT_TRUE(isPvTerminator(PvRepetition));
-    EXPECT_EQ(PvRepetition, makeMoveCode(63, 63));
+    EXPECT_TRUE(isPvTerminator(mv("h8h8")));
     EXPECT_FALSE(isPvTerminator(mv("e2e4")));
 }
 
