@@ -34,8 +34,8 @@ inline Position fromFen(const char* fen) {
 }
 
 // "w Ke1 Qd1 ke8 pd5": side letter, then pieces (upper case white) on squares.
-inline std::string fenOf(const std::string& spec) {
-    std::istringstream in(spec);
+inline std::string fenOf(const std::string& setup) {
+    std::istringstream in(setup);
     std::string side;
     in >> side;
     char grid[8][8];
@@ -60,7 +60,7 @@ inline std::string fenOf(const std::string& spec) {
     return fen + " " + side + " - - 0 1";
 }
 
-inline Position place(const std::string& spec) { return fromFen(fenOf(spec).c_str()); }
+inline Position place(const std::string& setup) { return fromFen(fenOf(setup).c_str()); }
 
 // Field-wise equality (the record has padding, so no memcmp).
 inline bool samePosition(const Position& a, const Position& b) {

@@ -12,7 +12,7 @@ using coretest::sq;
 namespace {
 
 struct AttackerCase {
-    const char* spec;
+    const char* setup;
     const char* target;
     int colour;
     const char* expected;  // nullptr: no attacker
@@ -41,14 +41,14 @@ const AttackerCase attackerCases[] = {
 
 TEST(LeastValuableAttacker, CheapestKindThenLowestSquare) {
     for (const AttackerCase& c : attackerCases) {
-        const Position pos = place(c.spec);
+        const Position pos = place(c.setup);
         const int expected = c.expected ? 64 + sq(c.expected) : 0;
-        EXPECT_EQ(leastValuableAttacker(pos, sq(c.target), c.colour), expected) << c.spec;
+        EXPECT_EQ(leastValuableAttacker(pos, sq(c.target), c.colour), expected) << c.setup;
     }
 }
 
 struct CaptureCase {
-    const char* spec;
+    const char* setup;
     const char* from;
     const char* to;
     bool promotes;
@@ -65,7 +65,7 @@ const CaptureCase captureCases[] = {
 
 TEST(ExchangeCapture, KeepsBoardSetsAndSumsAndUndoesExactly) {
     for (const CaptureCase& c : captureCases) {
-        Position pos = place(c.spec);
+        Position pos = place(c.setup);
         const Position before = pos;
         const std::uint8_t mover = pos.board[sq(c.from)];
         const std::uint8_t captured = pos.board[sq(c.to)];
@@ -74,29 +74,29 @@ TEST(ExchangeCapture, KeepsBoardSetsAndSumsAndUndoesExactly) {
 
         const int us = colourOf(mover);
         const std::uint8_t arrived = c.promotes ? pieceCode(Queen, us) : mover;
-        EXPECT_EQ(pos.board[sq(c.to)], arrived) << c.spec;
-        EXPECT_EQ(pos.board[sq(c.from)], 0) << c.spec;
-        EXPECT_EQ(pos.sideToMove, 3 - before.sideToMove) << c.spec;
-        EXPECT_EQ(undo.flags, c.promotes ? FlagCapture | FlagPromotion : FlagCapture) << c.spec;
-        EXPECT_EQ(undo.capturedPiece, captured) << c.spec;
+        EXPECT_EQ(pos.board[sq(c.to)], arrived) << c.setup;
+        EXPECT_EQ(pos.board[sq(c.from)], 0) << c.setup;
+        EXPECT_EQ(pos.sideToMove, 3 - before.sideToMove) << c.setup;
+        EXPECT_EQ(undo.flags, c.promotes ? FlagCapture | FlagPromotion : FlagCapture) << c.setup;
+        EXPECT_EQ(undo.capturedPiece, captured) << c.setup;
         if (typeOf(mover) == King) {
-            EXPECT_EQ(pos.kingSquare[us], sq(c.to)) << c.spec;
+            EXPECT_EQ(pos.kingSquare[us], sq(c.to)) << c.setup;
         }
 
         // The sets and both sums agree with a rebuild from the square array.
         Position rebuilt = pos;
         rebuildBitboards(rebuilt);
-        for (int i = 0; i < 12; ++i) EXPECT_EQ(pos.byPiece[i], rebuilt.byPiece[i]) << c.spec << " set " << i;
-        EXPECT_EQ(pos.byColour[0], rebuilt.byColour[0]) << c.spec;
-        EXPECT_EQ(pos.byColour[1], rebuilt.byColour[1]) << c.spec;
-        EXPECT_EQ(pos.psqMiddle, static_cast<std::int16_t>(computePsqMiddle(pos))) << c.spec;
-        EXPECT_EQ(pos.psqEnd, static_cast<std::int16_t>(computePsqEnd(pos))) << c.spec;
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(pos.byPiece[i], rebuilt.byPiece[i]) << c.setup << " set " << i;
+        EXPECT_EQ(pos.byColour[0], rebuilt.byColour[0]) << c.setup;
+        EXPECT_EQ(pos.byColour[1], rebuilt.byColour[1]) << c.setup;
+        EXPECT_EQ(pos.psqMiddle, static_cast<std::int16_t>(computePsqMiddle(pos))) << c.setup;
+        EXPECT_EQ(pos.psqEnd, static_cast<std::int16_t>(computePsqEnd(pos))) << c.setup;
         // Material counters and keys belong to the starting position.
-        EXPECT_EQ(pos.materialIndex, before.materialIndex) << c.spec;
-        EXPECT_EQ(pos.key, before.key) << c.spec;
+        EXPECT_EQ(pos.materialIndex, before.materialIndex) << c.setup;
+        EXPECT_EQ(pos.key, before.key) << c.setup;
 
         unmakeExchangeCapture(pos, undo);
-        EXPECT_TRUE(samePosition(pos, before)) << c.spec;
+        EXPECT_TRUE(samePosition(pos, before)) << c.setup;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(StaticExchange, UndefendedRookTakenByPawnGivesTheBalanceChange) {
 
 struct ValueCase {
     const char* name;
-    const char* spec;
+    const char* setup;
     const char* target;
     int expected;  // -1: the gain of `alone` (from, to) below
     const char* from;
@@ -152,7 +152,7 @@ TEST(StaticExchange, OutcomesOfTypicalExchanges) {
         {"enemy queen on the diagonal does not count", "w Ke1 Qa1 Nc3 qh8 kb8 pd5", "d5", -1, "c3", "d5"},
     };
     for (const ValueCase& c : cases) {
-        Position pos = place(c.spec);
+        Position pos = place(c.setup);
         const Position before = pos;
         const int expected = c.expected >= 0 ? c.expected : singleCaptureGain(pos, c.from, c.to);
         EXPECT_EQ(exchangeGain(pos, sq(c.target)), expected) << c.name;
@@ -197,17 +197,17 @@ TEST(StaticExchange, PawnCapturingOnTheLastRankGoesOnAsAQueen) {
 
 TEST(StaticExchange, PinRuleLeavesEverySetAsItWas) {
     // Pins on both sides at several levels of the exchange.
-    const char* specs[] = {
+    const char* setups[] = {
         "w Ke1 Be2 Rd1 re8 kh8 nd3 bf5",
         "b Kh1 Ra8 Rd5 Bg2 ke8 ne7 qd8",
         "w Ke1 Qe2 Nb1 re8 kh8 rd3 pc4",
     };
     const char* targets[] = {"d3", "d5", "d3"};
     for (int i = 0; i < 3; ++i) {
-        Position pos = place(specs[i]);
+        Position pos = place(setups[i]);
         const Position before = pos;
         (void)exchangeGain(pos, sq(targets[i]));
-        EXPECT_TRUE(samePosition(pos, before)) << specs[i];
+        EXPECT_TRUE(samePosition(pos, before)) << setups[i];
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // White: a knight can take an undefended pawn (e5), the queen a defended one
 // (d5); the king's steps to e2 and f1 run into the bishop on a6.
-const char* const orderingSpec = "w Ke1 Qd1 Nf3 Pa2 Ph2 kh8 pe5 pd5 pc6 ba6";
+const char* const orderingSetup = "w Ke1 Qd1 Nf3 Pa2 Ph2 kh8 pe5 pd5 pc6 ba6";
 
 std::vector<Move> allMoves(Position& pos) {
     Move list[MaxMoves];
@@ -36,7 +36,7 @@ std::vector<std::string> texts(const std::vector<Move>& moves) {
 
 TEST(OrderMoves, CheapOrderingSortsByBalanceChangeAloneAndPromisesNothing) {
     clearOrderingTables();
-    Position pos = place(orderingSpec);
+    Position pos = place(orderingSetup);
     const Position before = pos;
     std::vector<Move> original = allMoves(pos);
     std::vector<Move> list = original;
@@ -68,7 +68,7 @@ TEST(OrderMoves, CheapOrderingSortsByBalanceChangeAloneAndPromisesNothing) {
 
 TEST(OrderMoves, FullOrderingScoresCapturesKillersHistoryAndUnsafeKingMoves) {
     clearOrderingTables();
-    Position pos = place(orderingSpec);
+    Position pos = place(orderingSetup);
     const Position before = pos;
     std::vector<Move> list = allMoves(pos);
     const int ply = 4;
@@ -95,7 +95,7 @@ TEST(OrderMoves, FullOrderingScoresCapturesKillersHistoryAndUnsafeKingMoves) {
 
 TEST(OrderMoves, NearTheRootTheKillersOfThisPlyCount) {
     clearOrderingTables();
-    Position pos = place(orderingSpec);
+    Position pos = place(orderingSetup);
     std::vector<Move> list = allMoves(pos);
     killerTable[1] = {mv("h2h4"), 1, mv("a2a4"), 1};
     EXPECT_EQ(orderMoves(pos, list.data(), static_cast<int>(list.size()), 4, 1), 3);
@@ -111,7 +111,7 @@ TEST(OrderMoves, KillerCountersAboveTheLimitHalveEveryPly) {
     const Case cases[] = {{8193, true}, {8192, false}};
     for (const Case& c : cases) {
         clearOrderingTables();
-        Position pos = place(orderingSpec);
+        Position pos = place(orderingSetup);
         std::vector<Move> list = allMoves(pos);
         killerTable[4] = {0, c.count1, 0, 3};
         killerTable[100] = {0, 10, 0, 7};
@@ -138,7 +138,7 @@ TEST(OrderMoves, HistoryTriedAboveTheLimitHalvesEveryEntryOnce) {
     const int other = historyIndex(1, Rook, sq("h8"));
     for (const Case& c : cases) {
         clearOrderingTables();
-        Position pos = place(orderingSpec);
+        Position pos = place(orderingSetup);
         std::vector<Move> list = allMoves(pos);
         historyTable[listed].tried = c.tried;
         historyTable[other] = {-1001, 64};
@@ -154,7 +154,7 @@ TEST(OrderMoves, HistoryTriedAboveTheLimitHalvesEveryEntryOnce) {
     }
     // The cheap ordering never reads history and never halves it.
     clearOrderingTables();
-    Position pos = place(orderingSpec);
+    Position pos = place(orderingSetup);
     std::vector<Move> list = allMoves(pos);
     historyTable[listed].tried = 33554433;
     orderMoves(pos, list.data(), static_cast<int>(list.size()), 2, 4);

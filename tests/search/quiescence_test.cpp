@@ -185,7 +185,7 @@ TEST(Quiescence, QuietChecksAreSearchedOnlyAtTheFirstLevelBelowAPvNode) {
 TEST(Quiescence, LosingCapturesArePrunedUnlessTheyCheckOrWinMore) {
     struct PruneCase {
         const char* name;
-        const char* spec;
+        const char* setup;
         bool searched;
     };
     const PruneCase cases[] = {
@@ -197,7 +197,7 @@ TEST(Quiescence, LosingCapturesArePrunedUnlessTheyCheckOrWinMore) {
         {"rook takes defended queen", "w Ka1 Rd1 kh8 qd5 pc6", true},
     };
     for (const PruneCase& c : cases) {
-        Position pos = place(c.spec);
+        Position pos = place(c.setup);
         const int standPat = evaluate(pos);
         nodeCount = 0;
         const int score = quiescence(pos, 1, -NoBound, NoBound, -1, AllNode);

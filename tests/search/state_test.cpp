@@ -25,26 +25,26 @@ TEST(TaperedBalance, PureMiddleGameAndPureEndgame) {
 
 TEST(TaperedBalance, HalfwayBlendTruncatesTowardZeroForEitherSide) {
     // Index 36: weight one half.
-    const char* specs[] = {"Ke1 Qd1 Ra1 Nb1 ke8 qd8 ra8 nb8 Pa2 pa7", "Ke1 Qd1 Ra1 Bf4 ke8 qd8 ra8 nb8 Pc4 pa7",
+    const char* setups[] = {"Ke1 Qd1 Ra1 Nb1 ke8 qd8 ra8 nb8 Pa2 pa7", "Ke1 Qd1 Ra1 Bf4 ke8 qd8 ra8 nb8 Pc4 pa7",
                            "Kg1 Qh5 Rd1 Nc3 kb8 qd8 rh8 bg7 Pa2 pc7"};
-    for (const char* spec : specs) {
+    for (const char* setup : setups) {
         for (const char* side : {"w ", "b "}) {
-            const Position pos = place(std::string(side) + spec);
-            ASSERT_EQ(pos.materialIndex, 36) << spec;
-            EXPECT_EQ(taperedBalance(pos), (pos.psqMiddle + pos.psqEnd) / 2) << side << spec;
+            const Position pos = place(std::string(side) + setup);
+            ASSERT_EQ(pos.materialIndex, 36) << setup;
+            EXPECT_EQ(taperedBalance(pos), (pos.psqMiddle + pos.psqEnd) / 2) << side << setup;
         }
     }
 }
 
 TEST(TaperedBalance, SideToMoveOnlyTurnsTheSign) {
     // Index 39: a weight of 15/36, so the blend is rarely whole.
-    const char* specs[] = {"Ke1 Qd1 Ra1 Nb1 Bc1 ke8 qd8 ra8 nb8 Pa2 pa7", "Kg1 Qh5 Rd1 Nc3 Bb2 kb8 qd8 rh8 bg7 Pa2 pc7",
+    const char* setups[] = {"Ke1 Qd1 Ra1 Nb1 Bc1 ke8 qd8 ra8 nb8 Pa2 pa7", "Kg1 Qh5 Rd1 Nc3 Bb2 kb8 qd8 rh8 bg7 Pa2 pc7",
                            "Kc1 Qd3 Rh1 Nf3 Nd2 kg8 qe7 rf8 bd6 ph7 pg6"};
-    for (const char* spec : specs) {
-        const Position white = place(std::string("w ") + spec);
-        const Position black = place(std::string("b ") + spec);
-        ASSERT_EQ(white.materialIndex, 39) << spec;
-        EXPECT_EQ(taperedBalance(black), -taperedBalance(white)) << spec;
+    for (const char* setup : setups) {
+        const Position white = place(std::string("w ") + setup);
+        const Position black = place(std::string("b ") + setup);
+        ASSERT_EQ(white.materialIndex, 39) << setup;
+        EXPECT_EQ(taperedBalance(black), -taperedBalance(white)) << setup;
     }
 }
 
