@@ -1,0 +1,243 @@
+// Perft counts against the table of trusted counts, the reference generator
+// against the published tables, and move-by-move agreement of the engine's
+// legal moves with the reference generator along random games.
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "movegen/movegen_test_support.h"
+#include "movegen/perft.h"
+#include "movegen/reference.h"
+#include "position/game.h"
+
+using namespace movegen_test;
+
+namespace {
+
+struct PerftEntry {
+    std::string fen;
+    int depth;
+    std::uint64_t count;      // engine's move model
+    std::uint64_t published;  // four promotion pieces
+};
+
+std::vector<PerftEntry> loadTable() {
+    std::vector<PerftEntry> entries;
+    std::ifstream in(std::string(ZELVO_TEST_DATA) + "/perft_table.txt");
+    EXPECT_TRUE(in.good()) << "perft_table.txt not found";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t semi = line.find(';');
+        if (semi == std::string::npos) {
+            ADD_FAILURE() << "malformed line: " << line;
+            continue;
+        }
+        std::string fen = line.substr(0, semi);
+        while (!fen.empty() && fen.back() == ' ') fen.pop_back();
+        std::istringstream counts(line.substr(semi + 1));
+        std::string item;
+        while (counts >> item) {
+            PerftEntry e{fen, 0, 0, 0};
+            unsigned long long count = 0, published = 0;
+            if (std::sscanf(item.c_str(), "%d:%llu/%llu", &e.depth, &count, &published) == 3) {
+                e.count = count;
+                e.published = published;
+            } else if (std::sscanf(item.c_str(), "%d:%llu", &e.depth, &count) == 2) {
+                e.count = e.published = count;
+            } else {
+                ADD_FAILURE() << "malformed count " << item << " in: " << line;
+                continue;
+            }
+            entries.push_back(e);
+        }
+    }
+    return entries;
+}
+
+// Unit tests run in unoptimised builds: the deepest counts are left to the
+// whole-program test and the benchmark.
+constexpr std::uint64_t EngineLeafLimit = 1'500'000;
+constexpr std::uint64_t ReferenceLeafLimit = 120'000;
+
+TEST(Perft, TableHasEnoughEntries) {
+    const auto table = loadTable();
+    EXPECT_GE(table.size(), 100u);
+}
+
+TEST(Perft, EngineMatchesTheTable) {
+    int run = 0;
+    for (const PerftEntry& e : loadTable()) {
+        if (e.count > EngineLeafLimit) continue;
+        Position pos = fromFen(e.fen);
+        const Position before = pos;
+        EXPECT_EQ(e.count, perft(pos, e.depth)) << e.fen << " depth " << e.depth;
+        EXPECT_TRUE(samePosition(before, pos)) << e.fen;
+        ++run;
+    }
+    EXPECT_GE(run, 80);
+}
+
+TEST(Perft, ReferenceReproducesPublishedCounts) {
+    for (const PerftEntry& e : loadTable()) {
+        if (e.published > ReferenceLeafLimit) continue;
+        reference::Board board;
+        ASSERT_TRUE(reference::parseFen(e.fen, board)) << e.fen;
+        EXPECT_EQ(e.published, reference::perft(board, e.depth, true)) << e.fen << " depth " << e.depth;
+        EXPECT_EQ(e.count, reference::perft(board, e.depth, false)) << e.fen << " depth " << e.depth;
+    }
+}
+
+TEST(Perft, DepthZeroIsOneLeaf) {
+    Position pos = fromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(1u, perft(pos, 0));
+}
+
+std::set<std::string> engineLegal(Position& pos) {
+    Move list[MaxMoves];
+    const unsigned count = legalMoves(pos, list);
+    const std::vector<std::string> t = texts(list, count);
+    std::set<std::string> set(t.begin(), t.end());
+    EXPECT_EQ(set.size(), t.size()) << "a move listed twice";
+    return set;
+}
+
+std::set<std::string> referenceLegal(const reference::Board& board) {
+    std::set<std::string> set;
+    for (const reference::Move& m : reference::legalMoves(board, false))
+        set.insert(squareName(reference::engineSquare(m.fromFile, m.fromRank)) +
+                   squareName(reference::engineSquare(m.toFile, m.toRank)));
+    return set;
+}
+
+// Plays random legal games from every table position and compares the two
+// generators' legal moves at every step, along with gameResult and
+// isLegalMove, and checks that make/unmake keeps the position consistent.
+TEST(Perft, EngineAgreesWithReferenceAlongRandomGames) {
+    std::mt19937 random(20240613);
+    std::set<std::string> fens;
+    for (const PerftEntry& e : loadTable()) fens.insert(e.fen);
+    int positionsCompared = 0;
+    for (const std::string& fen : fens) {
+        for (int game = 0; game < 6; ++game) {
+            Position pos = fromFen(fen);
+            reference::Board board;
+            ASSERT_TRUE(reference::parseFen(fen, board));
+            for (int ply = 0; ply < 60; ++ply) {
+                const std::set<std::string> mine = engineLegal(pos);
+                const std::set<std::string> theirs = referenceLegal(board);
+                ASSERT_EQ(theirs, mine) << fen << " after " << ply << " plies";
+                ++positionsCompared;
+                const int expectedResult =
+                    !theirs.empty() ? 0 : (reference::inCheck(board, board.whiteToMove) ? 2 : 1);
+                ASSERT_EQ(expectedResult, gameResult(pos)) << fen << " after " << ply << " plies";
+                if (theirs.empty()) break;
+                for (const std::string& m : mine)
+                    ASSERT_TRUE(isLegalMove(pos, squareAt(m.substr(0, 2)), squareAt(m.substr(2, 2)))) << m;
+
+                const std::vector<reference::Move> moves = reference::legalMoves(board, false);
+                const reference::Move& pick = moves[random() % moves.size()];
+                UndoRecord undo;
+                makeMove(pos, reference::engineSquare(pick.fromFile, pick.fromRank),
+                         reference::engineSquare(pick.toFile, pick.toRank), undo);
+                ASSERT_TRUE(positionIsOk(pos)) << fen << " after " << ply << " plies";
+                board = reference::play(board, pick);
+            }
+        }
+    }
+    EXPECT_GT(positionsCompared, 3000);
+}
+
+// ------------------------------------------------------------ the command
+
+struct CommandRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+CommandRun runCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), {"zelvo", "perft"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int code = perftCommand(static_cast<int>(args.size()), argv.data(), out, err);
+    return {code, readAll(out), readAll(err)};
+}
+
+TEST(PerftCommand, RootMovesInGeneratedOrderThenTotal) {
+    const CommandRun run = runCommand({"2"});
+    EXPECT_EQ(0, run.code);
+    EXPECT_EQ("b1a3: 20\nb1c3: 20\ng1f3: 20\ng1h3: 20\na2a4: 20\nb2b4: 20\nc2c4: 20\nd2d4: 20\ne2e4: 20\n"
+              "f2f4: 20\ng2g4: 20\nh2h4: 20\na2a3: 20\nb2b3: 20\nc2c3: 20\nd2d3: 20\ne2e3: 20\nf2f3: 20\n"
+              "g2g3: 20\nh2h3: 20\n\nNodes searched: 400\n",
+              run.out);
+    EXPECT_EQ("", run.err);
+}
+
+TEST(PerftCommand, FenAsSeparateFieldsOrOneArgument) {
+    const CommandRun split = runCommand({"1", "7k/8/2n1p2b/3pP3/4K3/r7/8/8", "w", "-", "d6", "0", "1"});
+    EXPECT_EQ(0, split.code);
+    EXPECT_EQ("e5d6: 1\n\nNodes searched: 1\n", split.out);
+    const CommandRun whole = runCommand({"1", "7k/8/2n1p2b/3pP3/4K3/r7/8/8 w - d6 0 1"});
+    EXPECT_EQ(split.out, whole.out);
+}
+
+TEST(PerftCommand, PromotionsPrintSquaresOnly) {
+    const CommandRun run = runCommand({"1", "8/P1k5/K7/8/8/8/8/8", "w", "-", "-", "0", "1"});
+    EXPECT_EQ(0, run.code);
+    EXPECT_EQ("a7a8: 1\na6a5: 1\na6b5: 1\n\nNodes searched: 3\n", run.out);
+}
+
+TEST(PerftCommand, MateAndDepthZero) {
+    const CommandRun mate = runCommand({"3", "4R1k1/5ppp/8/8/8/8/8/6K1", "b", "-", "-", "0", "1"});
+    EXPECT_EQ(0, mate.code);
+    EXPECT_EQ("\nNodes searched: 0\n", mate.out);
+    const CommandRun zero = runCommand({"0"});
+    EXPECT_EQ("\nNodes searched: 1\n", zero.out);
+}
+
+struct BadCommand {
+    std::vector<std::string> args;
+};
+
+class PerftCommandRefuses : public ::testing::TestWithParam<BadCommand> {};
+
+TEST_P(PerftCommandRefuses, WithOneLineOnStderrAndCodeTwo) {
+    const CommandRun run = runCommand(GetParam().args);
+    EXPECT_EQ(2, run.code);
+    EXPECT_EQ("", run.out);
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PerftCommandRefuses,
+    ::testing::Values(BadCommand{{}}, BadCommand{{"x"}}, BadCommand{{"-1"}}, BadCommand{{"3x"}},
+                      BadCommand{{"99"}},
+                      // no black king
+                      BadCommand{{"1", "8/8/8/8/8/8/8/4K3", "w", "-", "-", "0", "1"}},
+                      // more than 64 cells
+                      BadCommand{{"1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8", "w", "-", "-", "0", "1"}},
+                      // the side not to move is in check
+                      BadCommand{{"1", "4k3/8/8/8/8/8/8/4R1K1", "w", "-", "-", "0", "1"}},
+                      // kings side by side
+                      BadCommand{{"1", "8/8/8/8/8/8/3k4/4K3", "w", "-", "-", "0", "1"}},
+                      // a pawn on the last rank
+                      BadCommand{{"1", "P3k3/8/8/8/8/8/8/4K3", "w", "-", "-", "0", "1"}}));
+
+}  // namespace

@@ -1,0 +1,90 @@
+// gameResult, isGeneratedMove and isLegalMove.
+#include "movegen/movegen_test_support.h"
+#include "position/game.h"
+
+using namespace movegen_test;
+
+namespace {
+
+struct ResultCase {
+    const char* what;
+    const char* fen;
+    int expected;
+};
+
+class GameResultTest : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(GameResultTest, Answers) {
+    const Position pos = fromFen(GetParam().fen);
+    const Position before = pos;
+    EXPECT_EQ(GetParam().expected, gameResult(pos)) << GetParam().what;
+    EXPECT_TRUE(samePosition(before, pos));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameResultTest,
+    ::testing::Values(
+        ResultCase{"initial position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+        ResultCase{"back-rank mate", "4R1k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 2},
+        ResultCase{"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1},
+        ResultCase{"stalemate with a blocked pawn", "8/8/8/8/8/p7/P7/K1k5 w - - 0 1", 1},
+        ResultCase{"only en passant answers the check", "7k/8/2n1p2b/3pP3/4K3/r7/8/8 w - d6 0 1", 0},
+        ResultCase{"the same without the en-passant right is mate", "7k/8/2n1p2b/3pP3/4K3/r7/8/8 w - - 0 1", 2},
+        ResultCase{"mate by a double check, though one checker could be taken",
+                   "4k3/8/8/8/1b6/3n4/4PP2/3QKB2 w - - 0 1", 2}));
+
+TEST(IsGeneratedMove, InitialPosition) {
+    const Position pos = fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(1, isGeneratedMove(pos, squareAt("e2"), squareAt("e4")));
+    EXPECT_EQ(0, isGeneratedMove(pos, squareAt("e2"), squareAt("e5")));
+    EXPECT_EQ(0, isGeneratedMove(pos, squareAt("e7"), squareAt("e5")));  // not the side to move
+}
+
+TEST(IsGeneratedMove, UsesEvasionsInCheck) {
+    const Position pos = fromFen("4k3/8/8/8/8/3n4/3PP3/3QKB2 w - - 0 1");
+    EXPECT_EQ(0, isGeneratedMove(pos, squareAt("d2"), squareAt("d4")));  // does not answer the check
+    EXPECT_EQ(1, isGeneratedMove(pos, squareAt("e2"), squareAt("d3")));
+}
+
+struct LegalCase {
+    const char* what;
+    const char* fen;
+    const char* move;
+    bool legal;
+};
+
+class IsLegalMoveTest : public ::testing::TestWithParam<LegalCase> {};
+
+TEST_P(IsLegalMoveTest, Answers) {
+    const LegalCase& c = GetParam();
+    const Position pos = fromFen(c.fen);
+    const Position before = pos;
+    const std::string m = c.move;
+    EXPECT_EQ(c.legal, isLegalMove(pos, squareAt(m.substr(0, 2)), squareAt(m.substr(2, 2)))) << c.what;
+    EXPECT_TRUE(samePosition(before, pos));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IsLegalMoveTest,
+    ::testing::Values(
+        LegalCase{"a pawn push", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", true},
+        LegalCase{"a pawn cannot jump three", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e5",
+                  false},
+        LegalCase{"a king step onto a knight's square is generated but illegal",
+                  "4k3/8/8/8/3n4/8/8/4K3 w - - 0 1", "e1e2", false},
+        LegalCase{"a king step away from it", "4k3/8/8/8/3n4/8/8/4K3 w - - 0 1", "e1d1", true},
+        LegalCase{"a king step along the checking line", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "e1e2", false},
+        LegalCase{"a king capture of a defended piece", "4k3/4r3/8/8/8/8/4q3/4K3 w - - 0 1", "e1e2", false},
+        LegalCase{"a king capture of an undefended piece", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", "e1e2", true},
+        LegalCase{"a pinned piece", "4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", false},
+        LegalCase{"castling", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
+        LegalCase{"castling without the right", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "e1g1", false},
+        LegalCase{"the only answer to a pawn check: en passant", "7k/8/2n1p2b/3pP3/4K3/r7/8/8 w - d6 0 1", "e5d6",
+                  true},
+        LegalCase{"a move of the other side", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e7e5",
+                  false},
+        LegalCase{"from an empty square", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e3e4",
+                  false},
+        LegalCase{"a promotion", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", "a7a8", true}));
+
+}  // namespace
