@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 #include "eval/trace.h"
 #include "frontend/commands.h"
+#include "frontend/startup.h"
 #include "position/position.h"
 #include "search/tt.h"
 
@@ -27,6 +28,7 @@ int runEvalCommand(int argc, char** argv) {
     }
     if (fen.empty()) fen = initialFen;
 
+    startupInit();
     static Position pos;
     if (!parseFen(pos, fen.c_str())) {
         std::fprintf(stderr, "eval: malformed FEN: %s\n", fen.c_str());
