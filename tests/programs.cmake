@@ -21,3 +21,19 @@ zelvo_protocol_suite(zelvo_protocol_thread_tests "protocol;threads"
 add_test(NAME xboard_match
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo>)
 set_tests_properties(xboard_match PROPERTIES LABELS "match" TIMEOUT 1800 SKIP_RETURN_CODE 77)
+
+# ---------------------------------------------------------------- movegen
+# Perft through the executables: every count of the table, and (where both
+# builds exist) identical output from the portable and popcount engines.
+if(TARGET zelvo-popcnt)
+  add_test(NAME perft_both_builds
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
+            $<TARGET_FILE:zelvo> $<TARGET_FILE:zelvo-popcnt> ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt)
+  set_tests_properties(perft_both_builds PROPERTIES LABELS "perft" TIMEOUT 900)
+else()
+  # Unoptimised and sanitizer builds: the smaller counts only.
+  add_test(NAME perft_table
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
+            $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000)
+  set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900)
+endif()
