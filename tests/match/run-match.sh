@@ -9,6 +9,9 @@
 # OPPONENT is fairymax (default), phalanx or glaurung (a UCI engine, run
 # through xboard's polyglot adapter). Games start from the positions of
 # openings.fen, each played twice with colours swapped.
+# MATCH_OUTPUT_DIR keeps the PGN, the summary and xboard's debug log (with
+# every line exchanged with the engines) in a chosen folder; MATCH_XBOARD_ARGS
+# adds xboard options, for instance "-mps 40" for 40 moves per session.
 # Exit codes: 0 all games normal, 1 an abnormal game or no match, 77 when
 # xboard, Xvfb or the opponent is not installed (the test is skipped).
 set -u
@@ -55,7 +58,7 @@ esac
     -sgf "$pgn" -autoCallFlag true -popupExitMessage false -saveSettingsOnExit false \
     -settingsFile "$out/xboard.settings" \
     -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-    -debug -debugFile "$out/xboard.debug" >"$out/xboard.out" 2>&1)
+    -debugMode true -nameOfDebugFile "$out/xboard.debug" ${MATCH_XBOARD_ARGS:-} >"$out/xboard.out" 2>&1)
 status=$?
 
 if [ ! -s "$pgn" ]; then
