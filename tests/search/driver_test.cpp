@@ -1,0 +1,315 @@
+// The iterative-deepening driver: time limits, thinking lines, continuing or
+// clearing the table, the stop rules and positions without moves.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "position/game.h"
+#include "search/bench.h"
+#include "search/driver.h"
+#include "search/search_test_support.h"
+#include "search/state.h"
+
+using coretest::moveText;
+using coretest::mv;
+using coretest::samePosition;
+using searchtest::prepared;
+using searchtest::SearchTest;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct SearchResult {
+    int score;
+    Move move;
+    std::uint32_t elapsed;
+    int depth;
+    std::vector<std::string> lines;
+};
+
+SearchResult runSearch(Position& pos, int mode, int maxDepth, std::uint32_t movesToGo = 0,
+                       std::uint32_t clockTime = 0) {
+    SearchResult r{};
+    thinkingOutput = true;
+    testing::internal::CaptureStdout();
+    r.score = searchPosition(pos, r.move, r.elapsed, r.depth, movesToGo, clockTime, mode, maxDepth);
+    r.lines = linesOf(testing::internal::GetCapturedStdout());
+    thinkingOutput = false;
+    return r;
+}
+
+int depthOf(const std::string& line) { return std::stoi(line.substr(0, line.find(' '))); }
+
+const char* const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+}  // namespace
+
+// ------------------------------------------------------------ time limits
+
+TEST(TimeLimits, ArithmeticOfEachMode) {
+    struct Case {
+        const char* name;
+        std::uint32_t movesToGo, clockTime;
+        int mode;
+        bool reused;
+        std::uint32_t increment, moveShare;
+        std::int32_t soft, hard;
+    };
+    const Case cases[] = {
+        // base = trunc(59300 / 2.3 / 50) = 515; hard = min(59500, min(59300, 3605)).
+        {"whole game, one minute", 0, 6000, 0, false, 0, 742, 515, 3605},
+        // base = trunc(57300 / 115) = 498; hard = min(59500, 3486 + 2000).
+        {"whole game with increment", 0, 6000, 0, false, 2, 742, 2498, 5486},
+        // soft = trunc(299000 / 2.3 / 40.3); hard = min(299000 - 39 * 742 * 6.67, 7 * 3225).
+        {"forty moves in five minutes", 40, 30000, 0, false, 0, 742, 3225, 22575},
+        // The other moves' shares exceed the clock: trunc(299000 - 39 * 7000 * 6.666666666666666).
+        {"shares larger than the clock", 40, 30000, 0, false, 0, 7000, 3225, -1520999},
+        {"continued search takes 70%", 0, 6000, 0, true, 0, 742, 360, 2523},
+        {"continued, forty moves", 40, 30000, 0, true, 0, 742, 2257, 15802},
+        // Little clock: the limits go negative (base = trunc(-200 / 115) = -1).
+        {"half a second left", 0, 50, 0, false, 0, 742, -1, -200},
+        // The clock is read as at least 1.1 s for the soft limit.
+        // trunc(100 / 2.3 / 1.3) = 33; hard = min(500 - 1000, 7 * 33).
+        {"last move of the control", 1, 50, 0, false, 0, 742, 33, -500},
+        {"pondering has no limit", 40, 30000, 1, false, 0, 742, 36000000, 36000000},
+        {"analysis has no limit", 0, 0, 2, true, 5, 742, 36000000, 36000000},
+    };
+    for (const Case& c : cases) {
+        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, c.mode, c.reused, c.increment, c.moveShare);
+        EXPECT_EQ(limits.soft, c.soft) << c.name;
+        EXPECT_EQ(limits.hard, c.hard) << c.name;
+    }
+}
+
+TEST(TimeLimits, AbsurdClocksSaturateInsteadOfOverflowing) {
+    constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::uint32_t movesToGo, clockTime, increment, moveShare;
+        std::int32_t soft, hard;
+    };
+    const Case cases[] = {
+        // base = trunc((42949672950 - 700) / 115); 7 * base no longer fits.
+        {0, 0xFFFFFFFFu, 0, 742, 373475410, Most},
+        {0, 0xFFFFFFFFu, 0xFFFFFFFFu, 742, Most, Most},
+        // soft = trunc((42949672950 - 1000) / 2.3 / 1000.3); the shares sink hard below the range.
+        {1000, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 18668169, Least},
+    };
+    for (const Case& c : cases) {
+        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, 0, false, c.increment, c.moveShare);
+        EXPECT_EQ(limits.soft, c.soft) << c.movesToGo << " " << c.increment;
+        EXPECT_EQ(limits.hard, c.hard) << c.movesToGo << " " << c.increment;
+    }
+}
+
+// --------------------------------------------------------- thinking lines
+
+TEST(ThinkingLines, NormalAndPonderFormats) {
+    struct Case {
+        unsigned depth;
+        int score;
+        std::uint32_t centiseconds;
+        std::uint64_t nodes;
+        Move first, second;
+        bool ponder;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {7, 35, 12, 45678, mv("e2e4"), mv("e7e5"), false, "7 35 12 45678 e2e4 e7e5\n"},
+        {12, -120, 0, 1, mv("g1f3"), PvTableCut, false, "12 -120 0 1 g1f3 b1b1\n"},
+        {31, 9995, 4000000000u, 12345678901234ULL, mv("a7a8"), PvRepetition, false,
+         "31 9995 4000000000 12345678901234 a7a8 h8h8\n"},
+        {5, -40, 3, 999, mv("d2d4"), 0, true, "5 -40 3 999 (d2d4) a1a1\n"},
+    };
+    for (const Case& c : cases) {
+        thinkingOutput = true;
+        testing::internal::CaptureStdout();
+        printThinkingLine(c.depth, c.score, c.centiseconds, c.nodes, c.first, c.second, c.ponder);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
+    }
+    thinkingOutput = false;
+    testing::internal::CaptureStdout();
+    printThinkingLine(3, 0, 0, 0, 0, 0, false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// --------------------------------------------------------------- searches
+
+TEST_F(SearchTest, FirstSearchStartsAtDepthOneAndReportsFromDepthThree) {
+    Position pos = prepared(Start);
+    const SearchResult r = runSearch(pos, 2, 5);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(depthOf(r.lines.front()), 3);
+    int last = 0;
+    for (const std::string& line : r.lines) {
+        EXPECT_GE(depthOf(line), last) << line;
+        last = depthOf(line);
+    }
+    EXPECT_EQ(last, 5);
+    EXPECT_EQ(r.depth, 5);
+    EXPECT_EQ(isGeneratedMove(pos, moveFrom(r.move), moveTo(r.move)), 1);
+    // The last line names the chosen move.
+    EXPECT_EQ(r.lines.back().substr(r.lines.back().size() - 9, 4), moveText(r.move));
+}
+
+TEST_F(SearchTest, PonderLinesNegateTheScoreAndBracketTheMove) {
+    Position pos = prepared("r3k3/pp6/8/3N4/8/8/PP6/4K3 w - - 0 1");
+    searchMode.store(1);
+    const SearchResult ponder = runSearch(pos, 1, 4);
+    searchtest::resetSearchState();
+    const SearchResult normal = runSearch(pos, 2, 4);
+    ASSERT_EQ(ponder.lines.size(), normal.lines.size());
+    ASSERT_FALSE(ponder.lines.empty());
+    for (std::size_t i = 0; i < normal.lines.size(); ++i) {
+        std::istringstream p(ponder.lines[i]), n(normal.lines[i]);
+        int pd, ps, nd, ns;
+        std::string pt, nt, pn, nn, pm, nm;
+        p >> pd >> ps >> pt >> pn >> pm;
+        n >> nd >> ns >> nt >> nn >> nm;
+        EXPECT_EQ(pd, nd);
+        EXPECT_EQ(ps, -ns);
+        EXPECT_EQ(pn, nn);
+        EXPECT_EQ(pm, "(" + nm + ")");
+    }
+    EXPECT_EQ(ponder.score, normal.score);  // the result itself is not turned
+}
+
+namespace {
+
+// An exact root entry as a finished deep search leaves it.
+void storeRoot(const Position& pos, int score, Move move, int depth, bool exact = true) {
+    hashStore(exact ? -NoBound : score, NoBound, score, move, depth, pos, 0);
+}
+
+// Another position's entry, to see whether the table was cleared or aged.
+Position otherPosition() { return prepared("4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1"); }
+
+bool otherEntrySurvived() {
+    HashProbe probe{};
+    return hashProbe(1, otherPosition(), probe, 0) == 1;
+}
+
+}  // namespace
+
+TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
+    for (int mode : {0, 1}) {
+        searchtest::resetSearchState();
+        Position pos = prepared(Start);
+        storeRoot(pos, 37, mv("e2e4"), 12);
+        hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
+        const SearchResult r = runSearch(pos, mode, 12, 0, 6000);
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(r.lines[0], mode == 1 ? "12 -37 0 1 (e2e4) b1b1" : "12 37 0 1 e2e4 b1b1");
+        EXPECT_EQ(r.score, 37);
+        EXPECT_EQ(r.move, mv("e2e4"));
+        EXPECT_EQ(r.depth, 12);
+        EXPECT_EQ(nodeCount, 1u);
+        // Aged, not cleared: the other entry is still there, now stale.
+        const HashEntry* slot = &transpositionTable[otherPosition().key & HashSlotMask];
+        EXPECT_EQ(slot->stale, 1);
+        EXPECT_TRUE(otherEntrySurvived());
+    }
+}
+
+TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
+    struct Case {
+        const char* name;
+        int score;
+        Move move;
+        int depth;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"depth 8 is not enough", 37, mv("e2e4"), 8, true},
+        {"a bound, not a score", 37, mv("e2e4"), 12, false},
+        {"a move the position does not have", 37, mv("e2e5"), 12, true},
+        {"a mate score", 9990, mv("e2e4"), 12, true},
+    };
+    for (const Case& c : cases) {
+        searchtest::resetSearchState();
+        Position pos = prepared(Start);
+        storeRoot(pos, c.score, c.move, c.depth, c.exact);
+        hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
+        const SearchResult r = runSearch(pos, 2, 3);
+        EXPECT_FALSE(otherEntrySurvived()) << c.name;
+        ASSERT_EQ(r.lines.size() > 0, true) << c.name;
+        EXPECT_EQ(depthOf(r.lines.front()), 3) << c.name;
+        EXPECT_GT(nodeCount, 1u) << c.name;
+    }
+}
+
+TEST_F(SearchTest, SixMateIterationsEndTheSearch) {
+    Position pos = prepared("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    const SearchResult r = runSearch(pos, 2, 31);
+    EXPECT_EQ(r.depth, 6);
+    EXPECT_EQ(r.move, mv("d1d8"));
+    EXPECT_EQ(r.score, MateScore - 1);
+}
+
+TEST_F(SearchTest, NegativeLimitsStopTheFourthIterationAtItsRoot) {
+    // Half a second left: soft -1 (never reached as unsigned), hard -200, so the
+    // deadline is already past when iteration 4 reaches its root.
+    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
+    Position pos = prepared(fen);
+    const SearchResult timed = runSearch(pos, 0, 31, 0, 50);
+    EXPECT_EQ(timed.depth, 4);
+    EXPECT_EQ(searchAborted.load(), 1);
+    // The aborted iteration's -20000 is not believed: depth 3's result stands.
+    searchtest::resetSearchState();
+    const SearchResult three = runSearch(pos, 2, 3);
+    EXPECT_EQ(timed.score, three.score);
+    EXPECT_EQ(timed.move, three.move);
+}
+
+TEST_F(SearchTest, PositionWithoutMovesIsNotSearched) {
+    const char* fens[] = {
+        "3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1",  // mated
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",      // stalemate
+    };
+    for (const char* fen : fens) {
+        searchtest::resetSearchState();
+        Position pos = prepared(fen);
+        const Position before = pos;
+        nodeCount = 4321;
+        const SearchResult r = runSearch(pos, 0, 31, 0, 6000);
+        EXPECT_EQ(r.move, 0) << fen;
+        EXPECT_EQ(r.depth, 0) << fen;
+        EXPECT_TRUE(r.lines.empty()) << fen;
+        EXPECT_EQ(nodeCount, 4321u) << fen;
+        EXPECT_TRUE(samePosition(pos, before)) << fen;
+    }
+}
+
+TEST_F(SearchTest, SearchLeavesThePositionButItsSums) {
+    Position pos = prepared("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1");
+    const Position before = pos;
+    pos.psqMiddle = 0;  // stale sums are recomputed
+    pos.psqEnd = 0;
+    runSearch(pos, 2, 4);
+    EXPECT_TRUE(samePosition(pos, before));
+}
+
+// ------------------------------------------------------------------ bench
+
+TEST(Bench, RepeatedSearchesGiveTheSameNodeCount) {
+    for (int i = 0; i < benchPositionCount(); i += 7) {
+        Move first = 0, second = 0;
+        int firstScore = 0, secondScore = 0;
+        const std::uint64_t a = benchSearch(benchPosition(i), 3, first, firstScore);
+        const std::uint64_t b = benchSearch(benchPosition(i), 3, second, secondScore);
+        EXPECT_GT(a, 0u) << benchPosition(i);
+        EXPECT_EQ(a, b) << benchPosition(i);
+        EXPECT_EQ(first, second) << benchPosition(i);
+        EXPECT_EQ(firstScore, secondScore) << benchPosition(i);
+    }
+    searchtest::resetSearchState();
+}
