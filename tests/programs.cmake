@@ -37,3 +37,23 @@ else()
             $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000)
   set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900)
 endif()
+
+# ------------------------------------------------------------------ search
+# The bench node count is the search's signature: the same in two runs in a
+# row and in both builds. Optimised builds run the default bench; the others
+# a shallower one so the unoptimised and sanitizer runs stay short.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(ZELVO_BENCH_TEST_DEPTH "")
+else()
+  set(ZELVO_BENCH_TEST_DEPTH 5)
+endif()
+if(TARGET zelvo-popcnt)
+  add_test(NAME bench_signature
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/bench_signature.sh
+            $<TARGET_FILE:zelvo> $<TARGET_FILE:zelvo-popcnt> ${ZELVO_BENCH_TEST_DEPTH})
+else()
+  add_test(NAME bench_signature
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/bench_signature.sh
+            $<TARGET_FILE:zelvo> - ${ZELVO_BENCH_TEST_DEPTH})
+endif()
+set_tests_properties(bench_signature PROPERTIES LABELS "bench" TIMEOUT 900)
