@@ -3,8 +3,9 @@
 
 # ---------------------------------------------------------------- front end
 # Protocol tests drive the real engine through pipes, as a GUI does. The
-# pondering/analysis ones carry the label "threads" for the thread-sanitizer
-# build; the whole-game match against a real GUI carries the label "match".
+# pondering/analysis ones carry the label "protocol-threads" (selected by
+# ctest -L threads) for the thread-sanitizer build; the whole-game match
+# against a real GUI carries the label "match".
 function(zelvo_protocol_suite target label)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
@@ -15,7 +16,7 @@ endfunction()
 
 zelvo_protocol_suite(zelvo_protocol_tests "protocol"
   ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/protocol_tests.cpp)
-zelvo_protocol_suite(zelvo_protocol_thread_tests "protocol;threads"
+zelvo_protocol_suite(zelvo_protocol_thread_tests "protocol-threads"
   ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/protocol_thread_tests.cpp)
 
 add_test(NAME xboard_match
