@@ -56,8 +56,11 @@ unsigned generateEvasions(Position& pos, Move* list, Square kingSquare, Square c
     const Square c = checkerSquare;
     const int checkerType = typeOf(pos.board[c]);
     const int checkerIndex = pieceIndexOf(pos.board[c]);
+    // The list stays far below MaxMoves whatever the set-up: each genMovesTo
+    // call finds at most 8 knights, 8 sliders and 3 pawns, so captures,
+    // 2 en-passant captures, 8 king steps and 6 interposition squares come to
+    // at most 19 + 2 + 8 + 6 * 19 = 143 entries.
     Move* out = list;
-    // Each genMovesTo call finds at most 8 knights, 8 sliders and 3 pawns.
     Move scratch[32];
 
     // A second checker is found once the first is taken off its piece set

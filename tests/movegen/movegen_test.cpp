@@ -176,12 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"b3c4", "d3c4", "d3e4", "f2e4"}}));
 
 TEST(GenerateMoves, NeverOverrunsTheList) {
-    // Far more queens than chess allows: the list stops at its room.
-    Position pos = fromFen("Q1Q1Q1Q1/1Q1Q1Q1Q/Q1Q1Q1Q1/1Q1Q1Q1Q/8/8/8/K6k w - - 0 1");
+    // A ring of 26 queens has 279 legal moves, more than any chess position
+    // (the record is 218): the list stops at its room and nothing beyond is
+    // written.
+    Position pos = fromFen("QQQQQQQk/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/KQQQQQQQ w - - 0 1");
     Move list[MaxMoves + 8];
     for (Move& m : list) m = 0xFFFF;
-    const unsigned count = generateMoves(pos, list, 0);
-    EXPECT_LE(count, static_cast<unsigned>(MaxMoves));
+    EXPECT_EQ(static_cast<unsigned>(MaxMoves), generateMoves(pos, list, 0));
     for (int i = MaxMoves; i < MaxMoves + 8; ++i) EXPECT_EQ(0xFFFF, list[i]);
 }
 
