@@ -171,3 +171,10 @@ TEST_F(ProtocolThreads, NewAndSetboardDuringAnalysis) {
     send(engine, "exit\nforce\nresult 1-0 {done}\n");
     sync();
 }
+
+TEST_F(ProtocolThreads, EndOfInputDuringAnalysisExitsZero) {
+    send(engine, "new\nanalyze\n");
+    ASSERT_NE(waitForLine(engine, thinking()), "");
+    closeInput(engine);
+    EXPECT_EQ(waitExit(engine), 0);
+}
