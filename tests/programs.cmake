@@ -58,3 +58,19 @@ else()
             $<TARGET_FILE:zelvo> - ${ZELVO_BENCH_TEST_DEPTH})
 endif()
 set_tests_properties(bench_signature PROPERTIES LABELS "bench" TIMEOUT 900)
+
+# -------------------------------------------------------------- evaluation
+# `zelvo eval` over a table of positions: well-formed output everywhere,
+# identical output from both builds where both exist, and the malformed-FEN
+# answer.
+if(TARGET zelvo-popcnt)
+  set(ZELVO_EVAL_TEST eval_both_builds)
+  set(ZELVO_EVAL_SECOND $<TARGET_FILE:zelvo-popcnt>)
+else()
+  set(ZELVO_EVAL_TEST eval_table)
+  set(ZELVO_EVAL_SECOND -)
+endif()
+add_test(NAME ${ZELVO_EVAL_TEST}
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_programs.sh
+          $<TARGET_FILE:zelvo> ${ZELVO_EVAL_SECOND} ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
+set_tests_properties(${ZELVO_EVAL_TEST} PROPERTIES LABELS "eval" TIMEOUT 600)
