@@ -65,7 +65,10 @@ std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
     move = 0;
     score = 0;
     if (!parseFen(pos, fen)) return 0;
-    clearTranspositionTable();
+    // The driver clears the table itself unless it finds this very position
+    // there; only then is an extra clearing needed for a fresh start.
+    HashProbe probe;
+    if (hashProbe(0, pos, probe, 0)) clearTranspositionTable();
     clearPawnTable();
     std::memset(repetitionKeys, 0, sizeof repetitionKeys);
     std::uint32_t elapsed = 0;
