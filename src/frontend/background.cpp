@@ -31,5 +31,7 @@ bool startBackgroundSearch(int mode) {
     if (platform::threadRunning()) stopAndJoinBackground();
     searchMode.store(mode, std::memory_order_relaxed);
     backgroundStart = currentPosition;
-    return platform::startThread(runSearchThread);
+    if (platform::startThread(runSearchThread)) return true;
+    searchMode.store(0, std::memory_order_relaxed);  // no thread: the engine just waits
+    return false;
 }
