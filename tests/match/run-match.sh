@@ -8,7 +8,9 @@
 #
 # OPPONENT is fairymax (default), phalanx or glaurung (a UCI engine, run
 # through xboard's polyglot adapter). Games start from the positions of
-# openings.fen, each played twice with colours swapped.
+# openings.fen (sent with setboard), each played twice with colours swapped;
+# phalanx cannot take a set-up position, so against it the same openings are
+# played as moves from openings.pgn.
 # MATCH_OUTPUT_DIR keeps the PGN, the summary and xboard's debug log (with
 # every line exchanged with the engines) in a chosen folder; MATCH_XBOARD_ARGS
 # adds xboard options, for instance "-mps 40" for 40 moves per session.
@@ -46,6 +48,10 @@ case "$opponent" in
     glaurung) second=(-scp glaurung -sUCI true) ;;
     *) second=(-scp "$opponent") ;;
 esac
+case "$opponent" in
+    phalanx) openings=(-lgf "$here/openings.pgn" -lgi -2) ;;
+    *) openings=(-lpf "$here/openings.fen" -lpi -2) ;;
+esac
 
 # Protocol 1 with the setboard feature: xboard then neither waits for
 # "feature done=1" after protover nor falls back to "edit". Flags are called
@@ -54,7 +60,7 @@ esac
     -fcp "$zelvo" -fd "$out" -firstProtocolVersion 1 -firstFeatures "setboard=1" \
     "${second[@]}" -sd "$out" \
     -matchGames "$games" -tc "$timeControl" -inc "$increment" \
-    -lpf "$here/openings.fen" -lpi -2 \
+    "${openings[@]}" \
     -sgf "$pgn" -autoCallFlag true -popupExitMessage false -saveSettingsOnExit false \
     -settingsFile "$out/xboard.settings" \
     -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
