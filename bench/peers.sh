@@ -2,7 +2,9 @@
 # Search speed beside two peer engines: Zelvo, Toga II and Glaurung each think
 # for a fixed time on every bench position (the list `zelvo bench` prints), one
 # engine at a time, and each engine's own node count and clock give its
-# nodes per second. Node definitions differ between engines (Zelvo counts the
+# nodes per second. A measurement over less than 0.2 s (a search that ended
+# at once, as on a forced mate) is reported as 0 and left out of the means.
+# Node definitions differ between engines (Zelvo counts the
 # moves it searches), so the ratio is a guide, not a verdict.
 #
 # Usage: bench/peers.sh [ZELVO] [SECONDS] [FIRST] [LAST]
@@ -32,7 +34,7 @@ zelvo_run() {
     local fen=$1 line
     line=$( { printf 'xboard\nprotover 2\nnew\nforce\nsetboard %s\nanalyze\n' "$fen"; sleep "$seconds"
               printf 'exit\nquit\n'; } | "$zelvo" | grep -E '^[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ' | tail -n 1)
-    awk '{ if ($3 > 0) printf "%d %d\n", $4, $4 * 100 / $3; else print $4, 0 }' <<<"$line"
+    awk '{ if ($3 >= 20) printf "%d %d\n", $4, $4 * 100 / $3; else print $4 + 0, 0 }' <<<"$line"
 }
 
 # UCI engines: one thread, no book, 128 MiB of hash, "go movetime"; the last
@@ -45,18 +47,21 @@ uci_run() {
               sleep "$seconds"; sleep 1; printf 'quit\n'; } | "$engine" 2>/dev/null |
             grep -E '^info .*nodes [0-9]+.* time [0-9]+|^info .*time [0-9]+.* nodes [0-9]+' | tail -n 1)
     awk '{ for (i = 1; i < NF; ++i) { if ($i == "nodes") n = $(i + 1); if ($i == "time") t = $(i + 1) }
-           if (t > 0) printf "%d %d\n", n, n * 1000 / t; else print n, 0 }' <<<"$info"
+           if (t >= 200) printf "%d %d\n", n, n * 1000 / t; else print n + 0, 0 }' <<<"$info"
 }
 
 printf '%-4s %14s %14s %14s\n' pos "zelvo n/s" "toga2 n/s" "glaurung n/s"
-declare -A total_nodes total_rate
-for name in zelvo toga glaurung; do total_rate[$name]=0; total_nodes[$name]=0; done
+declare -A total_rate=([zelvo]=0 [toga]=0 [glaurung]=0)
 count=0
 for ((i = first - 1; i < last; ++i)); do
     fen=${fens[$i]}
     read -r zn zr < <(zelvo_run "$fen")
     read -r tn tr < <(uci_run "$toga" "$fen")
     read -r gn gr < <(uci_run "$glaurung" "$fen")
+    if ((zr == 0 || tr == 0 || gr == 0)); then
+        printf '%-4d %14d %14d %14d  (too short, left out)\n' $((i + 1)) "$zr" "$tr" "$gr"
+        continue
+    fi
     printf '%-4d %14d %14d %14d\n' $((i + 1)) "$zr" "$tr" "$gr"
     total_rate[zelvo]=$((total_rate[zelvo] + zr))
     total_rate[toga]=$((total_rate[toga] + tr))
