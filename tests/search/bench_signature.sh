@@ -23,14 +23,14 @@ run() {
 
 first=$(run "$engine") || exit 1
 second=$(run "$engine") || exit 1
-echo "zelvo bench $depth: $first, then $second"
+echo "zelvo bench${depth:+ $depth}: $first, then $second"
 if [[ $first != "$second" ]]; then
     echo "FAIL: two runs in a row differ" >&2
     exit 1
 fi
 if [[ $popcnt != - ]]; then
     other=$(run "$popcnt") || exit 1
-    echo "zelvo-popcnt bench $depth: $other"
+    echo "zelvo-popcnt bench${depth:+ $depth}: $other"
     if [[ $first != "$other" ]]; then
         echo "FAIL: the popcount build searches differently" >&2
         exit 1
