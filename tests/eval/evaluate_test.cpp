@@ -96,6 +96,21 @@ TEST(Evaluate, UnsuccessfulProbeStillGivesTheContactBonus) {
     EXPECT_EQ(other.terms[TermQueenContact].middle, 0);
 }
 
+TEST(Evaluate, BlackQueenContactCountsItsOwnAttacksAddedByWhite) {
+    // The white queen's contact square f7 (knight-supported) makes the black
+    // queen's attacks join black's attack set; the black queen's g1 then
+    // counts as supported by black and undefended by white: the contact
+    // bonus goes to black. In the colour-flipped position nothing supports
+    // the white queen's square, so there is no bonus.
+    const std::string fen = "6k1/8/1q6/4N3/8/5Q2/8/7K b - - 0 1";
+    EvalTrace t = traceOf(fen);
+    EXPECT_EQ(t.terms[TermQueenContact].middle, -evalWeights.queenContact[Middle]);
+    EXPECT_EQ(t.terms[TermQueenContact].end, -evalWeights.queenContact[End]);
+    EvalTrace flipped = traceOf(flipFen(fen));
+    EXPECT_EQ(flipped.terms[TermQueenContact].middle, 0);
+    EXPECT_EQ(flipped.terms[TermQueenContact].end, 0);
+}
+
 TEST(Evaluate, KingSafetyNeedsEnoughMaterialAndAQueen) {
     struct Case {
         const char* name;
@@ -139,6 +154,68 @@ TEST(Evaluate, KnightOutpostOnC5) {
         {"not guarded by a pawn", "4k3/8/8/2N5/8/8/8/4K3 w - - 0 1", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(traceOf(c.fen).terms[TermOutposts].extra, c.expected) << c.name;
+}
+
+// Two middle-game positions counted by hand, term by term (white's view).
+TEST(Evaluate, HandCountedPieceTerms) {
+    struct Expect {
+        EvalTerm term;
+        int middle, end, extra;
+    };
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::vector<Expect> terms;
+        int unitsOnWhiteKing, unitsOnBlackKing, materialWhite, materialBlack;
+    } cases[] = {
+        // Nf3 defended by g2 (7, 1). Mobility: Nf3 5 (2, 7), Qd1 9 (8, 13)
+        // with e1 and e2 taken by the e8 rook; Re8 5 (0, -4); Qd8 10 (13, 29).
+        // Re8 on an open file. King attack 53 scaled by 17/32 and 9/32.
+        {"knight and queens",
+         "3qr1k1/5ppp/8/3p4/3P4/5N2/5PPP/3Q2K1 w - - 0 1",
+         {{TermPawnDefended, 7, 1, 0},
+          {TermMobility, -3, -5, 0},
+          {TermRookFiles, -44, -17, 0},
+          {TermLines, 0, 0, 0},
+          {TermKingSafety, 0, 0, -28 + 14},
+          {TermQueenContact, 0, 0, 0}},
+         0, 0, 13, 15},
+        // Bb3 sees g8 through f7 (18, 39); Ra1 behind the passed a6 pawn
+        // (end 29). Mobility: Bb3 7 (11, 17), Ra1 9 (17, 14), Rf8 1
+        // (-15, -43), Qh5 15 and Qd8 15 (73, 74). Units on the black king:
+        // bishop 2, queen contact defended 5, queen 3 x 5; two safe squares
+        // (end 78); kingAttack[22] = 185 scaled by 24/32.
+        {"bishop, rook and queens",
+         "3q1rk1/5pp1/P7/7Q/8/1B6/5PPP/R5K1 w - - 0 1",
+         {{TermPawnDefended, 0, 0, 0},
+          {TermMobility, 43, 74, 0},
+          {TermLines, 18, 39, 0},
+          {TermRookPasser, 0, 29, 0},
+          {TermRookFiles, 0, 0, 0},
+          {TermKingSafety, 0, 78, -28 + 138},
+          {TermQueenContact, 0, 0, 0}},
+         0, 22, 18, 15},
+        // White's rook counts a2..a8 and b1..d1 (10: 22, 21); black's rook
+        // counts into an area white's rook has already narrowed: a1 and
+        // b8..d8 only (4: -4, -12).
+        {"rooks facing on a file",
+         "r3k3/8/8/8/8/8/8/R3K3 w - - 0 1",
+         {{TermMobility, 26, 33, 0}, {TermRookFiles, 0, 0, 0}, {TermLines, 0, 0, 0}},
+         0, 0, 5, 5},
+    };
+    for (const Case& c : cases) {
+        EvalTrace t = traceOf(c.fen);
+        ASSERT_FALSE(t.mateProbe) << c.name;
+        for (const Expect& e : c.terms) {
+            EXPECT_EQ(t.terms[e.term].middle, e.middle) << c.name << ": " << evalTermNames[e.term];
+            EXPECT_EQ(t.terms[e.term].end, e.end) << c.name << ": " << evalTermNames[e.term];
+            EXPECT_EQ(t.terms[e.term].extra, e.extra) << c.name << ": " << evalTermNames[e.term];
+        }
+        EXPECT_EQ(t.unitsOnWhiteKing, c.unitsOnWhiteKing) << c.name;
+        EXPECT_EQ(t.unitsOnBlackKing, c.unitsOnBlackKing) << c.name;
+        EXPECT_EQ(t.materialWhite, c.materialWhite) << c.name;
+        EXPECT_EQ(t.materialBlack, c.materialBlack) << c.name;
+    }
 }
 
 TEST(Evaluate, TracedPassAgreesAndTermsAddUp) {

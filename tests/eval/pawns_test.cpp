@@ -65,6 +65,12 @@ TEST(EvaluatePawns, HandCountedStructures) {
         // a4 (12, 25); b5 candidate (21, 44), one defender one attacker
         // (-8, -40), step plus capture (15, 27); black a6 (9, -12) subtracted.
         {"candidate b5", "4k3/8/p7/1P6/P7/8/8/4K3 w - - 0 1", 31, 68},
+        // Both passed on rank index 3 (5, 27), not isolated, (3, 5), one
+        // move each (9, 20); a group of two on rank 4 (2 x 6); d4 with e4 +5.
+        {"central pair d4 e4", "4k3/8/8/8/3PP3/8/8/4K3 w - - 0 1", 39, 116},
+        // d3 passed on rank index 2 (0, 7); e4 passed (5, 27), defended by d3
+        // (12, 16), protected passer (11, -4); one move each; e4 with d3 +2.
+        {"e4 guarded by d3", "4k3/8/8/8/4P3/3P4/8/4K3 w - - 0 1", 51, 91},
         // A piece on the front square does not block the step.
         {"knight in front", "4k3/8/8/4n3/4P3/8/8/4K3 w - - 0 1", 10, 36},
     };

@@ -1,6 +1,8 @@
 // Weights, piece-square tables, the phase blend and the material table.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "eval/eval.h"
 #include "eval/weights.h"
 #include "search/tt.h"
@@ -191,6 +193,75 @@ TEST(EvalWeightTables, AttackMaterialFactorClampsAtTheLastEntry) {
     int sum = 0;
     for (int v : attackMaterialFactor) sum += v;
     EXPECT_EQ(sum, 334 + 15 * 32);
+}
+
+// Flattened view of a weight table of any shape.
+template <typename T>
+std::vector<int> flat(const T& table) {
+    const auto* first = reinterpret_cast<const std::int32_t*>(&table);
+    return std::vector<int>(first, first + sizeof(table) / sizeof(std::int32_t));
+}
+
+TEST(EvalWeightTables, SumsAndOrderedChecksums) {
+    // The sum catches a changed value, the position-weighted sum (first
+    // entry times 1, second times 2, ...) a swapped pair.
+    const EvalWeights& w = evalWeights;
+    struct Case {
+        const char* name;
+        std::vector<int> values;
+        int sum, ordered;
+    } cases[] = {
+#define CHECK(member) flat(w.member)
+        {"knightMobility", CHECK(knightMobility), -134, -275},
+        {"bishopMobility", CHECK(bishopMobility), 286, 6631},
+        {"rookMobility", CHECK(rookMobility), 287, 6080},
+        {"queenMobility", CHECK(queenMobility), 2984, 98903},
+        {"pawnDefendedKnight", CHECK(pawnDefendedKnight), 8, 9},
+        {"pawnDefendedBishop", CHECK(pawnDefendedBishop), 25, 45},
+        {"pawnDefendedRook", CHECK(pawnDefendedRook), 28, 47},
+        {"outpostBonus", CHECK(outpostBonus), 342, 11306},
+        {"outpostExtra", CHECK(outpostExtra), 226, 7462},
+        {"bishopXrayQueen", CHECK(bishopXrayQueen), 104, 176},
+        {"bishopXrayKing", CHECK(bishopXrayKing), 57, 96},
+        {"rookOpenFile", CHECK(rookOpenFile), 61, 78},
+        {"rookHalfOpenFile", CHECK(rookHalfOpenFile), 33, 48},
+        {"rookBehindPasser", CHECK(rookBehindPasser), 57, 201},
+        {"queenContact", CHECK(queenContact), 33, 225},
+        {"kingAttack", CHECK(kingAttack), 26703, 1243865},
+        {"kingSafeSquares", CHECK(kingSafeSquares), 841, 1254},
+        {"passerKingDistance", CHECK(passerKingDistance), 5773, 122934},
+        {"rookByPawns", CHECK(rookByPawns), -127, -1976},
+        {"bishopByPawns", CHECK(bishopByPawns), -85, -633},
+        {"knightByPawns", CHECK(knightByPawns), 247, -1298},
+        {"doubledPawn", CHECK(doubledPawn), 19, 33},
+        {"isolatedPawn", CHECK(isolatedPawn), 23, 39},
+        {"passedPawn", CHECK(passedPawn), 342, 3841},
+        {"candidatePawn", CHECK(candidatePawn), 412, 5128},
+        {"pawnDefAttack", CHECK(pawnDefAttack), 96, 140},
+        {"protectedPasser", CHECK(protectedPasser), 7, 3},
+        {"pawnMobility", CHECK(pawnMobility), -8, -176},
+        {"passerGroup", CHECK(passerGroup), 656, 5169},
+#undef CHECK
+        {"attackMaterialFactor", flat(attackMaterialFactor), 814, 24662},
+        {"kingSquareDanger", flat(kingSquareDanger), 732, 24424},
+        {"psqPieceValue", flat(psqPieceValue), 5607, 41296},
+    };
+    for (const Case& c : cases) {
+        int sum = 0, ordered = 0;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            sum += c.values[i];
+            ordered += static_cast<int>(i + 1) * c.values[i];
+        }
+        EXPECT_EQ(sum, c.sum) << c.name;
+        EXPECT_EQ(ordered, c.ordered) << c.name;
+    }
+    EXPECT_EQ(w.knightFork, 159);
+    EXPECT_EQ(w.rookXrayQueen, 15);
+    EXPECT_EQ(w.rookXrayKing, 33);
+    EXPECT_EQ(w.unstoppablePasser, 860);
+    EXPECT_EQ(w.bishopPair, 42);
+    EXPECT_EQ(w.noPawnsPenalty, 40);
+    EXPECT_EQ(w.minorOnlyPenalty, 76);
 }
 
 }  // namespace
