@@ -99,7 +99,9 @@ bool isQuietMove(const Position& pos, Move move) {
 }
 
 int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
-    if (n <= 0) return 0;
+    // An empty list still goes through the full ordering's preparation: the
+    // killer counters of a busy ply are halved even at a node without moves.
+    if (n < 0) n = 0;
     std::int32_t scores[MaxMoves];
     if (n > MaxMoves) n = MaxMoves;
 

@@ -106,16 +106,21 @@ TEST(OrderMoves, NearTheRootTheKillersOfThisPlyCount) {
 TEST(OrderMoves, KillerCountersAboveTheLimitHalveEveryPly) {
     struct Case {
         std::uint16_t count1;
+        bool emptyList;  // a node without moves is ordered too
         bool halves;
     };
-    const Case cases[] = {{8193, true}, {8192, false}};
+    const Case cases[] = {{8193, false, true}, {8192, false, false}, {8193, true, true}, {8192, true, false}};
     for (const Case& c : cases) {
         clearOrderingTables();
         Position pos = place(orderingSetup);
         std::vector<Move> list = allMoves(pos);
+        if (c.emptyList) list.clear();
         killerTable[4] = {0, c.count1, 0, 3};
         killerTable[100] = {0, 10, 0, 7};
-        orderMoves(pos, list.data(), static_cast<int>(list.size()), 3, 4);
+        const int good = orderMoves(pos, list.data(), static_cast<int>(list.size()), 3, 4);
+        if (c.emptyList) {
+            EXPECT_EQ(good, 0);
+        }
         if (c.halves) {
             EXPECT_EQ(killerTable[4].count1, c.count1 >> 1);
             EXPECT_EQ(killerTable[4].count2, 1);
