@@ -7,7 +7,7 @@
 #   run-match.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OPPONENT]
 #
 # OPPONENT is fairymax (default), phalanx or glaurung (a UCI engine, run
-# through xboard's polyglot adapter). Games start from the positions of
+# through the polyglot adapter). Games start from the positions of
 # openings.fen (sent with setboard), each played twice with colours swapped;
 # phalanx cannot take a set-up position, so against it the same openings are
 # played as moves from openings.pgn.
@@ -45,7 +45,9 @@ pgn="$out/games.pgn"
 rm -f "$pgn"
 
 case "$opponent" in
-    glaurung) second=(-scp glaurung -sUCI true) ;;
+    # xboard's own -sUCI switch hangs before the match starts under -noGUI;
+    # naming the adapter as the engine command works.
+    glaurung) second=(-scp "polyglot -noini -ec glaurung") ;;
     *) second=(-scp "$opponent") ;;
 esac
 case "$opponent" in
