@@ -2,6 +2,7 @@
 // and the principal-variation rows.
 #include <gtest/gtest.h>
 
+#include "eval/eval.h"
 #include "search/core_test_support.h"
 #include "search/search.h"
 #include "search/state.h"
@@ -75,6 +76,23 @@ TEST(MoveGain, MatchesTheBalanceChangeOfMakeMove) {
         const Position pos = fromFen(c.fen);
         EXPECT_EQ(moveGain(pos, mv(c.move)), balanceChange(pos, mv(c.move))) << c.name;
     }
+}
+
+TEST(MoveGain, BlackCaptureBlendsItsOwnSumsWithWhitesEntries) {
+    // The sums are the mover's view while the table entries are white's: for
+    // black, a capture that changes the blend weight is not the change that
+    // makeMove would cause, and the gain is read exactly as the rule states.
+    const Position pos = fromFen("1k5r/2p3b1/8/3q3Q/8/2N5/P7/3R2K1 b - - 0 1");
+    ASSERT_EQ(pos.materialIndex, 36);
+    const PsqPair& to = psqTable[pieceIndex(Queen, 1)][sq("h5")];
+    const PsqPair& from = psqTable[pieceIndex(Queen, 1)][sq("d5")];
+    const PsqPair& taken = psqTable[pieceIndex(Queen, 0)][sq("h5")];
+    const int middle = pos.psqMiddle + to.middle - from.middle - taken.middle;
+    const int end = pos.psqEnd + to.end - from.end - taken.end;
+    const double weight = endgameWeight[36 - phaseWeight[Queen]];
+    const int after = static_cast<int>(middle + (end - middle) * weight);
+    EXPECT_EQ(moveGain(pos, mv("d5h5")), taperedBalance(pos) - after);
+    EXPECT_NE(moveGain(pos, mv("d5h5")), balanceChange(pos, mv("d5h5")));
 }
 
 TEST(MoveGain, CastlingCountsTheKingsStepOnly) {
