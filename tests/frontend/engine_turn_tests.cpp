@@ -168,3 +168,32 @@ TEST_F(FrontEndTest, BackgroundSearchEndsWithModeZero) {
     stopAndJoinBackground();
     EXPECT_EQ(searchMode.load(), 0);
 }
+
+struct JoinCase {
+    const char* command;
+    bool joins;
+};
+
+TEST_F(FrontEndTest, CommandsThatRewriteTheGameJoinTheBackgroundSearch) {
+    // Commands that clear the shared tables or change the position wait for
+    // the background search to end; the others leave it running.
+    const JoinCase cases[] = {
+        {"new\n", true},
+        {"result 1-0 {White mates}\n", true},
+        {"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n", true},
+        {"e2e4\n", true},
+        {"exit\n", false},
+        {"xboard\n", false},
+        {"time 5000\n", false},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        commands("new\n");
+        block("analyze\n");
+        ASSERT_TRUE(platform::threadRunning());
+        commands(c.command);
+        EXPECT_EQ(platform::threadRunning(), !c.joins);
+        commands("exit\n");
+        stopAndJoinBackground();
+    }
+}
