@@ -309,6 +309,79 @@ TEST_F(SearchTest, NullMoveNeedsABishopRookOrQueenAndNoCheck) {
     }
 }
 
+// ------------------------------------------ late moves and extensions
+
+namespace {
+
+// Searched quiet moves of `colour` at a node with `depth` plies left, read from
+// the history: each adds depth * depth to its entry's tried number.
+int searchedQuietMoves(int colour, int depth) {
+    std::int64_t tried = 0;
+    for (int type = Pawn; type <= King; ++type)
+        for (Square s = 0; s < 64; ++s) tried += historyTable[historyIndex(colour, type, s)].tried;
+    return static_cast<int>(tried / (depth * depth));
+}
+
+}  // namespace
+
+TEST_F(SearchTest, LateQuietMovesArePrunedOnlyAwayFromThePv) {
+    // 22 quiet white moves, none of them a check or a capture; knights and
+    // pawns only, so no null move; level material, so no static cut-off
+    // against beta 500, and every child fails low.
+    const char* fen = "1n2k1n1/pppppppp/8/8/8/8/PPPPPPPP/1N2K1N1 w - - 0 1";
+    struct Case {
+        int depth;
+        int nodeType;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, CutNode, 8},   // lateMoveCount[1]
+        {2, AllNode, 12},  // lateMoveCount[2]
+        {2, CutNode, 12},
+        {1, PvNode, 22},   // every move at a PV node
+        {2, PvNode, 22},
+    };
+    for (const Case& c : cases) {
+        searchtest::resetSearchState();
+        Position pos = prepared(fen);
+        ASSERT_EQ(movesOf(pos).size(), 22u);
+        alphaBeta(pos, c.depth, 1, 499, 500, c.nodeType);
+        EXPECT_EQ(searchedQuietMoves(0, c.depth), c.expected) << c.depth << " " << c.nodeType;
+    }
+}
+
+TEST_F(SearchTest, CheckEvasionsAreExtendedUnlessTheCheckerCanBeWon) {
+    // The node at ply 2 is in check; plyInfo[2] describes the checking move.
+    // Its evasions are extended when the checker is a pawn, knight or bishop,
+    // or when winning the checker gains less than 500 over the check's own gain.
+    const char* bishop = "4k3/8/8/8/3b4/8/8/6K1 w - - 0 1";
+    const char* knight = "4k3/8/8/8/8/5n2/8/6K1 w - - 0 1";
+    const char* queen = "4k3/8/8/8/8/8/6q1/6K1 w - - 0 1";  // only Kxg2 is legal
+    struct Case {
+        const char* name;
+        const char* fen;
+        int gainBelowExchange;  // plyInfo[2].gain = exchangeGain(checker) - this; 0: a gain of -5000
+        int extended;
+    };
+    const Case cases[] = {
+        {"bishop check", bishop, 0, 1},
+        {"knight check", knight, 0, 1},
+        {"queen won for a cheap check", queen, 500, 0},
+        {"queen won, but the check gained almost as much", queen, 499, 1},
+    };
+    for (const Case& c : cases) {
+        searchtest::resetSearchState();
+        Position pos = prepared(c.fen);
+        const int checker = checkerOf(pos);
+        ASSERT_NE(checker, 0) << c.name;
+        plyInfo[2].gain = c.gainBelowExchange ? exchangeGain(pos, checker - 64) - c.gainBelowExchange : -5000;
+        plyInfo[2].chain = 0;
+        plyInfo[2].extended = -1;
+        alphaBeta(pos, 1, 2, FarBelow, FarAbove, PvNode);
+        EXPECT_EQ(plyInfo[2].extended, c.extended) << c.name;
+    }
+}
+
 // ----------------------------------------------- iterations and deadline
 
 TEST_F(SearchTest, EarlyIterationsSearchEveryMoveAfterAFailHigh) {
