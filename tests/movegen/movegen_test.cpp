@@ -41,6 +41,18 @@ TEST(GenerateMoves, KindsThenSquaresThenDestinations) {
     EXPECT_EQ(expected, all);
 }
 
+// Pinned pieces come after the unpinned ones of their kind, whatever their
+// squares: the pinned rook on e2 after the rook on a3, the pinned pawn on d2
+// after every move of the unpinned pawns (captures included); en passant
+// follows all pawn moves and precedes the king.
+TEST(GenerateMoves, PinnedPiecesFollowTheirKindThenEnPassantThenKing) {
+    const char* fen = "4r2k/8/8/6pP/8/R1b5/3PR1P1/4K3 w - g6 0 1";
+    const Moves all = {"a3a1", "a3a2", "a3a4", "a3a5", "a3a6", "a3a7", "a3a8", "a3b3", "a3c3", "e2e3", "e2e4", "e2e5",
+                       "e2e6", "e2e7", "e2e8", "g2g4", "g2g3", "h5h6", "d2c3", "h5g6", "e1d1", "e1f1", "e1f2"};
+    EXPECT_EQ(all, generated(fen));
+    EXPECT_EQ((Moves{"a3c3", "e2e8", "d2c3", "h5g6"}), generated(fen, 1));
+}
+
 struct PieceCase {
     const char* what;
     const char* fen;
