@@ -55,7 +55,7 @@ int runEvalCommand(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("Terms in white's view       middle     end   extra\n");
+    std::printf("%-26s %7s %7s %7s\n", "Terms (white's view)", "middle", "end", "extra");
     for (int t = 0; t < TermCount; ++t)
         printRow(evalTermNames[t], trace.terms[t].middle, trace.terms[t].end, trace.terms[t].extra);
     printRow("piece-square sums", trace.psqMiddle, trace.psqEnd, 0);
