@@ -75,48 +75,7 @@ if [ ! -s "$pgn" ]; then
     exit 1
 fi
 
-# One line per game: "White|Black|Result|closing comment".
-perl -0777 -ne '
-    for my $game (split /(?=^\[Event )/m) {
-        next unless $game =~ /\[White "([^"]*)"\].*?\[Black "([^"]*)"\].*?\[Result "([^"]*)"\]/s;
-        my ($white, $black, $result) = ($1, $2, $3);
-        my $comment = "";
-        $comment = $1 if $game =~ /\{([^{}]*)\}\s*(?:1-0|0-1|1\/2-1\/2|\*)\s*$/s;
-        $comment =~ s/\s+/ /g;
-        print "$white|$black|$result|$comment\n";
-    }' "$pgn" >"$out/summary.txt"
-
-played=0
-bad=0
-wins=0
-draws=0
-losses=0
-while IFS='|' read -r white black result comment; do
-    played=$((played + 1))
-    printf 'game %2d: %s - %s  %s  {%s}\n' "$played" "$white" "$black" "$result" "$comment"
-    zelvoWhite=0
-    case "$(printf '%s' "$white" | tr 'A-Z' 'a-z')" in *zelvo*) zelvoWhite=1 ;; esac
-    case "$result" in
-        1-0) if [ $zelvoWhite = 1 ]; then wins=$((wins + 1)); else losses=$((losses + 1)); fi ;;
-        0-1) if [ $zelvoWhite = 1 ]; then losses=$((losses + 1)); else wins=$((wins + 1)); fi ;;
-        1/2-1/2) draws=$((draws + 1)) ;;
-        *) echo "  ABNORMAL: the game has no result"; bad=$((bad + 1)); continue ;;
-    esac
-    lower=$(printf '%s' "$comment" | tr 'A-Z' 'a-z')
-    case "$lower" in
-        *"on time"*|*forfeit*|*illegal*|*crash*|*disconnect*|*"exit"*|*abort*|*"false"*|*"unexpected"*|"")
-            echo "  ABNORMAL ending"
-            bad=$((bad + 1)) ;;
-    esac
-done <"$out/summary.txt"
-
-echo "Zelvo vs $opponent at $timeControl+$increment: +$wins =$draws -$losses in $played games"
-if [ "$played" -ne "$games" ]; then
-    echo "FAIL: $played of $games games were played; see $out"
+bash "$here/check-games.sh" "$pgn" "$games" "$opponent at $timeControl+$increment" || {
+    echo "see $out"
     exit 1
-fi
-if [ "$bad" -ne 0 ]; then
-    echo "FAIL: $bad game(s) ended abnormally; see $out"
-    exit 1
-fi
-echo "all games ended normally"
+}
