@@ -52,6 +52,19 @@ void printMove(const Position& pos, Square from, Square to) {
     writeLine(line);
 }
 
+// The first legal move in square order. Only a net under the search: it
+// always returns a legal move for a position with one, so a wrong answer can
+// never reach make-move or the GUI.
+Move firstLegalMove(const Position& pos) {
+    Bitboard own = pos.byColour[pos.sideToMove - 1];
+    while (own) {
+        Square from = popLsb(own);
+        for (Square to = 0; to < 64; ++to)
+            if (isLegalMove(pos, from, to)) return makeMoveCode(from, to);
+    }
+    return 0;
+}
+
 void engineMoves(FrontEndState& state) {
     stopAndJoinBackground();
     buildRepetitionList(state);
@@ -65,9 +78,10 @@ void engineMoves(FrontEndState& state) {
         std::uint32_t elapsed = 0;
         int depth = 0;
         searchPosition(currentPosition, move, elapsed, depth, state.movesToGo, state.clockTime, 0);
+        assert(isLegalMove(currentPosition, moveFrom(move), moveTo(move)));
+        if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) move = firstLegalMove(currentPosition);
         Square from = moveFrom(move);
         Square to = moveTo(move);
-        assert(isLegalMove(currentPosition, from, to));
         printMove(currentPosition, from, to);
         UndoRecord undo;
         makeMove(currentPosition, from, to, undo);
