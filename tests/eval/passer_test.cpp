@@ -44,6 +44,13 @@ TEST(PasserRace, EdgeCases) {
         {"equal race, black to move", "7k/8/8/P7/7p/8/8/K7 b - - 0 1", 0},
         {"white one move ahead", "7k/8/P7/8/7p/8/8/K7 w - - 0 1", 860},
         {"black one move ahead", "7k/8/8/P7/8/7p/8/K7 b - - 0 1", -860},
+        // The side to move looks from the square in front: with white to move
+        // b6 looks from b7, whose span holds no rank-7 square, so c7 beside
+        // it does not count (b6 uncatchable in 2; c7 skipped, b6 stands in
+        // its span). With black to move c7 looks from c6, past b6; b6 is
+        // skipped and c7 gets there in 8 against 99.
+        {"rank-7 span, white to move", "8/2p5/1P6/8/8/8/k7/7K w - - 0 1", 860},
+        {"rank-7 span, black to move", "8/2p5/1P6/8/8/8/k7/7K b - - 0 1", -860},
     };
     for (const Case& c : cases) EXPECT_EQ(race(c.fen), c.expected) << c.name;
 }

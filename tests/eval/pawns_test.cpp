@@ -73,6 +73,16 @@ TEST(EvaluatePawns, HandCountedStructures) {
         {"e4 guarded by d3", "4k3/8/8/8/4P3/3P4/8/4K3 w - - 0 1", 51, 91},
         // A piece on the front square does not block the step.
         {"knight in front", "4k3/8/8/4n3/4P3/8/8/4K3 w - - 0 1", 10, 36},
+        // e2: e3 is attacked by d4 and unguarded, so no single step, but e4
+        // is safe and the double step still counts: isolated, (3, 5), one
+        // move (9, 20) = (5, 9). Black d4: isolated, (3, 5), its front
+        // square d3 attacked by e2, no move (2, 14) = (-2, 3).
+        {"double step past an attacked square", "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", 7, 6},
+        // e2: step, double step and two captures count as three moves
+        // (-35, -60); two attackers, no defender (59, 3); isolated. Each
+        // black pawn: isolated, one attacker (1, -23), a step and the capture
+        // of e2 (15, 27) = (9, -12).
+        {"moves capped at three", "4k3/8/8/8/8/3p1p2/4P3/4K3 w - - 0 1", -1, -49},
     };
     for (const Case& c : cases) {
         PawnScore s = pawnsOf(c.fen);
