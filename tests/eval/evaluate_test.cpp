@@ -342,3 +342,19 @@ TEST(Evaluate, MaterialIndexAboveTheTableBlendsAsPureMiddleGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Evaluate, OnlyBlacksProbeTriesDefendedContactSquares) {
+    // Qh7 would mate (the g8 bishop that guards h7 is pinned by the a8 rook)
+    // and Qg7 is an unguarded contact square that does not mate. White's
+    // probe tries g7 only and finds nothing; in the colour-flipped position
+    // black's probe also tries the guarded h2 and finds the mate.
+    const std::string fen = "R5bk/4Q3/6P1/5N2/8/8/8/K7 w - - 0 1";
+    EvalTrace white = traceOf(fen);
+    EXPECT_FALSE(white.mateProbe);
+    EXPECT_EQ(white.terms[TermQueenContact].middle, evalWeights.queenContact[Middle]);
+    EXPECT_EQ(rootEvaluation(flipFen(fen)), 10000);
+}
+
+}  // namespace
