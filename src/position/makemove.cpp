@@ -1,5 +1,6 @@
 // Make and unmake: every derived field of the position moves by table
 // lookups, XOR and addition; the undo record restores the rest in blocks.
+#include <cstddef>
 #include <cstring>
 
 #include "movegen/geometry.h"
@@ -42,6 +43,32 @@ inline bool isCastling(Square from, Square to) {
     return (from == 32 && (to == 16 || to == 48)) || (from == 39 && (to == 23 || to == 55));
 }
 
+// The saved fields form three blocks laid out alike in the position and the
+// undo record (the keys; castling .. halfmoveClock; the material pair), so
+// each is saved and restored by one copy.
+constexpr std::size_t KeyBlockBytes = offsetof(Position, pawnKey) + sizeof(Position::pawnKey) - offsetof(Position, key);
+constexpr std::size_t StateBlockBytes =
+    offsetof(Position, halfmoveClock) + sizeof(Position::halfmoveClock) - offsetof(Position, castling);
+constexpr std::size_t MaterialBlockBytes =
+    offsetof(Position, materialIndex) + sizeof(Position::materialIndex) - offsetof(Position, materialSignature);
+
+#define ZELVO_SAME_PLACE(posFirst, posField, undoFirst, undoField)                        \
+    static_assert(offsetof(Position, posField) - offsetof(Position, posFirst) ==          \
+                      offsetof(UndoRecord, undoField) - offsetof(UndoRecord, undoFirst) && \
+                  sizeof(Position::posField) == sizeof(UndoRecord::undoField))
+ZELVO_SAME_PLACE(key, key, savedKey, savedKey);
+ZELVO_SAME_PLACE(key, pawnKey, savedKey, savedPawnKey);
+ZELVO_SAME_PLACE(castling, castling, savedCastling, savedCastling);
+ZELVO_SAME_PLACE(castling, psqMiddle, savedCastling, savedPsqMiddle);
+ZELVO_SAME_PLACE(castling, psqEnd, savedCastling, savedPsqEnd);
+ZELVO_SAME_PLACE(castling, kingSquare, savedCastling, savedKingSquare);
+ZELVO_SAME_PLACE(castling, sideToMove, savedCastling, savedSideToMove);
+ZELVO_SAME_PLACE(castling, epPawnSquare, savedCastling, savedEpPawnSquare);
+ZELVO_SAME_PLACE(castling, halfmoveClock, savedCastling, savedHalfmoveClock);
+ZELVO_SAME_PLACE(materialSignature, materialSignature, savedMaterialSignature, savedMaterialSignature);
+ZELVO_SAME_PLACE(materialSignature, materialIndex, savedMaterialSignature, savedMaterialIndex);
+#undef ZELVO_SAME_PLACE
+
 }  // namespace
 
 void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
@@ -53,18 +80,9 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     const int m = pieceIndexOf(mover);
 
     // 1. Save what the incremental updates cannot undo by themselves.
-    undo.savedKey = pos.key;
-    undo.savedPawnKey = pos.pawnKey;
-    std::memcpy(undo.savedCastling, pos.castling, 4);
-    undo.savedPsqMiddle = pos.psqMiddle;
-    undo.savedPsqEnd = pos.psqEnd;
-    undo.savedKingSquare[0] = pos.kingSquare[0];
-    undo.savedKingSquare[1] = pos.kingSquare[1];
-    undo.savedSideToMove = pos.sideToMove;
-    undo.savedEpPawnSquare = pos.epPawnSquare;
-    undo.savedHalfmoveClock = pos.halfmoveClock;
-    undo.savedMaterialSignature = pos.materialSignature;
-    undo.savedMaterialIndex = pos.materialIndex;
+    std::memcpy(&undo.savedKey, &pos.key, KeyBlockBytes);
+    std::memcpy(undo.savedCastling, pos.castling, StateBlockBytes);
+    std::memcpy(&undo.savedMaterialSignature, &pos.materialSignature, MaterialBlockBytes);
     undo.flags = 0;
     undo.capturedPiece = 0;
     undo.fromSquare = static_cast<std::uint8_t>(from);
@@ -174,18 +192,9 @@ void unmakeMove(Position& pos, const UndoRecord& undo) {
     const Square from = undo.fromSquare;
     const Square to = undo.toSquare;
 
-    pos.key = undo.savedKey;
-    pos.pawnKey = undo.savedPawnKey;
-    std::memcpy(pos.castling, undo.savedCastling, 4);
-    pos.psqMiddle = undo.savedPsqMiddle;
-    pos.psqEnd = undo.savedPsqEnd;
-    pos.kingSquare[0] = undo.savedKingSquare[0];
-    pos.kingSquare[1] = undo.savedKingSquare[1];
-    pos.sideToMove = undo.savedSideToMove;
-    pos.epPawnSquare = undo.savedEpPawnSquare;
-    pos.halfmoveClock = undo.savedHalfmoveClock;
-    pos.materialSignature = undo.savedMaterialSignature;
-    pos.materialIndex = undo.savedMaterialIndex;
+    std::memcpy(&pos.key, &undo.savedKey, KeyBlockBytes);
+    std::memcpy(pos.castling, undo.savedCastling, StateBlockBytes);
+    std::memcpy(&pos.materialSignature, &undo.savedMaterialSignature, MaterialBlockBytes);
 
     if (undo.flags & FlagPromotion) {
         pos.board[to] = pieceCode(Pawn, us);
