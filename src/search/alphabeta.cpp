@@ -335,6 +335,15 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
         const Square to = moveTo(m);
         const int movedType = typeOf(pos.board[from]);
 
+        // A late quiet move that gives no check is pruned (below) without
+        // being made: for any piece but the king the bitboards of the mover
+        // alone decide the check. King moves are made first for their legality.
+        if (max > -NoBound && cutOrAll && !inCheck && a < 10 && k >= lateMoveCount[a] && from != kingSquare &&
+            isQuietMove(pos, m) && !quietMoveGivesCheck(pos, from, to)) {
+            ++j;
+            continue;
+        }
+
         UndoRecord undo;
         makeMove(pos, from, to, undo);
         if (from == kingSquare && attackedByPieces(pos, to, side)) {

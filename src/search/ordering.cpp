@@ -90,14 +90,6 @@ void recordKiller(int ply, Move move) {
     }
 }
 
-bool isQuietMove(const Position& pos, Move move) {
-    const Square from = moveFrom(move);
-    const Square to = moveTo(move);
-    if (pos.board[to] != 0) return false;
-    if (typeOf(pos.board[from]) != Pawn) return true;
-    return lineStep[from][to] <= 1 && rankOf(to) != 0 && rankOf(to) != 7;
-}
-
 int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
     // An empty list still goes through the full ordering's preparation: the
     // killer counters of a busy ply are halved even at a node without moves.

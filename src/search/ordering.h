@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "movegen/geometry.h"
 #include "position/position.h"
 
 // Two killer moves per ply with hit counters; the pair with the higher
@@ -61,4 +62,10 @@ inline void addHistoryScore(int colour, int type, Square to, int amount) {
 
 // True when the move has none of the capture, promotion and en-passant
 // properties (castling counts as quiet). Reads the position before the move.
-bool isQuietMove(const Position& pos, Move move);
+inline bool isQuietMove(const Position& pos, Move move) {
+    const Square from = moveFrom(move);
+    const Square to = moveTo(move);
+    if (pos.board[to] != 0) return false;
+    if (typeOf(pos.board[from]) != Pawn) return true;
+    return lineStep[from][to] <= 1 && rankOf(to) != 0 && rankOf(to) != 7;
+}

@@ -12,26 +12,6 @@ namespace {
 constexpr int DeltaMargin = 200;
 constexpr int LosingExchangeMargin = 50;
 
-// Does the quiet move (from, to) give check? Only the moving piece is shifted
-// (for castling, the king alone); the attack test reads the bitboards.
-bool quietMoveGivesCheck(Position& pos, Square from, Square to) {
-    const int us = pos.sideToMove - 1;
-    const std::uint8_t mover = pos.board[from];
-    const int index = pieceIndexOf(mover);
-    const Bitboard fromTo = squareBit(from) | squareBit(to);
-    pos.byColour[us] ^= fromTo;
-    pos.byPiece[index] ^= fromTo;
-    pos.board[to] = mover;
-    pos.board[from] = 0;
-    const int them = 1 - us;
-    const bool check = findAttacker(pos, pos.kingSquare[them], them + 1) != 0;
-    pos.board[from] = mover;
-    pos.board[to] = 0;
-    pos.byPiece[index] ^= fromTo;
-    pos.byColour[us] ^= fromTo;
-    return check;
-}
-
 // Keeps moves of equal score in generation order.
 void sortByScore(Move* list, int* scores, int n) {
     for (int i = 1; i < n; ++i) {

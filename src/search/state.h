@@ -1,7 +1,9 @@
-// Helpers over the shared search state: principal-variation rows and the
-// balance change of a move. Used by quiescence and the tree search.
+// Helpers over the shared search state: principal-variation rows, the check
+// test of a quiet move and the balance change of a move. Used by quiescence
+// and the tree search.
 #pragma once
 
+#include "movegen/movegen.h"
 #include "search/search.h"
 
 // Terminator pairs: a row is read until an entry whose two bytes are equal.
@@ -45,6 +47,26 @@ inline void setPvLine(int ply, Move move) {
         row[column++] = PvEndOfLine;
     }
     row[column] = PvEndOfLine;
+}
+
+// Does the quiet move (from, to) give check? Only the moving piece is shifted
+// (for castling, the king alone); the attack test reads the bitboards.
+inline bool quietMoveGivesCheck(Position& pos, Square from, Square to) {
+    const int us = pos.sideToMove - 1;
+    const std::uint8_t mover = pos.board[from];
+    const int index = pieceIndexOf(mover);
+    const Bitboard fromTo = squareBit(from) | squareBit(to);
+    pos.byColour[us] ^= fromTo;
+    pos.byPiece[index] ^= fromTo;
+    pos.board[to] = mover;
+    pos.board[from] = 0;
+    const int them = 1 - us;
+    const bool check = findAttacker(pos, pos.kingSquare[them], them + 1) != 0;
+    pos.board[from] = mover;
+    pos.board[to] = 0;
+    pos.byPiece[index] ^= fromTo;
+    pos.byColour[us] ^= fromTo;
+    return check;
 }
 
 // The balance change of `move` for the mover, as moveGain computes it, with
