@@ -116,10 +116,29 @@ int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
     bool overflow = false;
     int good = 0;
 
+    // A quiet move scores by killer hits, then by the history of its piece.
+    auto quietScore = [&](Move m, int type, Square to) -> std::int32_t {
+        for (int k = 0; k < 6; ++k) {
+            if (m == killers[k]) {
+                ++good;
+                return KillerScores[k];
+            }
+        }
+        const HistoryEntry& entry = historyTable[historyIndex(colour, type, to)];
+        if (entry.tried > HistoryTriedLimit) overflow = true;
+        return entry.score + QuietHistoryOffset;
+    };
+
     for (int i = 0; i < n; ++i) {
         const Move m = list[i];
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
+        // Only captures and king moves need the move made; any other quiet
+        // move is scored from the position as it stands.
+        if (from != ownKing && isQuietMove(pos, m)) {
+            scores[i] = quietScore(m, typeOf(pos.board[from]), to);
+            continue;
+        }
         UndoRecord undo;
         makeMove(pos, from, to, undo);
         std::int32_t score;
@@ -135,21 +154,7 @@ int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
                 score = value + BadCaptureOffset;
             }
         } else {
-            int hit = -1;
-            for (int k = 0; k < 6; ++k) {
-                if (m == killers[k]) {
-                    hit = k;
-                    break;
-                }
-            }
-            if (hit >= 0) {
-                score = KillerScores[hit];
-                ++good;
-            } else {
-                const HistoryEntry& entry = historyTable[historyIndex(colour, typeOf(pos.board[to]), to)];
-                score = entry.score + QuietHistoryOffset;
-                if (entry.tried > HistoryTriedLimit) overflow = true;
-            }
+            score = quietScore(m, typeOf(pos.board[to]), to);
         }
         unmakeMove(pos, undo);
         scores[i] = score;
