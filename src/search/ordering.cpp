@@ -10,6 +10,7 @@
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/state.h"
 
 KillerRow killerTable[KillerPlies];
 HistoryEntry historyTable[HistoryEntries];
@@ -98,7 +99,8 @@ int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
     if (n > MaxMoves) n = MaxMoves;
 
     if (depth <= CheapOrderingDepth) {
-        for (int i = 0; i < n; ++i) scores[i] = moveGain(pos, list[i]);
+        const int before = taperedBalance(pos);
+        for (int i = 0; i < n; ++i) scores[i] = moveGainAgainst(pos, list[i], before);
         sortByScore(list, scores, n);
         return 0;
     }

@@ -45,6 +45,7 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
         // read index.
         const bool withChecks = nodeType == PvNode && qdepth == 0;
         const int count = static_cast<int>(generateMoves(pos, list, withChecks ? 0 : 1));
+        const int before = taperedBalance(pos);
         const int seventhRank = us == 0 ? 6 : 1;
         const int lastRank = us == 0 ? 7 : 0;
         for (int i = 0; i < count; ++i) {
@@ -63,9 +64,9 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
             if (enPassant) {
                 const Square taken = to > from ? from + 8 : from - 8;
                 const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
-                gain = moveGainWithRemoval(pos, m, pawnEntry.middle, pawnEntry.end);
+                gain = moveGainAgainst(pos, m, before, pawnEntry.middle, pawnEntry.end);
             } else {
-                gain = moveGain(pos, m);
+                gain = moveGainAgainst(pos, m, before);
             }
             if (standPat + DeltaMargin + gain < alpha) continue;
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "eval/eval.h"
 #include "position/position.h"
 
 constexpr int MateScore = 10000;
@@ -32,7 +33,12 @@ extern int iterationDepth;
 constexpr int RepetitionSlots = 164;
 extern std::uint64_t repetitionKeys[RepetitionSlots];
 
-int taperedBalance(const Position& pos);
+// Blend of a (middle, end) pair by the endgame weight, truncated toward zero.
+inline int blendBalance(int middle, int end, int materialIndex) {
+    const double weight = endgameWeightAt(materialIndex);
+    return static_cast<int>(static_cast<double>(middle) + static_cast<double>(end - middle) * weight);
+}
+inline int taperedBalance(const Position& pos) { return blendBalance(pos.psqMiddle, pos.psqEnd, pos.materialIndex); }
 int moveGain(const Position& pos, Move move);
 
 // Static exchange.

@@ -74,3 +74,25 @@ inline bool quietMoveGivesCheck(Position& pos, Square from, Square to) {
 // both sums as well and no change of the endgame weight for it. Quiescence
 // uses it for the pawn an en-passant capture removes.
 int moveGainWithRemoval(const Position& pos, Move move, int extraMiddle, int extraEnd);
+
+// moveGainWithRemoval for a caller that already holds the position's own
+// tapered balance `before`, as a node scoring many moves does.
+inline int moveGainAgainst(const Position& pos, Move move, int before, int extraMiddle = 0, int extraEnd = 0) {
+    const Square from = moveFrom(move);
+    const Square to = moveTo(move);
+    const std::uint8_t mover = pos.board[from];
+    const std::uint8_t target = pos.board[to];
+    const PsqPair* moverRow = psqTable[pieceIndexOf(mover)];
+
+    int middle = pos.psqMiddle + moverRow[to].middle - moverRow[from].middle - extraMiddle;
+    int end = pos.psqEnd + moverRow[to].end - moverRow[from].end - extraEnd;
+    int index = pos.materialIndex;
+    if (target != 0) {
+        const PsqPair& captured = psqTable[pieceIndexOf(target)][to];
+        middle -= captured.middle;
+        end -= captured.end;
+        index -= phaseWeight[typeOf(target)];
+    }
+    const int after = blendBalance(middle, end, index);
+    return pos.sideToMove == White ? after - before : before - after;
+}
