@@ -1,7 +1,7 @@
 // Main-search move ordering and the killer and history tables. Near the
-// leaves moves are sorted by the balance change alone; further up every move
-// is made and scored by evaluation and exchange (captures), killer hits and
-// history (quiet moves).
+// leaves moves are sorted by the balance change alone; further up captures
+// are made and scored by evaluation and exchange, quiet moves by killer hits
+// and history.
 #include "search/ordering.h"
 
 #include <cstring>
