@@ -44,7 +44,7 @@ template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {
     const EvalWeights& w = evalWeights;
 
-    EvalCacheEntry& slot = evalCache[pos.key & 0x7FFFF];
+    EvalCacheEntry& slot = evalCache[pos.key & EvalCacheSlotMask];
     const auto keyHigh = static_cast<std::uint32_t>(pos.key >> 32);
     if (slot.keyHigh == keyHigh) {
         if constexpr (Trace) {

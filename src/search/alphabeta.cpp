@@ -346,6 +346,8 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
 
         UndoRecord undo;
         makeMove(pos, from, to, undo);
+        prefetchHashWindow(pos.key);
+        prefetchEvalCache(pos.key);
         if (from == kingSquare && attackedByPieces(pos, to, side)) {
             unmakeMove(pos, undo);
             continue;

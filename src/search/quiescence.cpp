@@ -6,6 +6,7 @@
 #include "movegen/movegen.h"
 #include "search/quiescence.h"
 #include "search/state.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int node
         const Square to = moveTo(list[i]);
         UndoRecord undo;
         makeMove(pos, from, to, undo);
+        prefetchEvalCache(pos.key);
         if (from == ownKing && attackedByPieces(pos, to, side)) {
             unmakeMove(pos, undo);
             continue;

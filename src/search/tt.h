@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "eval/eval.h"
 #include "position/position.h"
 
 struct HashEntry {
@@ -48,6 +49,9 @@ constexpr std::size_t TranspositionEntries = TranspositionTableBytes / sizeof(Ha
 constexpr std::uint64_t HashSlotMask = 0x1FFFFF;
 constexpr std::size_t AddressedEntries = HashSlotMask + 1 + 3;
 
+// Eval cache slots are the low 19 bits of the key.
+constexpr std::uint64_t EvalCacheSlotMask = 0x7FFFF;
+
 extern PawnTableEntry* pawnTable;
 extern HashEntry* transpositionTable;
 extern EvalCacheEntry* evalCache;
@@ -63,6 +67,15 @@ void clearTranspositionTable();
 void ageTranspositionTable();
 void clearPawnTable();
 void clearEvalCache();
+
+// Start loading the table window and the eval cache slot of a position just
+// reached, so that its probes find them in the cache. No effect on results.
+inline void prefetchHashWindow(std::uint64_t key) {
+    const HashEntry* window = transpositionTable + (key & HashSlotMask);
+    __builtin_prefetch(window);
+    __builtin_prefetch(window + 3);
+}
+inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(evalCache + (key & EvalCacheSlotMask)); }
 
 int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply);
 void hashStore(int alpha, int beta, int score, Move move, int depth, const Position& pos, int ply);
