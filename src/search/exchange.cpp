@@ -45,7 +45,10 @@ int leastValuableAttacker(const Position& pos, Square square, int colour) {
     return 0;
 }
 
-void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo) {
+namespace {
+
+// The capture and its take-back, inline for the exchange walk below.
+inline void playCapture(Position& pos, Square from, Square to, UndoRecord& undo) {
     const int side = pos.sideToMove;
     const int us = side - 1;
     const int them = 1 - us;
@@ -105,7 +108,7 @@ void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo
     pos.psqEnd = static_cast<std::int16_t>(-(pos.psqEnd + dEnd));
 }
 
-void unmakeExchangeCapture(Position& pos, const UndoRecord& undo) {
+inline void takeBackCapture(Position& pos, const UndoRecord& undo) {
     const Square from = undo.fromSquare;
     const Square to = undo.toSquare;
     const int us = undo.savedSideToMove - 1;
@@ -136,6 +139,11 @@ void unmakeExchangeCapture(Position& pos, const UndoRecord& undo) {
     pos.board[to] = undo.capturedPiece;
 }
 
+}  // namespace
+
+void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo) { playCapture(pos, from, to, undo); }
+void unmakeExchangeCapture(Position& pos, const UndoRecord& undo) { takeBackCapture(pos, undo); }
+
 int staticExchange(Position& pos, Square square, int balance) {
     const int attacker = leastValuableAttacker(pos, square, pos.sideToMove - 1);
     if (attacker == 0) return 0;
@@ -144,7 +152,7 @@ int staticExchange(Position& pos, Square square, int balance) {
     const Square from = attacker - 64;
     const int moverType = typeOf(pos.board[from]);
     UndoRecord undo;
-    makeExchangeCapture(pos, from, square, undo);
+    playCapture(pos, from, square, undo);
     const int capturer = undo.savedSideToMove - 1;  // colour e
     const int defender = 1 - capturer;              // colour d, now to move
 
@@ -154,7 +162,7 @@ int staticExchange(Position& pos, Square square, int balance) {
         const Square king = pos.kingSquare[capturer];
         const int pinStep = lineStep[from][king];
         if (pinStep != 0 && pinStep != lineStep[from][square] && sliderOnLine(pos, king, pinStep, defender, true)) {
-            unmakeExchangeCapture(pos, undo);
+            takeBackCapture(pos, undo);
             if (moverType == Queen) return 0;
             const int index = pieceIndex(moverType, capturer);
             pos.byPiece[index] ^= squareBit(from);
@@ -170,7 +178,7 @@ int staticExchange(Position& pos, Square square, int balance) {
             const int queenStep = lineStep[from][queen];
             if (queenStep != 0 && queenStep != lineStep[from][square] &&
                 sliderOnLine(pos, queen, queenStep, defender, false)) {
-                unmakeExchangeCapture(pos, undo);
+                takeBackCapture(pos, undo);
                 return 0;
             }
         }
@@ -178,7 +186,7 @@ int staticExchange(Position& pos, Square square, int balance) {
 
     const int after = taperedBalance(pos);
     const int reply = staticExchange(pos, square, after);
-    unmakeExchangeCapture(pos, undo);
+    takeBackCapture(pos, undo);
     const int gain = -balance - after - reply;
     return gain > 0 ? gain : 0;
 }
