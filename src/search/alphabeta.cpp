@@ -346,7 +346,9 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
 
         UndoRecord undo;
         makeMove(pos, from, to, undo);
-        prefetchHashWindow(pos.key);
+        // Children two plies or more from the leaves probe the table; nearly
+        // every child evaluates.
+        if (a >= 3) prefetchHashWindow(pos.key);
         prefetchEvalCache(pos.key);
         if (from == kingSquare && attackedByPieces(pos, to, side)) {
             unmakeMove(pos, undo);
