@@ -258,9 +258,21 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
     if (a > 4 && cutOrAll && n > 0) {
         const std::uint64_t savedKey = pos.key;
         const std::uint8_t savedEp = pos.epPawnSquare;
+        // Every child's key first, so that all their windows load at once.
+        std::uint64_t childKeys[MaxMoves];
+        std::uint8_t childEp[MaxMoves];
+        for (int k = 0; k < n; ++k) {
+            keyAfterMove(pos, moveFrom(list[k]), moveTo(list[k]));
+            childKeys[k] = pos.key;
+            childEp[k] = pos.epPawnSquare;
+            prefetchHashWindow(pos.key);
+            pos.key = savedKey;
+            pos.epPawnSquare = savedEp;
+        }
         for (int k = 0; k < n; ++k) {
             const Move m = list[k];
-            keyAfterMove(pos, moveFrom(m), moveTo(m));
+            pos.key = childKeys[k];
+            pos.epPawnSquare = childEp[k];
             if (pos.halfmoveClock >= 3) {
                 const std::uint64_t childNeutral = side == White ? pos.key ^ sideKey : pos.key;
                 int lowest = RepetitionPathBase + p - pos.halfmoveClock;
