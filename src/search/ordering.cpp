@@ -22,19 +22,26 @@ constexpr int GoodCaptureMargin = 300;
 constexpr int KillerScores[6] = {190, 180, 170, 160, 150, 140};
 
 // Stable sort by decreasing score: each move goes after those of equal score.
-void sortByScore(Move* list, std::int32_t* scores, int n) {
-    for (int i = 1; i < n; ++i) {
-        const Move move = list[i];
-        const std::int32_t score = scores[i];
-        int j = i;
-        while (j > 0 && scores[j - 1] < score) {
-            list[j] = list[j - 1];
-            scores[j] = scores[j - 1];
-            --j;
+// Each move travels with its score in one 64-bit key: the score's order in the
+// high half, the list index reversed below it (so that of two equal scores
+// the earlier move stays first), the move in the low 16 bits. A key above
+// every real one stands before the first, so the inner loop needs no bound.
+void sortByScore(Move* list, const std::int32_t* scores, int n) {
+    static_assert(MaxMoves <= 0x10000);
+    std::uint64_t keys[MaxMoves + 1];
+    keys[0] = ~std::uint64_t{0};
+    std::uint64_t* const first = keys + 1;
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(scores[i]) ^ 0x80000000u} << 32 |
+                                  std::uint64_t{static_cast<std::uint32_t>(MaxMoves - 1 - i)} << 16 | list[i];
+        std::uint64_t* p = first + i;
+        while (p[-1] < key) {
+            *p = p[-1];
+            --p;
         }
-        list[j] = move;
-        scores[j] = score;
+        *p = key;
     }
+    for (int i = 0; i < n; ++i) list[i] = static_cast<Move>(first[i]);
 }
 
 inline const KillerRow& killersAt(int ply) {
