@@ -23,9 +23,11 @@ inline bool sliderOnLine(const Position& pos, Square square, int step, int colou
     return (bishopAttacks(square, occ) & (pos.byPiece[pieceIndex(Bishop, colour)] | queens)) != 0;
 }
 
-}  // namespace
+// The attacker search, the capture and its take-back are inline for the
+// exchange walk below; the public functions of the same steps call them.
 
-int leastValuableAttacker(const Position& pos, Square square, int colour) {
+// The cheapest attacker of `colour` on `square` (64 + its square), or 0.
+inline int cheapestAttacker(const Position& pos, Square square, int colour) {
     const Bitboard occ = occupancy(pos);
     const Bitboard* pieces = pos.byPiece;
     Bitboard set = pawnAttackers[colour][square] & pieces[pieceIndex(Pawn, colour)];
@@ -45,9 +47,6 @@ int leastValuableAttacker(const Position& pos, Square square, int colour) {
     return 0;
 }
 
-namespace {
-
-// The capture and its take-back, inline for the exchange walk below.
 inline void playCapture(Position& pos, Square from, Square to, UndoRecord& undo) {
     const int side = pos.sideToMove;
     const int us = side - 1;
@@ -141,11 +140,12 @@ inline void takeBackCapture(Position& pos, const UndoRecord& undo) {
 
 }  // namespace
 
+int leastValuableAttacker(const Position& pos, Square square, int colour) { return cheapestAttacker(pos, square, colour); }
 void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo) { playCapture(pos, from, to, undo); }
 void unmakeExchangeCapture(Position& pos, const UndoRecord& undo) { takeBackCapture(pos, undo); }
 
 int staticExchange(Position& pos, Square square, int balance) {
-    const int attacker = leastValuableAttacker(pos, square, pos.sideToMove - 1);
+    const int attacker = cheapestAttacker(pos, square, pos.sideToMove - 1);
     if (attacker == 0) return 0;
     if (typeOf(pos.board[square]) == King) return KingCaptured;
 
