@@ -18,7 +18,7 @@
 #include "frontend/startup.h"
 #include "movegen/movegen.h"
 #include "position/position.h"
-#include "search/tt.h"
+#include "platform/memory.h"
 
 namespace {
 

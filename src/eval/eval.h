@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/memory.h"
 #include "position/position.h"
 
 struct PawnTableEntry {
@@ -17,6 +18,13 @@ struct EvalCacheEntry {
     std::int32_t score;
 };
 static_assert(sizeof(EvalCacheEntry) == 8);
+
+// Eval cache slots are the low 19 bits of the key.
+constexpr std::uint64_t EvalCacheSlotMask = 0x7FFFF;
+
+// Start loading the eval cache slot of a position just reached, so that its
+// evaluation finds it in the cache. No effect on results.
+inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(evalCache + (key & EvalCacheSlotMask)); }
 
 // Blend weight by materialIndex (0..95): 1 = pure endgame, 0 = middle game.
 extern double endgameWeight[96];

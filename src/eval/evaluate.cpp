@@ -11,7 +11,7 @@
 #include "eval/weights.h"
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
-#include "search/tt.h"
+#include "platform/memory.h"
 
 const char* const evalTermNames[TermCount] = {
     "pawn structure",  "material table", "defended by pawns", "mobility",

@@ -3,7 +3,7 @@
 
 #include "eval/eval.h"
 #include "eval/weights.h"
-#include "search/tt.h"
+#include "platform/memory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "eval/eval.h"
 #include "position/position.h"
-#include "search/tt.h"
+#include "platform/memory.h"
 
 // clang-format off
 const EvalWeights evalWeights = {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "position/types.h"
-#include "search/tt.h"
+#include "platform/memory.h"
 
 // Phase index of the two-phase weights.
 constexpr int Middle = 0;

@@ -19,10 +19,7 @@ void runSearchThread() { searchThreadMain(); }
 
 int searchThreadMain() {
     Position pos = backgroundStart;
-    Move move = 0;
-    std::uint32_t elapsed = 0;
-    int depth = 0;
-    searchPosition(pos, move, elapsed, depth, 0, 0, searchMode.load(std::memory_order_relaxed));
+    searchPosition(engineWorker, pos, engineLimits(searchMode.load(std::memory_order_relaxed), 0, 0));
     searchMode.store(0, std::memory_order_relaxed);
     return 0;
 }

@@ -30,14 +30,14 @@ int buildRepetitionList(const FrontEndState& state) {
         for (std::uint32_t f = 0; f <= window && m < RepetitionTop; ++f) {
             for (std::uint32_t g = f + 1; g <= window; ++g) {
                 if (last[-static_cast<std::ptrdiff_t>(g)] == last[-static_cast<std::ptrdiff_t>(f)]) {
-                    repetitionKeys[RepetitionTop - m] = last[-static_cast<std::ptrdiff_t>(f)];
+                    gameRepetitionKeys[RepetitionTop - m] = last[-static_cast<std::ptrdiff_t>(f)];
                     ++m;
                     break;
                 }
             }
         }
     }
-    repetitionKeys[RepetitionTop - m] = 0;
+    gameRepetitionKeys[RepetitionTop - m] = 0;
     return m;
 }
 
@@ -74,10 +74,8 @@ void engineMoves(FrontEndState& state) {
             std::uint32_t moves = state.movesToGo != 0 ? state.movesToGo : 50;
             baseMoveTime = (state.clockTime - 300u) / moves;
         }
-        Move move = 0;
-        std::uint32_t elapsed = 0;
-        int depth = 0;
-        searchPosition(currentPosition, move, elapsed, depth, state.movesToGo, state.clockTime, 0);
+        Move move =
+            searchPosition(engineWorker, currentPosition, engineLimits(0, state.movesToGo, state.clockTime)).move;
         assert(isLegalMove(currentPosition, moveFrom(move), moveTo(move)));
         if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) move = firstLegalMove(currentPosition);
         Square from = moveFrom(move);

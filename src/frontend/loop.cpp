@@ -14,6 +14,24 @@
 
 std::uint32_t largestClock = 0;
 std::uint32_t plyParity = 0;
+std::uint32_t timeIncrement = 0;
+std::uint32_t baseMoveTime = 742;
+std::atomic<int> searchMode{0};
+std::uint64_t gameRepetitionKeys[GameRepetitionSlots];
+SearchWorker engineWorker;
+SearchControl engineControl;
+
+SearchLimits engineLimits(int mode, std::uint32_t movesToGo, std::uint32_t clockTime) {
+    SearchLimits limits;
+    limits.mode = mode;
+    limits.movesToGo = movesToGo;
+    limits.clockTime = clockTime;
+    limits.timeIncrement = timeIncrement;
+    limits.baseMoveTime = baseMoveTime;
+    limits.gameKeys = gameRepetitionKeys;
+    limits.control = &engineControl;
+    return limits;
+}
 
 OutputSink frontEndOutput = platform::writeOutput;
 
@@ -33,7 +51,7 @@ void appendGameKey(FrontEndState& state, std::uint64_t key) {
     state.GameRecord[state.gameLength++] = key;
 }
 
-void stopSearch() { searchDeadline.store(platform::milliseconds() - 100, std::memory_order_relaxed); }
+void stopSearch() { stopSearch(engineControl); }
 
 namespace {
 

@@ -2,8 +2,11 @@
 // engine turn and the background (ponder / analysis) search thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "search/search.h"
 
 // One read of standard input: at most InputBlockBytes - 1 bytes plus the
 // terminating zero.
@@ -35,6 +38,22 @@ struct FrontEndState {
 // Front-end values shared with the rest of the engine.
 extern std::uint32_t largestClock;  // largest "time" value so far (centiseconds)
 extern std::uint32_t plyParity;     // counts force-mode moves in pairs
+extern std::uint32_t timeIncrement; // seconds, from "level"
+extern std::uint32_t baseMoveTime;  // centiseconds: the per-move share of the clock
+// The background search's mode (1 ponder, 2 analyze), 0 when none runs.
+extern std::atomic<int> searchMode;
+// The game's repeated positions, slots 99 downward, ended by a zero slot;
+// every search starts from a copy.
+extern std::uint64_t gameRepetitionKeys[GameRepetitionSlots];
+
+// The one search worker of the xboard engine: the main thread's searches and
+// the background search never run at the same time, and the killer and
+// history tables carry over from one search to the next as one table would.
+extern SearchWorker engineWorker;
+// The stop signal of whichever search runs.
+extern SearchControl engineControl;
+// The limits of an xboard search in `mode` with the front end's clock.
+SearchLimits engineLimits(int mode, std::uint32_t movesToGo, std::uint32_t clockTime);
 
 // Where the front end's own lines go (the "move" line, feature lines, error
 // replies). Standard output by default; tests swap in a capture.
@@ -63,7 +82,7 @@ int runCommandLoop();
 // Appends a side-neutral key to the game record, dropping the oldest key when
 // the record is full.
 void appendGameKey(FrontEndState& state, std::uint64_t key);
-// Writes the game's repeated positions into repetitionKeys slots 99 downward,
+// Writes the game's repeated positions into gameRepetitionKeys slots 99 downward,
 // most recent first, ended by a zero slot. Returns how many were listed.
 int buildRepetitionList(const FrontEndState& state);
 

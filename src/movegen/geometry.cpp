@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "position/position.h"
-#include "search/tt.h"
+#include "platform/memory.h"
 
 std::uint8_t squareDistance[64][64];
 std::uint8_t lineStep[64][64];

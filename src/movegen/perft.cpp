@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/commands.h"
-#include "frontend/startup.h"
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 
@@ -154,9 +152,4 @@ int perftCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
     std::fflush(out);
     return 0;
-}
-
-int runPerftCommand(int argc, char** argv) {
-    startupInit();
-    return perftCommand(argc, argv, stdout, stderr);
 }

@@ -17,8 +17,6 @@
 #include "search/state.h"
 #include "search/tt.h"
 
-PlyInfo plyInfo[PlyInfoSize];
-bool thinkingOutput = true;
 
 const int staticMargin[7] = {0, 0, 150, 150, 250, 450, 700};
 const int seeMargin[7] = {-100, -100, -200, -300, -400, -500, -800};
@@ -71,30 +69,33 @@ void keyAfterMove(Position& pos, Square from, Square to) {
     pos.epPawnSquare = ep;
 }
 
-void printThinkingLine(unsigned depth, int score, std::uint32_t centiseconds, std::uint64_t nodes, Move first,
-                       Move second, bool ponderFormat) {
-    if (!thinkingOutput) return;
+void printXboardThinking(const ThinkingLine& line) {
     auto file = [](int s) { return static_cast<char>('a' + s / 8); };
     auto rank = [](int s) { return static_cast<char>('1' + s % 8); };
+    const Move first = line.pv[0];
+    // The second entry is printed even when it is a terminator pair.
+    const Move second = line.pv[1];
     const int f1 = moveFrom(first), t1 = moveTo(first), f2 = moveFrom(second), t2 = moveTo(second);
-    char line[128];
-    int length = std::snprintf(line, sizeof line,
-                               ponderFormat ? "%u %i %u %" PRIu64 " (%c%c%c%c) %c%c%c%c\n"
-                                            : "%u %i %u %" PRIu64 " %c%c%c%c %c%c%c%c\n",
-                               depth, score, centiseconds, nodes, file(f1), rank(f1), file(t1), rank(t1), file(f2),
+    const bool ponder = line.mode == 1;
+    char text[128];
+    int length = std::snprintf(text, sizeof text,
+                               ponder ? "%u %i %u %" PRIu64 " (%c%c%c%c) %c%c%c%c\n"
+                                      : "%u %i %u %" PRIu64 " %c%c%c%c %c%c%c%c\n",
+                               static_cast<unsigned>(line.depth), ponder ? -line.score : line.score,
+                               line.milliseconds / 10, line.nodes, file(f1), rank(f1), file(t1), rank(t1), file(f2),
                                rank(f2), file(t2), rank(t2));
-    if (length > 0) platform::writeOutput(line, static_cast<std::size_t>(length));
+    if (length > 0) platform::writeOutput(text, static_cast<std::size_t>(length));
 }
 
 namespace {
 
 // Row p ends at once with the given terminator pair.
-inline void endRow(int ply, Move pair) { pvTable[ply][0] = pair; }
+inline void endRow(SearchWorker& worker, int ply, Move pair) { worker.pvTable[ply][0] = pair; }
 
 // Row p becomes `first` followed by `second` (a table move and its reason).
-inline void setRowPair(int ply, Move first, Move second) {
-    pvTable[ply][0] = first;
-    pvTable[ply][1] = second;
+inline void setRowPair(SearchWorker& worker, int ply, Move first, Move second) {
+    worker.pvTable[ply][0] = first;
+    worker.pvTable[ply][1] = second;
 }
 
 inline bool hasPieces(const Position& pos, int colour) {
@@ -112,7 +113,7 @@ constexpr std::uint32_t NonQuietFlags = FlagCapture | FlagPromotion | FlagEnPass
 
 }  // namespace
 
-int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeType) {
+int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType) {
     const int a = depth;
     const int p = ply;
     const int side = pos.sideToMove;
@@ -122,19 +123,19 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
     if (p > 0 && pos.halfmoveClock >= 4) {
         if (pos.halfmoveClock >= 100) {
             if (gameResult(pos) == 2) {
-                endRow(p, PvNoLegalMove);
+                endRow(worker, p, PvNoLegalMove);
                 return p - MateScore;
             }
-            endRow(p, PvFiftyMoves);
+            endRow(worker, p, PvFiftyMoves);
             return 0;
         }
         const std::uint64_t neutral = sideNeutralKey(pos);
         const int lowest = RepetitionPathBase + p - pos.halfmoveClock;
         for (int slot = RepetitionPathBase + p - 1; slot >= lowest; --slot) {
-            const std::uint64_t k = repetitionKeys[slot];
+            const std::uint64_t k = worker.repetitionKeys[slot];
             if (k == 0) break;
             if (k == neutral) {
-                endRow(p, PvRepetition);
+                endRow(worker, p, PvRepetition);
                 return 0;
             }
         }
@@ -142,13 +143,14 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
 
     // 2-3. The path's key, then the leaves. A path too long for the
     // repetition slots is not extended further.
-    if (p >= MaxSearchPly) return quiescence(pos, p, alpha, beta, a < 0 ? a : 0, nodeType);
-    repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
-    if (a <= 0) return quiescence(pos, p, alpha, beta, a, nodeType);
+    if (p >= MaxSearchPly) return quiescence(worker, pos, p, alpha, beta, a < 0 ? a : 0, nodeType);
+    worker.repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
+    if (a <= 0) return quiescence(worker, pos, p, alpha, beta, a, nodeType);
 
-    // 4. Deadline.
-    if (a > 3 && platform::milliseconds() > searchDeadline.load(std::memory_order_relaxed)) {
-        searchAborted.store(1, std::memory_order_relaxed);
+    // 4. Deadline, and the node budget where one is set.
+    if (a > 3 && (platform::milliseconds() > worker.control->deadline.load(std::memory_order_relaxed) ||
+                  (worker.nodeBudget != 0 && worker.nodeCount >= worker.nodeBudget))) {
+        worker.searchAborted = 1;
         return -NoBound;
     }
 
@@ -169,14 +171,14 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
                 if (probe.upper < beta) {
                     beta = probe.upper;
                     if (beta <= alpha) {
-                        setRowPair(p, ttMove, PvTableCut);
+                        setRowPair(worker, p, ttMove, PvTableCut);
                         return probe.upper;
                     }
                 }
                 if (probe.lower > alpha) {
                     alpha = probe.lower;
                     if (alpha >= beta) {
-                        setRowPair(p, ttMove, PvTableCut);
+                        setRowPair(worker, p, ttMove, PvTableCut);
                         return probe.lower;
                     }
                 }
@@ -193,9 +195,9 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
     // 8. Static cut-off, verified by a quiescence search above beta.
     if (a <= 6 && cutOrAll && !inCheck && std::abs(beta0) < 3000) {
         const int t = beta0 + staticMargin[a];
-        if (quiescence(pos, p, t - 1, t, 0, nodeType) >= t) {
+        if (quiescence(worker, pos, p, t - 1, t, 0, nodeType) >= t) {
             const int d = a > 1 ? a : 1;
-            endRow(p, pvPair(d + 10));
+            endRow(worker, p, pvPair(d + 10));
             return beta0;
         }
     }
@@ -203,7 +205,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
     // 9. Null move.
     int threat = 0;
     if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
-        const int e = a <= 7 ? evaluate(pos) : quiescence(pos, p, beta0, beta0 + 1, 0, nodeType);
+        const int e = a <= 7 ? evaluate(pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType);
         if (e > beta0) {
             const std::uint8_t savedEp = pos.epPawnSquare;
             const std::uint8_t savedClock = pos.halfmoveClock;
@@ -216,7 +218,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
             pos.psqMiddle = static_cast<std::int16_t>(-savedMiddle);
             pos.psqEnd = static_cast<std::int16_t>(-savedEnd);
             pos.key ^= sideKey;
-            const int v = -alphaBeta(pos, a - 3, p, -beta0, 1 - beta0, childNodeType[nodeType]);
+            const int v = -alphaBeta(worker, pos, a - 3, p, -beta0, 1 - beta0, childNodeType[nodeType]);
             pos.epPawnSquare = savedEp;
             pos.halfmoveClock = savedClock;
             pos.sideToMove = static_cast<std::uint8_t>(side);
@@ -224,7 +226,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
             pos.psqEnd = savedEnd;
             pos.key = savedKey;
             if (v >= beta0) {
-                endRow(p, PvNullMoveCut);
+                endRow(worker, p, PvNullMoveCut);
                 return v;
             }
             if (v + 700 < alpha0) threat = 1;
@@ -233,10 +235,10 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
 
     // 10. Root bookkeeping of the ordering tables.
     if (p == 0) {
-        if (iterationDepth == 1)
-            clearOrderingTables();
+        if (worker.iterationDepth == 1)
+            clearOrderingTables(worker);
         else
-            scaleOrderingTables();
+            scaleOrderingTables(worker);
     }
 
     // 11. Moves.
@@ -248,7 +250,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
         n = static_cast<int>(generateEvasions(pos, list, kingSquare, checker));
         const int checkerType = typeOf(pos.board[checker]);
         if (checkerType == Pawn || checkerType == Knight || checkerType == Bishop ||
-            exchangeGain(pos, checker) - plyInfo[p].gain < 500)
+            exchangeGain(pos, checker) - worker.plyInfo[p].gain < 500)
             extendAll = 1;
     } else {
         n = static_cast<int>(generateMoves(pos, list, 0));
@@ -279,7 +281,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
                 if (lowest < 0) lowest = 0;
                 bool repeated = false;
                 for (int slot = RepetitionPathBase + p; slot >= lowest; --slot) {
-                    const std::uint64_t key = repetitionKeys[slot];
+                    const std::uint64_t key = worker.repetitionKeys[slot];
                     if (key == 0) break;
                     if (key == childNeutral) {
                         repeated = true;
@@ -290,7 +292,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
                     pos.key = savedKey;
                     pos.epPawnSquare = savedEp;
                     if (beta0 > 0) continue;
-                    setRowPair(p, m, PvChildCut);
+                    setRowPair(worker, p, m, PvChildCut);
                     return 0;
                 }
             }
@@ -298,7 +300,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
             probe.moveFrom = 0;
             probe.moveTo = 0;
             if (hashProbe(static_cast<unsigned>(a - 1), pos, probe, p + 1) && -probe.upper >= beta0) {
-                setRowPair(p, m, PvChildCut);
+                setRowPair(worker, p, m, PvChildCut);
                 pos.key = savedKey;
                 pos.epPawnSquare = savedEp;
                 return -probe.upper;
@@ -310,8 +312,8 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
 
     // 13. Internal iterative deepening for a first move.
     if (a > 6 && (nodeType == PvNode || nodeType == CutNode) && ttMove == 0) {
-        alphaBeta(pos, iidDepth[a < 15 ? a : 15], p, -NoBound, NoBound, nodeType);
-        ttMove = pvTable[p][0];
+        alphaBeta(worker, pos, iidDepth[a < 15 ? a : 15], p, -NoBound, NoBound, nodeType);
+        ttMove = worker.pvTable[p][0];
     }
 
     // 14. Ordering: the table's move first, the rest after it has been tried.
@@ -328,7 +330,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
         good = n;
         sorted = false;
     } else {
-        good = orderMoves(pos, list, n, a, p);
+        good = orderMoves(worker, pos, list, n, a, p);
         sorted = true;
     }
 
@@ -339,7 +341,7 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
     const int child = childNodeType[nodeType];
     for (int k = 0; k < n; ++k) {
         if (!sorted && k == 1) {
-            good = orderMoves(pos, list + 1, n - 1, a, p) + 1;
+            good = orderMoves(worker, pos, list + 1, n - 1, a, p) + 1;
             sorted = true;
         }
         const Move m = list[k];
@@ -389,83 +391,80 @@ int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeTy
             }
         }
 
-        PlyInfo& next = plyInfo[p + 1];
+        PlyInfo& next = worker.plyInfo[p + 1];
         next.gain = -(taperedBalance(pos) + balance0);
         next.capture = captureWeight[capturedType];
-        next.chain = next.capture - plyInfo[p].chain;
-        plyInfo[p].extended = 0;
+        next.chain = next.capture - worker.plyInfo[p].chain;
+        worker.plyInfo[p].extended = 0;
 
         // Extensions: checks answered, recaptures of equal weight, threats.
         int newDepth = a;
         const bool extended =
             extendAll == 1 ||
             (next.capture != 0 && std::abs(next.chain) < 3 && next.capture >= captureWeight[arrivedType]) ||
-            (threat == 1 && (p > 0 ? plyInfo[p - 1].extended : 0) <= 0 && a < 4);
+            (threat == 1 && (p > 0 ? worker.plyInfo[p - 1].extended : 0) <= 0 && a < 4);
         if (extended) {
             newDepth = a + 1;
-            plyInfo[p].extended = 1;
+            worker.plyInfo[p].extended = 1;
         }
 
         // Logarithmic late-move reduction.
         int r = 0;
         if (a >= 5 && !inCheck && k > good && cutOrAll && !extended && !givesCheck) r = lateMoveReduction(a, k);
 
-        ++nodeCount;
+        ++worker.nodeCount;
 
         int s;
         if (j == 0 && nodeType == PvNode) {
-            s = -alphaBeta(pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode);
+            s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode);
         } else {
             if (r > 0) {
-                s = -alphaBeta(pos, newDepth - r - 1, p + 1, -alpha + 9, -alpha + 10, child);
-                if (s > alpha - 10) s = -alphaBeta(pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
+                s = -alphaBeta(worker, pos, newDepth - r - 1, p + 1, -alpha + 9, -alpha + 10, child);
+                if (s > alpha - 10) s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
             } else {
-                s = -alphaBeta(pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
+                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
             }
             if (s > alpha && (nodeType == PvNode || s < beta0)) {
                 const int b = s == alpha + 1 ? alpha : s;
-                s = -alphaBeta(pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType]);
+                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType]);
             }
         }
 
         unmakeMove(pos, undo);
-        if (searchAborted.load(std::memory_order_relaxed)) return max;
+        if (worker.searchAborted) return max;
 
         ++j;
-        if (quiet) addHistoryTried(us, movedType, to, a * a);
+        if (quiet) addHistoryTried(worker, us, movedType, to, a * a);
 
         if (s > max) {
             max = s;
-            setPvLine(p, m);
-            if (p == 0 && a > 2) {
-                const bool ponder = searchMode.load(std::memory_order_relaxed) == 1;
-                printThinkingLine(static_cast<unsigned>(a), ponder ? -s : s,
-                                  (platform::milliseconds() - searchStartTime) / 10, nodeCount, pvTable[0][0],
-                                  pvTable[0][1], ponder);
-            }
+            setPvLine(worker, p, m);
+            if (p == 0 && a > 2 && worker.thinking != nullptr)
+                worker.thinking(ThinkingLine{a, s, platform::milliseconds() - worker.searchStartTime,
+                                             worker.nodeCount, worker.pvTable[0], worker.mode});
             if (s > alpha) alpha = s;
         }
 
         // Cut-off; the first three iterations look at every move.
-        if (s >= beta0 && iterationDepth > 3) {
-            if (a > 2 && quiet) recordKiller(p, m);
-            if (quiet) addHistoryScore(us, movedType, to, a * a);
+        if (s >= beta0 && worker.iterationDepth > 3) {
+            if (a > 2 && quiet) recordKiller(worker, p, m);
+            if (quiet) addHistoryScore(worker, us, movedType, to, a * a);
             const int penalty = (a * a) >> 3;
             for (int i = 0; i < k; ++i) {
                 const Square earlierTo = moveTo(list[i]);
                 if (pos.board[earlierTo] == 0)
-                    addHistoryScore(us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
+                    addHistoryScore(worker, us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
             }
-            if (a >= 2) hashStore(alpha0, beta0, s, pvTable[p][0], a, pos, p);
+            if (a >= 2) hashStore(alpha0, beta0, s, worker.pvTable[p][0], a, pos, p);
             return s;
         }
     }
 
     // 16. End of the list.
     if (j == 0) {
-        endRow(p, PvNoLegalMove);
+        endRow(worker, p, PvNoLegalMove);
         return inCheck ? p - MateScore : 0;
     }
-    if (a >= 2 && !searchAborted.load(std::memory_order_relaxed)) hashStore(alpha0, beta0, max, pvTable[p][0], a, pos, p);
+    if (a >= 2 && !worker.searchAborted) hashStore(alpha0, beta0, max, worker.pvTable[p][0], a, pos, p);
     return max;
 }

@@ -1,15 +1,12 @@
-// `zelvo bench [DEPTH]`: a fixed set of positions searched to a fixed depth
-// with no clock, each from a cleared state. The total node count is the
-// search's signature: a change that keeps the search identical keeps it.
+// The bench positions and one bench search: a fixed set of positions searched
+// to a fixed depth with no clock, each from a cleared state. The total node
+// count of `zelvo bench` is the search's signature: a change that keeps the
+// search identical keeps it.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/commands.h"
-#include "frontend/startup.h"
-#include "platform/platform.h"
-#include "search/alphabeta.h"
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -52,15 +49,15 @@ const char* const benchPositions[] = {
 };
 constexpr int benchCount = sizeof benchPositions / sizeof benchPositions[0];
 
-void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)); }
-
 }  // namespace
 
 int benchPositionCount() { return benchCount; }
 const char* benchPosition(int index) { return benchPositions[index]; }
 
 // Each position starts as a new game would: empty tables, no game history.
+// One worker serves every bench search, as one serves every search of a game.
 std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
+    static SearchWorker worker;
     Position pos;
     move = 0;
     score = 0;
@@ -70,45 +67,12 @@ std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
     HashProbe probe;
     if (hashProbe(0, pos, probe, 0)) clearTranspositionTable();
     clearPawnTable();
-    std::memset(repetitionKeys, 0, sizeof repetitionKeys);
-    std::uint32_t elapsed = 0;
-    int depthReached = 0;
-    nodeCount = 0;
-    score = searchPosition(pos, move, elapsed, depthReached, 0, 0, 2, depth);
-    return nodeCount;
-}
-
-int runBenchCommand(int argc, char** argv) {
-    int depth = DefaultBenchDepth;
-    if (argc > 2) {
-        char* end = nullptr;
-        long value = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || value < 1 || value > 31) {
-            writeText("usage: bench [DEPTH 1..31]\n");
-            return 1;
-        }
-        depth = static_cast<int>(value);
-    }
-    startupInit();
-    thinkingOutput = false;
-
-    std::uint64_t total = 0;
-    const std::uint32_t start = platform::milliseconds();
-    char line[256];
-    for (int i = 0; i < benchCount; ++i) {
-        Move move = 0;
-        int score = 0;
-        const std::uint64_t nodes = benchSearch(benchPositions[i], depth, move, score);
-        const int from = moveFrom(move), to = moveTo(move);
-        std::snprintf(line, sizeof line, "%2d/%d %c%c%c%c score %6d nodes %12" PRIu64 "  %s\n", i + 1, benchCount,
-                      'a' + from / 8, '1' + from % 8, 'a' + to / 8, '1' + to % 8, score, nodes, benchPositions[i]);
-        writeText(line);
-        total += nodes;
-    }
-    const std::uint32_t ms = platform::milliseconds() - start;
-    const std::uint64_t perSecond = total * 1000 / (ms > 0 ? ms : 1);
-    std::snprintf(line, sizeof line, "Nodes searched: %" PRIu64 "\nNodes/second: %" PRIu64 "\n", total, perSecond);
-    writeText(line);
-    thinkingOutput = true;
-    return 0;
+    SearchLimits limits;
+    limits.mode = 2;
+    limits.maxDepth = depth;
+    limits.thinking = nullptr;
+    const SearchResult result = searchPosition(worker, pos, limits);
+    move = result.move;
+    score = result.score;
+    return worker.nodeCount;
 }

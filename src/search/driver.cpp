@@ -54,14 +54,40 @@ TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, i
     return limits;
 }
 
-int searchPosition(Position& pos, Move& move, std::uint32_t& elapsed, int& depthReached, std::uint32_t movesToGo,
-                   std::uint32_t clockTime, int mode, int maxDepth) {
-    move = 0;
-    elapsed = 0;
-    depthReached = 0;
+void stopSearch(SearchControl& control) {
+    control.deadline.store(platform::milliseconds() - 100, std::memory_order_relaxed);
+}
+
+void requestStop(SearchControl& control) {
+    control.stop.store(true, std::memory_order_relaxed);
+    stopSearch(control);
+}
+
+void ponderHit(SearchControl& control) {
+    control.ponderhit.store(true, std::memory_order_relaxed);
+    const std::uint32_t start = control.startTime.load(std::memory_order_relaxed);
+    const std::int32_t hard = control.timedHard.load(std::memory_order_relaxed);
+    control.deadline.store(start + static_cast<std::uint32_t>(hard), std::memory_order_relaxed);
+}
+
+SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLimits& limits) {
+    SearchResult result;
     // Nothing to choose from: no search, a zero move and the game's score.
-    if (const int result = gameResult(pos); result != 0) return result == 2 ? -MateScore : 0;
-    if (maxDepth > 31) maxDepth = 31;
+    if (const int outcome = gameResult(pos); outcome != 0) {
+        result.score = outcome == 2 ? -MateScore : 0;
+        return result;
+    }
+    const int maxDepth = limits.maxDepth > 31 ? 31 : limits.maxDepth;
+    const int mode = limits.mode;
+    SearchControl& control = limits.control != nullptr ? *limits.control : worker.ownControl;
+    worker.control = &control;
+    worker.mode = mode;
+    worker.thinking = limits.thinking;
+    worker.nodeBudget = limits.nodeBudget;
+    if (limits.gameKeys != nullptr)
+        std::memcpy(worker.repetitionKeys, limits.gameKeys, GameRepetitionSlots * sizeof(std::uint64_t));
+    else
+        std::memset(worker.repetitionKeys, 0, GameRepetitionSlots * sizeof(std::uint64_t));
 
     // 1. Fresh evaluation state for this position.
     clearEvalCache();
@@ -70,10 +96,11 @@ int searchPosition(Position& pos, Move& move, std::uint32_t& elapsed, int& depth
     pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
 
     // 2. Counters and principal variations.
-    nodeCount = 0;
-    std::memset(pvTable, 0, sizeof pvTable);
-    searchStartTime = platform::milliseconds();
-    searchAborted.store(0, std::memory_order_relaxed);
+    worker.nodeCount = 0;
+    std::memset(worker.pvTable, 0, sizeof worker.pvTable);
+    const std::uint32_t startTime = platform::milliseconds();
+    worker.searchStartTime = startTime;
+    worker.searchAborted = 0;
 
     // 3. Continue the previous search from an exact, deep root entry, or
     // start from an empty table.
@@ -92,44 +119,55 @@ int searchPosition(Position& pos, Move& move, std::uint32_t& elapsed, int& depth
         clearTranspositionTable();
     }
 
-    // 4. Time limits.
-    const TimeLimits limits = computeTimeLimits(movesToGo, clockTime, mode, reused, timeIncrement, baseMoveTime);
-    const std::int32_t soft = limits.soft;
+    // 4. Time limits: none in modes 1 and 2, until a ponder hit brings in the
+    // clock's limits.
+    const TimeLimits unlimited =
+        computeTimeLimits(limits.movesToGo, limits.clockTime, mode, reused, limits.timeIncrement, limits.baseMoveTime);
+    const TimeLimits timed =
+        mode == 0 ? unlimited
+                  : computeTimeLimits(limits.movesToGo, limits.clockTime, 0, reused, limits.timeIncrement,
+                                      limits.baseMoveTime);
+    control.startTime.store(startTime, std::memory_order_relaxed);
+    control.timedHard.store(timed.hard, std::memory_order_relaxed);
+    auto currentLimits = [&]() -> const TimeLimits& {
+        return mode != 0 && !control.ponderhit.load(std::memory_order_relaxed) ? unlimited : timed;
+    };
 
     // 5. Iterations.
+    Move (&pv)[PvRows][PvColumns] = worker.pvTable;
     Move bestByIteration[32] = {};
     int lastScore = -NoBound;
     int previousScore = -NoBound;
     int mateCount = 0;
     Move savedPv[2] = {0, 0};
     int score = lastScore;
-    std::uint32_t now = searchStartTime;
+    std::uint32_t now = startTime;
     for (int i = startDepth; i <= maxDepth; ++i) {
-        if (searchAborted.load(std::memory_order_relaxed)) break;
-        iterationDepth = i;
-        pvTable[i][0] = 0;
-        searchDeadline.store(searchStartTime + static_cast<std::uint32_t>(limits.hard), std::memory_order_relaxed);
+        if (worker.searchAborted || control.stop.load(std::memory_order_relaxed)) break;
+        worker.iterationDepth = i;
+        pv[i][0] = 0;
+        control.deadline.store(startTime + static_cast<std::uint32_t>(currentLimits().hard),
+                               std::memory_order_relaxed);
 
         if (reused && i == startDepth) {
-            pvTable[0][0] = makeMoveCode(probe.moveFrom, probe.moveTo);
-            pvTable[0][1] = PvTableCut;
-            nodeCount = 1;
+            pv[0][0] = makeMoveCode(probe.moveFrom, probe.moveTo);
+            pv[0][1] = PvTableCut;
+            worker.nodeCount = 1;
             score = probe.lower;
-            printThinkingLine(static_cast<unsigned>(i), mode == 1 ? -score : score, 0, 1, pvTable[0][0],
-                              pvTable[0][1], mode == 1);
+            if (worker.thinking != nullptr) worker.thinking(ThinkingLine{i, score, 0, 1, pv[0], mode});
         } else {
-            score = alphaBeta(pos, i, 0, -NoBound, NoBound, PvNode);
+            score = alphaBeta(worker, pos, i, 0, -NoBound, NoBound, PvNode);
         }
 
-        bestByIteration[i] = pvTable[0][0];
+        bestByIteration[i] = pv[0][0];
         now = platform::milliseconds();
 
         // Accept or reject the iteration's result.
-        const Move first = pvTable[0][0];
+        const Move first = pv[0][0];
         if (!isGeneratedMove(pos, moveFrom(first), moveTo(first))) {
             score = lastScore;
-            pvTable[0][0] = savedPv[0];
-            pvTable[0][1] = savedPv[1];
+            pv[0][0] = savedPv[0];
+            pv[0][1] = savedPv[1];
         } else {
             if (std::abs(score) < 10100) {
                 previousScore = lastScore;
@@ -137,23 +175,25 @@ int searchPosition(Position& pos, Move& move, std::uint32_t& elapsed, int& depth
             } else {
                 score = lastScore;
             }
-            savedPv[0] = pvTable[0][0];
-            savedPv[1] = pvTable[0][1];
+            savedPv[0] = pv[0][0];
+            savedPv[1] = pv[0][1];
         }
-        move = pvTable[0][0];
-        depthReached = i;
+        result.move = pv[0][0];
+        result.depthReached = i;
 
         if (std::abs(score) > 8900 && ++mateCount > 5) break;
 
         // Time for another iteration?
+        const std::int32_t soft = currentLimits().soft;
         std::int32_t limit = soft;
         if (i >= 8 && bestByIteration[i - 1] != 0 && bestByIteration[i - 1] != bestByIteration[i])
             limit = truncate32(soft * 1.3);
         if (mateCount > 0 || (previousScore > -NoBound && std::abs(score - previousScore) > 110))
             limit = truncate32(3.0 * soft);
-        if (now - searchStartTime > static_cast<std::uint32_t>(limit)) break;
+        if (now - startTime > static_cast<std::uint32_t>(limit)) break;
     }
 
-    elapsed = now - searchStartTime;
-    return score;
+    result.elapsed = now - startTime;
+    result.score = score;
+    return result;
 }

@@ -12,9 +12,6 @@
 #include "search/search.h"
 #include "search/state.h"
 
-KillerRow killerTable[KillerPlies];
-HistoryEntry historyTable[HistoryEntries];
-
 namespace {
 
 constexpr int CheapOrderingDepth = 2;
@@ -44,46 +41,46 @@ void sortByScore(Move* list, const std::int32_t* scores, int n) {
     for (int i = 0; i < n; ++i) list[i] = static_cast<Move>(first[i]);
 }
 
-inline const KillerRow& killersAt(int ply) {
+inline const KillerRow& killersAt(const SearchWorker& worker, int ply) {
     static const KillerRow none{};
-    return ply >= 0 && ply < KillerPlies ? killerTable[ply] : none;
+    return ply >= 0 && ply < KillerPlies ? worker.killerTable[ply] : none;
 }
 
 }  // namespace
 
-void clearOrderingTables() {
-    std::memset(killerTable, 0, sizeof killerTable);
-    std::memset(historyTable, 0, sizeof historyTable);
+void clearOrderingTables(SearchWorker& worker) {
+    std::memset(worker.killerTable, 0, sizeof worker.killerTable);
+    std::memset(worker.historyTable, 0, sizeof worker.historyTable);
 }
 
-void scaleOrderingTables() {
-    for (KillerRow& row : killerTable) {
+void scaleOrderingTables(SearchWorker& worker) {
+    for (KillerRow& row : worker.killerTable) {
         row.count1 >>= 3;
         row.count2 >>= 3;
     }
-    for (HistoryEntry& entry : historyTable) {
+    for (HistoryEntry& entry : worker.historyTable) {
         entry.score >>= 3;
         entry.tried >>= 3;
     }
 }
 
-void halveKillerCounters() {
-    for (KillerRow& row : killerTable) {
+void halveKillerCounters(SearchWorker& worker) {
+    for (KillerRow& row : worker.killerTable) {
         row.count1 >>= 1;
         row.count2 >>= 1;
     }
 }
 
-void halveHistory() {
-    for (HistoryEntry& entry : historyTable) {
+void halveHistory(SearchWorker& worker) {
+    for (HistoryEntry& entry : worker.historyTable) {
         entry.score >>= 1;
         entry.tried >>= 1;
     }
 }
 
-void recordKiller(int ply, Move move) {
+void recordKiller(SearchWorker& worker, int ply, Move move) {
     if (ply < 0 || ply >= KillerPlies) return;
-    KillerRow& row = killerTable[ply];
+    KillerRow& row = worker.killerTable[ply];
     if (move == row.move1) {
         ++row.count1;
     } else if (move == row.move2) {
@@ -98,7 +95,7 @@ void recordKiller(int ply, Move move) {
     }
 }
 
-int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
+int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply) {
     // An empty list still goes through the full ordering's preparation: the
     // killer counters of a busy ply are halved even at a node without moves.
     if (n < 0) n = 0;
@@ -112,11 +109,11 @@ int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
         return 0;
     }
 
-    const KillerRow& here = killersAt(ply);
-    const KillerRow& above = killersAt(ply < 2 ? ply : ply - 2);
-    const KillerRow& below = killersAt(ply + 2);
+    const KillerRow& here = killersAt(worker, ply);
+    const KillerRow& above = killersAt(worker, ply < 2 ? ply : ply - 2);
+    const KillerRow& below = killersAt(worker, ply + 2);
     const Move killers[6] = {here.move1, here.move2, above.move1, above.move2, below.move1, below.move2};
-    if (here.count1 > KillerCountLimit || here.count2 > KillerCountLimit) halveKillerCounters();
+    if (here.count1 > KillerCountLimit || here.count2 > KillerCountLimit) halveKillerCounters(worker);
 
     const int e0 = evaluate(pos);
     const int side = pos.sideToMove;
@@ -133,7 +130,7 @@ int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
                 return KillerScores[k];
             }
         }
-        const HistoryEntry& entry = historyTable[historyIndex(colour, type, to)];
+        const HistoryEntry& entry = worker.historyTable[historyIndex(colour, type, to)];
         if (entry.tried > HistoryTriedLimit) overflow = true;
         return entry.score + QuietHistoryOffset;
     };
@@ -169,6 +166,6 @@ int orderMoves(Position& pos, Move* list, int n, int depth, int ply) {
         scores[i] = score;
     }
     sortByScore(list, scores, n);
-    if (overflow) halveHistory();
+    if (overflow) halveHistory(worker);
     return good;
 }

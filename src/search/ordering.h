@@ -6,27 +6,8 @@
 
 #include "movegen/geometry.h"
 #include "position/position.h"
+#include "search/search.h"
 
-// Two killer moves per ply with hit counters; the pair with the higher
-// counter stands first.
-struct KillerRow {
-    Move move1;
-    std::uint16_t count1;
-    Move move2;
-    std::uint16_t count2;
-};
-constexpr int KillerPlies = 128;
-extern KillerRow killerTable[KillerPlies];
-
-// History numbers by (colour, piece type, destination square): how often the
-// move cut off (weighted by depth, less a share for failures) and how often
-// it was searched (weighted by depth).
-struct HistoryEntry {
-    std::int32_t score;
-    std::int32_t tried;
-};
-constexpr int HistoryEntries = 2 * 6 * 64;
-extern HistoryEntry historyTable[HistoryEntries];
 
 // colour 0 white / 1 black, type Pawn..King.
 inline int historyIndex(int colour, int type, Square square) { return ((colour * 6) + type - 1) * 64 + square; }
@@ -42,22 +23,22 @@ constexpr std::int32_t BadCaptureOffset = -2000000000;
 constexpr std::int32_t QuietHistoryOffset = -1000000000;
 
 // First search iteration: both tables start from zero.
-void clearOrderingTables();
+void clearOrderingTables(SearchWorker& worker);
 // Every later iteration: killer counters and history numbers divided by 8.
-void scaleOrderingTables();
+void scaleOrderingTables(SearchWorker& worker);
 // Halvings done by the ordering when counters grow large.
-void halveKillerCounters();
-void halveHistory();
+void halveKillerCounters(SearchWorker& worker);
+void halveHistory(SearchWorker& worker);
 
 // A quiet move cut off at `ply`: bump its counter or make it move2, keeping
 // the pair with the higher counter first.
-void recordKiller(int ply, Move move);
+void recordKiller(SearchWorker& worker, int ply, Move move);
 
-inline void addHistoryTried(int colour, int type, Square to, int amount) {
-    historyTable[historyIndex(colour, type, to)].tried += amount;
+inline void addHistoryTried(SearchWorker& worker, int colour, int type, Square to, int amount) {
+    worker.historyTable[historyIndex(colour, type, to)].tried += amount;
 }
-inline void addHistoryScore(int colour, int type, Square to, int amount) {
-    historyTable[historyIndex(colour, type, to)].score += amount;
+inline void addHistoryScore(SearchWorker& worker, int colour, int type, Square to, int amount) {
+    worker.historyTable[historyIndex(colour, type, to)].score += amount;
 }
 
 // True when the move has none of the capture, promotion and en-passant

@@ -6,7 +6,6 @@
 #include "movegen/movegen.h"
 #include "search/quiescence.h"
 #include "search/state.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
     return n;
 }
 
-int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType) {
+int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType) {
     const int side = pos.sideToMove;
     const int us = side - 1;
     const Square ownKing = pos.kingSquare[us];
@@ -94,7 +93,7 @@ int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int node
     if (!inCheck) {
         standPat = evaluate(pos);
         if (standPat >= beta) {
-            setPvEntry(ply, 0, PvStandPat);
+            setPvEntry(worker, ply, 0, PvStandPat);
             return beta;
         }
         if (standPat > alpha) alpha = standPat;
@@ -118,7 +117,7 @@ int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int node
             continue;
         }
         ++legal;
-        ++nodeCount;
+        ++worker.nodeCount;
 
         if (!inCheck) {
             const int them = 1 - us;
@@ -137,19 +136,19 @@ int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int node
             }
         }
 
-        const int score = -quiescence(pos, ply + 1, -beta, -alpha, qdepth - 1, nodeType);
+        const int score = -quiescence(worker, pos, ply + 1, -beta, -alpha, qdepth - 1, nodeType);
         unmakeMove(pos, undo);
         if (score > alpha) {
-            setPvLine(ply, list[i]);
+            setPvLine(worker, ply, list[i]);
             alpha = score;
         }
         if (score >= beta) return score;
     }
 
     if (legal == 0 && inCheck) {
-        setPvEntry(ply, 0, PvQuiescenceMate);
+        setPvEntry(worker, ply, 0, PvQuiescenceMate);
         return ply - MateScore;
     }
-    setPvEntry(ply, 1, PvEndOfLine);
+    setPvEntry(worker, ply, 1, PvEndOfLine);
     return alpha;
 }

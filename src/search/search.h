@@ -1,5 +1,7 @@
-// Search state shared by the driver, the tree search, quiescence, ordering
-// and static exchange, and the entry points of each.
+// The search's records and entry points: the per-thread worker that carries
+// all state of one search, the limits a front end hands to the driver, the
+// signals a front end sends to a running search, and the thinking lines the
+// search reports.
 #pragma once
 
 #include <atomic>
@@ -18,20 +20,149 @@ extern const int pieceValue[8];
 // Triangular principal variations: row p is written by the node at ply p.
 constexpr int PvRows = 127;
 constexpr int PvColumns = 129;
-extern Move pvTable[PvRows][PvColumns];
-
-extern std::uint64_t nodeCount;
-extern std::uint32_t searchStartTime;
-// The only signals between the front end and a running search; relaxed
-// atomics carry the same values the plain variables always had.
-extern std::atomic<std::uint32_t> searchDeadline;
-extern std::atomic<int> searchAborted;
-extern std::atomic<int> searchMode;  // 0 normal, 1 ponder, 2 analyze
-extern int iterationDepth;
 
 // Game repetitions in slots 99 downward (0-terminated), search path from 100.
 constexpr int RepetitionSlots = 164;
-extern std::uint64_t repetitionKeys[RepetitionSlots];
+constexpr int GameRepetitionSlots = 100;
+// The search path's repetition slots start at 100 and hold plies 0..63. A node
+// deeper than that is not extended further: it is scored by the quiescence
+// search as if its depth had run out.
+constexpr int RepetitionPathBase = GameRepetitionSlots;
+constexpr int MaxSearchPly = 64;
+
+// Per-ply records the extension rules read. Ply p + 1 describes the move made
+// at ply p; `extended` of ply p tells whether that move was extended.
+struct PlyInfo {
+    std::int32_t gain;
+    std::int32_t capture;
+    std::int32_t chain;
+    std::int32_t extended;
+};
+constexpr int PlyInfoSize = 128;
+
+// Two killer moves per ply with hit counters; the pair with the higher
+// counter stands first.
+struct KillerRow {
+    Move move1;
+    std::uint16_t count1;
+    Move move2;
+    std::uint16_t count2;
+};
+constexpr int KillerPlies = 128;
+
+// History numbers by (colour, piece type, destination square): how often the
+// move cut off (weighted by depth, less a share for failures) and how often
+// it was searched (weighted by depth).
+struct HistoryEntry {
+    std::int32_t score;
+    std::int32_t tried;
+};
+constexpr int HistoryEntries = 2 * 6 * 64;
+
+// One report of the root: a move has improved the best score of an
+// iteration (or a continued search has taken its first iteration from the
+// table). `pv` is row 0 of the principal variations, read up to its first
+// terminator pair (two equal bytes); entries after the first may themselves
+// be terminators that say why the line ends.
+struct ThinkingLine {
+    int depth;
+    int score;                   // for the side to move at the root
+    std::uint32_t milliseconds;  // since the search started
+    std::uint64_t nodes;         // of all threads of the search
+    const Move* pv;
+    int mode;  // the search's mode: 0 timed, 1 pondering, 2 analysis
+};
+using ThinkingOutput = void (*)(const ThinkingLine& line);
+
+// The xboard thinking line: depth, score, centiseconds, nodes and the first
+// two entries of the line; while pondering the score is negated and the first
+// move stands in parentheses.
+void printXboardThinking(const ThinkingLine& line);
+
+// Signals from a front end to a running search, safe from any thread.
+// - Stop (xboard): move `deadline` into the past (stopSearch). The driver
+//   writes a fresh deadline whenever it starts an iteration, so a front end
+//   that stops this way repeats it until the search has ended.
+// - Stop (sticky): requestStop sets `stop` and moves the deadline; the driver
+//   starts no further iteration.
+// - Ponder hit: ponderHit turns a search started in mode 1 into a timed one
+//   with the limits the driver computed from the clock of its SearchLimits,
+//   counted from the search's start.
+// A front end that uses `stop` or `ponderHit` clears both flags (reset)
+// before it starts the next search; the driver never clears them.
+struct SearchControl {
+    std::atomic<std::uint32_t> deadline{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ponderhit{false};
+    // Written by the driver at the start of a search, read by ponderHit.
+    std::atomic<std::uint32_t> startTime{0};
+    std::atomic<std::int32_t> timedHard{0};
+
+    void reset() {
+        stop.store(false, std::memory_order_relaxed);
+        ponderhit.store(false, std::memory_order_relaxed);
+    }
+};
+void stopSearch(SearchControl& control);
+void requestStop(SearchControl& control);
+void ponderHit(SearchControl& control);
+
+// What a front end asks of one search.
+struct SearchLimits {
+    int mode = 0;                    // 0 timed, 1 pondering, 2 analysis (no clock unless ponderhit)
+    std::uint32_t movesToGo = 0;     // to the next time control; 0: the rest of the game
+    std::uint32_t clockTime = 0;     // centiseconds left
+    std::uint32_t timeIncrement = 0; // seconds per move
+    std::uint32_t baseMoveTime = 742;  // centiseconds: the front end's per-move share of the clock
+    int maxDepth = 31;               // last iteration (at most 31)
+    // Nodes after which the search stops; 0: no budget. Checked where the
+    // clock is checked (nodes with more than three plies left), so the count
+    // may run over by the subtree of one such node.
+    std::uint64_t nodeBudget = 0;
+    ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
+    // The game's repeated positions (side-neutral keys) in slots 99 downward,
+    // ended by a zero slot; nullptr: no game history.
+    const std::uint64_t* gameKeys = nullptr;
+    SearchControl* control = nullptr;  // nullptr: the worker's own
+};
+
+// All state of one searching thread. Only the tables written at every node
+// are here; the transposition table, the pawn hash, the evaluation cache and
+// the start-up tables are shared (see their owners for why).
+// Per thread, because each is written along the thread's own path:
+// - pvTable: row p is the line of the node the thread is at on ply p.
+// - plyInfo: the moves of the thread's own path, read by its extensions.
+// - repetitionKeys: the game part is a copy of the front end's list; the
+//   path part (from slot 100) holds the thread's own path.
+// - killerTable, historyTable: written on every cut-off; sharing them between
+//   threads would make every thread's ordering depend on the others' timing.
+//   They live across searches (the first iteration clears them, a continued
+//   search scales them), so a front end keeps one worker for all its
+//   searches on the same thread slot.
+// - nodeCount, the clock, the abort flag: the thread's own bookkeeping.
+// The record is zero-initialised (static storage or value-initialisation)
+// and never copied.
+struct SearchWorker {
+    Move pvTable[PvRows][PvColumns];
+    PlyInfo plyInfo[PlyInfoSize];
+    KillerRow killerTable[KillerPlies];
+    HistoryEntry historyTable[HistoryEntries];
+    std::uint64_t repetitionKeys[RepetitionSlots];
+
+    std::uint64_t nodeCount;
+    std::uint64_t nodeBudget;      // 0: none
+    std::uint32_t searchStartTime;
+    int iterationDepth;
+    int searchAborted;             // raised by the tree when the deadline or the budget has passed
+    int mode;                      // the running search's mode
+    ThinkingOutput thinking;       // nullptr: silent
+    SearchControl* control = &ownControl;
+    SearchControl ownControl;
+
+    SearchWorker() = default;
+    SearchWorker(const SearchWorker&) = delete;
+    SearchWorker& operator=(const SearchWorker&) = delete;
+};
 
 // Blend of a (middle, end) pair by the endgame weight, truncated toward zero.
 inline int blendBalance(int middle, int end, int materialIndex) {
@@ -41,24 +172,26 @@ inline int blendBalance(int middle, int end, int materialIndex) {
 inline int taperedBalance(const Position& pos) { return blendBalance(pos.psqMiddle, pos.psqEnd, pos.materialIndex); }
 int moveGain(const Position& pos, Move move);
 
-// Static exchange.
+// Static exchange: works on the position alone.
 int leastValuableAttacker(const Position& pos, Square square, int colour);
 void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo);
 void unmakeExchangeCapture(Position& pos, const UndoRecord& undo);
 int staticExchange(Position& pos, Square square, int balance);
 int exchangeGain(Position& pos, Square square);
 
-int quiescence(Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType);
+int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType);
 
-int orderMoves(Position& pos, Move* list, int n, int depth, int ply);
+int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply);
 
-int alphaBeta(Position& pos, int depth, int ply, int alpha, int beta, int nodeType);
+int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType);
 
-// The one entry into the search. `maxDepth` is 31 for the engine; tools
-// (bench) may ask for less. Returns the score of the last accepted iteration.
-int searchPosition(Position& pos, Move& move, std::uint32_t& elapsed, int& depthReached, std::uint32_t movesToGo,
-                   std::uint32_t clockTime, int mode, int maxDepth = 31);
+// What one search found.
+struct SearchResult {
+    Move move = 0;              // the chosen move (zero when there is none)
+    std::uint32_t elapsed = 0;  // milliseconds to the end of the last iteration
+    int depthReached = 0;       // the last iteration whose result was taken
+    int score = 0;              // of the last accepted iteration, side to move's view
+};
 
-// Front-end values the driver reads.
-extern std::uint32_t timeIncrement;  // seconds, from "level"
-extern std::uint32_t baseMoveTime;   // centiseconds
+// The one entry into the search.
+SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLimits& limits);

@@ -1,4 +1,4 @@
-// Helpers over the shared search state: principal-variation rows, the check
+// Helpers over a worker's search state: principal-variation rows, the check
 // test of a quiet move and the balance change of a move. Used by quiescence
 // and the tree search.
 #pragma once
@@ -22,8 +22,8 @@ inline bool isPvTerminator(Move m) { return moveFrom(m) == moveTo(m); }
 
 // Writes `entry` at column `column` of row `ply`; plies beyond the table are
 // not recorded.
-inline void setPvEntry(int ply, int column, Move entry) {
-    if (ply >= 0 && ply < PvRows && column >= 0 && column < PvColumns) pvTable[ply][column] = entry;
+inline void setPvEntry(SearchWorker& worker, int ply, int column, Move entry) {
+    if (ply >= 0 && ply < PvRows && column >= 0 && column < PvColumns) worker.pvTable[ply][column] = entry;
 }
 
 // Row `ply` becomes `move`, then row ply + 1 up to and including its
@@ -31,13 +31,13 @@ inline void setPvEntry(int ply, int column, Move entry) {
 // Rows are filled from the deepest ply upward, so a line at ply p holds at
 // most 128 - p entries before its terminator; the copy is bounded anyway so
 // that a row can never be overrun.
-inline void setPvLine(int ply, Move move) {
+inline void setPvLine(SearchWorker& worker, int ply, Move move) {
     if (ply < 0 || ply >= PvRows) return;
-    Move* row = pvTable[ply];
+    Move* row = worker.pvTable[ply];
     row[0] = move;
     int column = 1;
     if (ply + 1 < PvRows) {
-        const Move* child = pvTable[ply + 1];
+        const Move* child = worker.pvTable[ply + 1];
         for (int i = 0; column < PvColumns - 1; ++i) {
             Move entry = child[i];
             row[column++] = entry;

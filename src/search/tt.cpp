@@ -1,38 +1,7 @@
-// The one large memory block and the transposition table carved from it.
+// The transposition table: probing, storing, clearing and ageing.
 #include "search/tt.h"
 
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/platform.h"
-
-PawnTableEntry* pawnTable;
-HashEntry* transpositionTable;
-EvalCacheEntry* evalCache;
-std::uint8_t* materialTable;
-std::uint8_t* attackStorePool;
-bool searchMemoryHugePages;
-
-void allocateSearchMemory() {
-    platform::HugePages kind = platform::HugePages::None;
-    auto* block = static_cast<std::uint8_t*>(platform::allocateLargeBlock(SearchMemoryBytes, kind));
-    if (block == nullptr) {
-        static const char message[] = "tellusererror Not enough memory for the search tables\n";
-        platform::writeOutput(message, sizeof message - 1);
-        std::exit(1);
-    }
-    searchMemoryHugePages = kind != platform::HugePages::None;
-    std::size_t offset = 0;
-    pawnTable = reinterpret_cast<PawnTableEntry*>(block + offset);
-    offset += PawnTableBytes;
-    transpositionTable = reinterpret_cast<HashEntry*>(block + offset);
-    offset += TranspositionTableBytes;
-    evalCache = reinterpret_cast<EvalCacheEntry*>(block + offset);
-    offset += EvalCacheBytes;
-    materialTable = block + offset;
-    offset += MaterialTableBytes;
-    attackStorePool = block + offset;
-}
 
 // Only the addressed part of the table is ever read or written, so only it
 // is cleared and aged; the rest of the block is never touched (and never
@@ -43,8 +12,6 @@ void ageTranspositionTable() {
     for (std::size_t i = 0; i < AddressedEntries; ++i) transpositionTable[i].stale = 1;
 }
 
-void clearPawnTable() { std::memset(static_cast<void*>(pawnTable), 0, PawnTableBytes); }
-void clearEvalCache() { std::memset(static_cast<void*>(evalCache), 0, EvalCacheBytes); }
 
 namespace {
 constexpr int MateBound = 9800;

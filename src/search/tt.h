@@ -1,10 +1,10 @@
-// The search memory block and the transposition table.
+// The transposition table, carved from the engine's memory block.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "eval/eval.h"
+#include "platform/memory.h"
 #include "position/position.h"
 
 struct HashEntry {
@@ -31,51 +31,24 @@ struct HashProbe {
     std::uint8_t depth;
 };
 
-struct PawnTableEntry;  // evaluation
-struct EvalCacheEntry;  // evaluation
-
-constexpr std::size_t PawnTableBytes = 4u << 20;
-constexpr std::size_t TranspositionTableBytes = 128u << 20;
-constexpr std::size_t EvalCacheBytes = 4u << 20;
-constexpr std::size_t MaterialTableBytes = 256u << 10;
-constexpr std::size_t AttackStorePoolBytes = 2u << 20;
-constexpr std::size_t SearchMemoryBytes =
-    PawnTableBytes + TranspositionTableBytes + EvalCacheBytes + MaterialTableBytes + AttackStorePoolBytes;
-static_assert(SearchMemoryBytes == 144965632);
-
 constexpr std::size_t TranspositionEntries = TranspositionTableBytes / sizeof(HashEntry);
 // Start slots are the low 21 bits of the key; a window is four entries, so
 // only the first 2^21 + 3 entries are ever addressed.
 constexpr std::uint64_t HashSlotMask = 0x1FFFFF;
 constexpr std::size_t AddressedEntries = HashSlotMask + 1 + 3;
 
-// Eval cache slots are the low 19 bits of the key.
-constexpr std::uint64_t EvalCacheSlotMask = 0x7FFFF;
-
-extern PawnTableEntry* pawnTable;
-extern HashEntry* transpositionTable;
-extern EvalCacheEntry* evalCache;
-extern std::uint8_t* materialTable;
-extern std::uint8_t* attackStorePool;  // free pointer of the 2 MiB pool
-extern bool searchMemoryHugePages;
-
-void allocateSearchMemory();
-
 // Fills the (addressed part of the) table with zero bytes.
 void clearTranspositionTable();
 // Marks every entry stale, leaving the rest intact.
 void ageTranspositionTable();
-void clearPawnTable();
-void clearEvalCache();
 
-// Start loading the table window and the eval cache slot of a position just
-// reached, so that its probes find them in the cache. No effect on results.
+// Start loading the table window of a position just reached, so that its
+// probes find it in the cache. No effect on results.
 inline void prefetchHashWindow(std::uint64_t key) {
     const HashEntry* window = transpositionTable + (key & HashSlotMask);
     __builtin_prefetch(window);
     __builtin_prefetch(window + 3);
 }
-inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(evalCache + (key & EvalCacheSlotMask)); }
 
 int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply);
 void hashStore(int alpha, int beta, int score, Move move, int depth, const Position& pos, int ply);

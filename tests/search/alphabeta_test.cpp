@@ -63,6 +63,8 @@ TEST(ReductionTable, LogarithmsRoundedToNineDecimals) {
 // ----------------------------------------------------------- keyAfterMove
 
 TEST(KeyAfterMove, MatchesMakeMoveForEveryKindOfMove) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     const char* fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",  // castling both ways
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
@@ -101,8 +103,8 @@ namespace {
 const char* const QueenUp = "4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1";
 
 // Fills the game part and the path below `ply` with keys that match nothing.
-void fillPath(int ply) {
-    for (int slot = 0; slot < RepetitionPathBase + ply; ++slot) repetitionKeys[slot] = 0x5A5A000000000000ULL + slot;
+void fillPath(SearchWorker& worker, int ply) {
+    for (int slot = 0; slot < RepetitionPathBase + ply; ++slot) worker.repetitionKeys[slot] = 0x5A5A000000000000ULL + slot;
 }
 
 }  // namespace
@@ -127,23 +129,23 @@ TEST_F(SearchTest, RepetitionIsLookedForInTheReversibleStretchOfThePath) {
         {"never at the root", 0, 10, 1, 0, false, false},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         const Position white = prepared(QueenUp);
         Position pos = c.otherSide ? prepared("4k3/8/8/8/8/8/3Q4/4K3 b - - 0 1") : white;
         if (c.otherSide) {
             ASSERT_NE(pos.key, white.key);  // only the neutral forms agree
         }
         pos.halfmoveClock = static_cast<std::uint8_t>(c.clock);
-        fillPath(c.ply);
-        repetitionKeys[RepetitionPathBase + c.ply - c.matchSlotBelow] = sideNeutralKey(white);
-        if (c.zeroSlotBelow) repetitionKeys[RepetitionPathBase + c.ply - c.zeroSlotBelow] = 0;
-        const int score = alphaBeta(pos, 1, c.ply, FarBelow, FarAbove, PvNode);
+        fillPath(worker, c.ply);
+        worker.repetitionKeys[RepetitionPathBase + c.ply - c.matchSlotBelow] = sideNeutralKey(white);
+        if (c.zeroSlotBelow) worker.repetitionKeys[RepetitionPathBase + c.ply - c.zeroSlotBelow] = 0;
+        const int score = alphaBeta(worker, pos, 1, c.ply, FarBelow, FarAbove, PvNode);
         if (c.draw) {
             EXPECT_EQ(score, 0) << c.name;
-            EXPECT_EQ(pvTable[c.ply][0], PvRepetition) << c.name;
+            EXPECT_EQ(worker.pvTable[c.ply][0], PvRepetition) << c.name;
         } else {
             EXPECT_GT(score, 500) << c.name;
-            EXPECT_NE(pvTable[c.ply][0], PvRepetition) << c.name;
+            EXPECT_NE(worker.pvTable[c.ply][0], PvRepetition) << c.name;
         }
     }
 }
@@ -161,28 +163,28 @@ TEST_F(SearchTest, FiftyMovesDrawUnlessMated) {
         {"3R2k1/5ppp/8/8/8/8/8/6K1 b - - 100 90", 3, 3 - MateScore, PvNoLegalMove},  // mated all the same
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(c.fen);
         const Position before = pos;
-        EXPECT_EQ(alphaBeta(pos, 2, c.ply, FarBelow, FarAbove, PvNode), c.expected) << c.fen;
-        EXPECT_EQ(pvTable[c.ply][0], c.row) << c.fen;
+        EXPECT_EQ(alphaBeta(worker, pos, 2, c.ply, FarBelow, FarAbove, PvNode), c.expected) << c.fen;
+        EXPECT_EQ(worker.pvTable[c.ply][0], c.row) << c.fen;
         EXPECT_TRUE(samePosition(pos, before));
     }
     // The root itself is not drawn: it picks a move, and its children are.
-    searchtest::resetSearchState();
+    resetSearchState();
     Position root = prepared("4k3/8/8/8/8/8/3Q4/4K3 w - - 100 80");
-    EXPECT_EQ(alphaBeta(root, 2, 0, FarBelow, FarAbove, PvNode), 0);
-    EXPECT_EQ(isGeneratedMove(root, moveFrom(pvTable[0][0]), moveTo(pvTable[0][0])), 1);
-    EXPECT_EQ(pvTable[0][1], PvFiftyMoves);
+    EXPECT_EQ(alphaBeta(worker, root, 2, 0, FarBelow, FarAbove, PvNode), 0);
+    EXPECT_EQ(isGeneratedMove(root, moveFrom(worker.pvTable[0][0]), moveTo(worker.pvTable[0][0])), 1);
+    EXPECT_EQ(worker.pvTable[0][1], PvFiftyMoves);
 }
 
 TEST_F(SearchTest, NoLegalMoveIsMateInCheckAndDrawOtherwise) {
     Position mated = prepared("3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
-    EXPECT_EQ(alphaBeta(mated, 1, 2, FarBelow, FarAbove, PvNode), 2 - MateScore);
-    EXPECT_EQ(pvTable[2][0], PvNoLegalMove);
+    EXPECT_EQ(alphaBeta(worker, mated, 1, 2, FarBelow, FarAbove, PvNode), 2 - MateScore);
+    EXPECT_EQ(worker.pvTable[2][0], PvNoLegalMove);
     Position stalemate = prepared("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(alphaBeta(stalemate, 1, 2, FarBelow, FarAbove, PvNode), 0);
-    EXPECT_EQ(pvTable[2][0], PvNoLegalMove);
+    EXPECT_EQ(alphaBeta(worker, stalemate, 1, 2, FarBelow, FarAbove, PvNode), 0);
+    EXPECT_EQ(worker.pvTable[2][0], PvNoLegalMove);
 }
 
 // ------------------------------------------------------ table cut-offs
@@ -208,18 +210,18 @@ TEST_F(SearchTest, TableBoundsCutOffOnlyAtNonPvNodesWithEnoughDepth) {
         {"PV node takes only the move", -50, 0, 100, 5, PvNode, 0, 1, false, 0},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(fen);
         hashStore(c.storeAlpha, c.storeBeta, c.storedScore, stored, c.storedDepth, pos, 1);
-        const int score = alphaBeta(pos, 3, 1, c.alpha, c.beta, c.nodeType);
+        const int score = alphaBeta(worker, pos, 3, 1, c.alpha, c.beta, c.nodeType);
         if (c.cut) {
             EXPECT_EQ(score, c.expected) << c.name;
-            EXPECT_EQ(nodeCount, 0u) << c.name;
-            EXPECT_EQ(pvTable[1][0], stored) << c.name;
-            EXPECT_EQ(pvTable[1][1], PvTableCut) << c.name;
+            EXPECT_EQ(worker.nodeCount, 0u) << c.name;
+            EXPECT_EQ(worker.pvTable[1][0], stored) << c.name;
+            EXPECT_EQ(worker.pvTable[1][1], PvTableCut) << c.name;
         } else {
-            EXPECT_GT(nodeCount, 0u) << c.name;
-            EXPECT_NE(pvTable[1][1], PvTableCut) << c.name;
+            EXPECT_GT(worker.nodeCount, 0u) << c.name;
+            EXPECT_NE(worker.pvTable[1][1], PvTableCut) << c.name;
         }
     }
 }
@@ -241,24 +243,24 @@ TEST_F(SearchTest, ChildTableEntryOrRepetitionCutsOffTheParent) {
         {"child repeats with beta above zero: next move", true, 0, 1, false, 0},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(fen);
         Position after = pos;
         UndoRecord undo;
         makeMove(after, moveFrom(child), moveTo(child), undo);
-        fillPath(1);
+        fillPath(worker, 1);
         if (c.byRepetition)
-            repetitionKeys[RepetitionPathBase + 1 - 2] = sideNeutralKey(after);
+            worker.repetitionKeys[RepetitionPathBase + 1 - 2] = sideNeutralKey(after);
         else
             hashStore(0, 1, -200, 0, 6, after, 2);  // upper bound -200 for the child
-        const int score = alphaBeta(pos, 7, 1, c.alpha, c.beta, CutNode);
+        const int score = alphaBeta(worker, pos, 7, 1, c.alpha, c.beta, CutNode);
         if (c.cut) {
             EXPECT_EQ(score, c.expected) << c.name;
-            EXPECT_EQ(pvTable[1][0], child) << c.name;
-            EXPECT_EQ(pvTable[1][1], PvChildCut) << c.name;
-            EXPECT_EQ(nodeCount, 0u) << c.name;
+            EXPECT_EQ(worker.pvTable[1][0], child) << c.name;
+            EXPECT_EQ(worker.pvTable[1][1], PvChildCut) << c.name;
+            EXPECT_EQ(worker.nodeCount, 0u) << c.name;
         } else {
-            EXPECT_GT(nodeCount, 0u) << c.name;
+            EXPECT_GT(worker.nodeCount, 0u) << c.name;
         }
     }
 }
@@ -270,20 +272,20 @@ TEST_F(SearchTest, StaticCutOffMarksItsDepth) {
     // even the largest margin.
     const char* fen = "4k3/pppp4/8/8/8/8/PPPP4/R2QK3 w - - 0 1";
     for (int depth = 1; depth <= 6; ++depth) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(fen);
-        EXPECT_EQ(alphaBeta(pos, depth, 1, -1, 0, CutNode), 0) << depth;
-        EXPECT_EQ(pvTable[1][0], pvPair(depth + 10)) << depth;
-        EXPECT_EQ(nodeCount, 0u) << depth;
+        EXPECT_EQ(alphaBeta(worker, pos, depth, 1, -1, 0, CutNode), 0) << depth;
+        EXPECT_EQ(worker.pvTable[1][0], pvPair(depth + 10)) << depth;
+        EXPECT_EQ(worker.nodeCount, 0u) << depth;
     }
     // Not with a bound near mate scores, and not at PV nodes.
-    searchtest::resetSearchState();
+    resetSearchState();
     Position pos = prepared(fen);
-    alphaBeta(pos, 3, 1, -3001, -3000, CutNode);
-    EXPECT_NE(pvTable[1][0], pvPair(13));
-    searchtest::resetSearchState();
-    alphaBeta(pos, 3, 1, -1, 0, PvNode);
-    EXPECT_NE(pvTable[1][0], pvPair(13));
+    alphaBeta(worker, pos, 3, 1, -3001, -3000, CutNode);
+    EXPECT_NE(worker.pvTable[1][0], pvPair(13));
+    resetSearchState();
+    alphaBeta(worker, pos, 3, 1, -1, 0, PvNode);
+    EXPECT_NE(worker.pvTable[1][0], pvPair(13));
 }
 
 TEST_F(SearchTest, NullMoveNeedsABishopRookOrQueenAndNoCheck) {
@@ -301,11 +303,11 @@ TEST_F(SearchTest, NullMoveNeedsABishopRookOrQueenAndNoCheck) {
         {"PV node", "6k1/8/8/8/8/8/PPP5/2B3K1 w - - 0 1", PvNode, false},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(c.fen);
         // Depth 7 skips the static cut-off; the window sits at zero.
-        alphaBeta(pos, 7, 1, -1, 0, c.nodeType);
-        EXPECT_EQ(pvTable[1][0] == PvNullMoveCut, c.nullCut) << c.name;
+        alphaBeta(worker, pos, 7, 1, -1, 0, c.nodeType);
+        EXPECT_EQ(worker.pvTable[1][0] == PvNullMoveCut, c.nullCut) << c.name;
     }
 }
 
@@ -315,10 +317,10 @@ namespace {
 
 // Searched quiet moves of `colour` at a node with `depth` plies left, read from
 // the history: each adds depth * depth to its entry's tried number.
-int searchedQuietMoves(int colour, int depth) {
+int searchedQuietMoves(const SearchWorker& worker, int colour, int depth) {
     std::int64_t tried = 0;
     for (int type = Pawn; type <= King; ++type)
-        for (Square s = 0; s < 64; ++s) tried += historyTable[historyIndex(colour, type, s)].tried;
+        for (Square s = 0; s < 64; ++s) tried += worker.historyTable[historyIndex(colour, type, s)].tried;
     return static_cast<int>(tried / (depth * depth));
 }
 
@@ -342,16 +344,16 @@ TEST_F(SearchTest, LateQuietMovesArePrunedOnlyAwayFromThePv) {
         {2, PvNode, 22},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(fen);
         ASSERT_EQ(movesOf(pos).size(), 22u);
-        alphaBeta(pos, c.depth, 1, 499, 500, c.nodeType);
-        EXPECT_EQ(searchedQuietMoves(0, c.depth), c.expected) << c.depth << " " << c.nodeType;
+        alphaBeta(worker, pos, c.depth, 1, 499, 500, c.nodeType);
+        EXPECT_EQ(searchedQuietMoves(worker, 0, c.depth), c.expected) << c.depth << " " << c.nodeType;
     }
 }
 
 TEST_F(SearchTest, CheckEvasionsAreExtendedUnlessTheCheckerCanBeWon) {
-    // The node at ply 2 is in check; plyInfo[2] describes the checking move.
+    // The node at ply 2 is in check; worker.plyInfo[2] describes the checking move.
     // Its evasions are extended when the checker is a pawn, knight or bishop,
     // or when winning the checker gains less than 500 over the check's own gain.
     const char* bishop = "4k3/8/8/8/3b4/8/8/6K1 w - - 0 1";
@@ -360,7 +362,7 @@ TEST_F(SearchTest, CheckEvasionsAreExtendedUnlessTheCheckerCanBeWon) {
     struct Case {
         const char* name;
         const char* fen;
-        int gainBelowExchange;  // plyInfo[2].gain = exchangeGain(checker) - this; 0: a gain of -5000
+        int gainBelowExchange;  // worker.plyInfo[2].gain = exchangeGain(checker) - this; 0: a gain of -5000
         int extended;
     };
     const Case cases[] = {
@@ -370,15 +372,15 @@ TEST_F(SearchTest, CheckEvasionsAreExtendedUnlessTheCheckerCanBeWon) {
         {"queen won, but the check gained almost as much", queen, 499, 1},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(c.fen);
         const int checker = checkerOf(pos);
         ASSERT_NE(checker, 0) << c.name;
-        plyInfo[2].gain = c.gainBelowExchange ? exchangeGain(pos, checker - 64) - c.gainBelowExchange : -5000;
-        plyInfo[2].chain = 0;
-        plyInfo[2].extended = -1;
-        alphaBeta(pos, 1, 2, FarBelow, FarAbove, PvNode);
-        EXPECT_EQ(plyInfo[2].extended, c.extended) << c.name;
+        worker.plyInfo[2].gain = c.gainBelowExchange ? exchangeGain(pos, checker - 64) - c.gainBelowExchange : -5000;
+        worker.plyInfo[2].chain = 0;
+        worker.plyInfo[2].extended = -1;
+        alphaBeta(worker, pos, 1, 2, FarBelow, FarAbove, PvNode);
+        EXPECT_EQ(worker.plyInfo[2].extended, c.extended) << c.name;
     }
 }
 
@@ -389,10 +391,10 @@ TEST_F(SearchTest, EarlyIterationsSearchEveryMoveAfterAFailHigh) {
     const char* fen = "4k3/pppp4/8/8/8/8/PPPP4/R3K3 w - - 0 1";
     std::uint64_t counts[2];
     for (int i = 0; i < 2; ++i) {
-        searchtest::resetSearchState(3 + i);
+        resetSearchState(3 + i);
         Position pos = prepared(fen);
-        EXPECT_GE(alphaBeta(pos, 1, 1, -20000, -5000, PvNode), -5000);
-        counts[i] = nodeCount;
+        EXPECT_GE(alphaBeta(worker, pos, 1, 1, -20000, -5000, PvNode), -5000);
+        counts[i] = worker.nodeCount;
     }
     Position pos = prepared(fen);
     EXPECT_GE(counts[0], movesOf(pos).size());  // iteration 3: all moves
@@ -401,17 +403,17 @@ TEST_F(SearchTest, EarlyIterationsSearchEveryMoveAfterAFailHigh) {
 
 TEST_F(SearchTest, DeadlineStopsNodesWithMoreThanThreePliesLeft) {
     Position pos = prepared(QueenUp);
-    searchDeadline.store(platform::milliseconds() - 100);
-    EXPECT_GT(alphaBeta(pos, 3, 1, FarBelow, FarAbove, PvNode), 500);
-    EXPECT_EQ(searchAborted.load(), 0);
-    EXPECT_EQ(alphaBeta(pos, 4, 1, FarBelow, FarAbove, PvNode), -NoBound);
-    EXPECT_EQ(searchAborted.load(), 1);
+    worker.ownControl.deadline.store(platform::milliseconds() - 100);
+    EXPECT_GT(alphaBeta(worker, pos, 3, 1, FarBelow, FarAbove, PvNode), 500);
+    EXPECT_EQ(worker.searchAborted, 0);
+    EXPECT_EQ(alphaBeta(worker, pos, 4, 1, FarBelow, FarAbove, PvNode), -NoBound);
+    EXPECT_EQ(worker.searchAborted, 1);
 }
 
 TEST_F(SearchTest, MateDistancePruningReturnsAlpha) {
     Position pos = prepared(QueenUp);
-    EXPECT_EQ(alphaBeta(pos, 3, 4, MateScore - 4, MateScore, PvNode), MateScore - 4);
-    EXPECT_EQ(nodeCount, 0u);
+    EXPECT_EQ(alphaBeta(worker, pos, 3, 4, MateScore - 4, MateScore, PvNode), MateScore - 4);
+    EXPECT_EQ(worker.nodeCount, 0u);
 }
 
 // ------------------------------------------------------------ path bound
@@ -419,16 +421,16 @@ TEST_F(SearchTest, MateDistancePruningReturnsAlpha) {
 TEST_F(SearchTest, PathBeyondTheRepetitionSlotsEndsInQuiescence) {
     const char* fen = "r3k3/pp6/8/3N4/8/8/PP6/4K3 w - - 0 1";
     Position pos = prepared(fen);
-    repetitionKeys[RepetitionSlots - 1] = 0x1111;
-    const int expected = quiescence(pos, MaxSearchPly, -300, 300, 0, PvNode);
-    const std::uint64_t quiescenceNodes = nodeCount;
-    nodeCount = 0;
-    EXPECT_EQ(alphaBeta(pos, 5, MaxSearchPly, -300, 300, PvNode), expected);
-    EXPECT_EQ(nodeCount, quiescenceNodes);
-    EXPECT_EQ(repetitionKeys[RepetitionSlots - 1], 0x1111u);
+    worker.repetitionKeys[RepetitionSlots - 1] = 0x1111;
+    const int expected = quiescence(worker, pos, MaxSearchPly, -300, 300, 0, PvNode);
+    const std::uint64_t quiescenceNodes = worker.nodeCount;
+    worker.nodeCount = 0;
+    EXPECT_EQ(alphaBeta(worker, pos, 5, MaxSearchPly, -300, 300, PvNode), expected);
+    EXPECT_EQ(worker.nodeCount, quiescenceNodes);
+    EXPECT_EQ(worker.repetitionKeys[RepetitionSlots - 1], 0x1111u);
     // The last ply of the path still records its key.
-    alphaBeta(pos, 1, MaxSearchPly - 1, -300, 300, PvNode);
-    EXPECT_EQ(repetitionKeys[RepetitionSlots - 1], sideNeutralKey(pos));
+    alphaBeta(worker, pos, 1, MaxSearchPly - 1, -300, 300, PvNode);
+    EXPECT_EQ(worker.repetitionKeys[RepetitionSlots - 1], sideNeutralKey(pos));
 }
 
 // ----------------------------------------------------- a whole node
@@ -440,15 +442,15 @@ TEST_F(SearchTest, SearchLeavesThePositionAsItWas) {
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
     };
     for (const char* fen : fens) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(fen);
         const Position before = pos;
         for (int depth = 1; depth <= 4; ++depth) {
-            iterationDepth = depth;
-            alphaBeta(pos, depth, 0, FarBelow, FarAbove, PvNode);
+            worker.iterationDepth = depth;
+            alphaBeta(worker, pos, depth, 0, FarBelow, FarAbove, PvNode);
             EXPECT_TRUE(samePosition(pos, before)) << fen << " depth " << depth;
         }
-        EXPECT_NE(pvTable[0][0], 0) << fen;
-        EXPECT_EQ(searchAborted.load(), 0);
+        EXPECT_NE(worker.pvTable[0][0], 0) << fen;
+        EXPECT_EQ(worker.searchAborted, 0);
     }
 }

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
+#include "platform/platform.h"
 #include "position/position.h"
+#include "search/search.h"
 
 namespace coretest {
 
@@ -61,6 +65,24 @@ inline std::string fenOf(const std::string& setup) {
 }
 
 inline Position place(const std::string& setup) { return fromFen(fenOf(setup).c_str()); }
+
+// Makes `worker` a fresh one in place: every table zero, iteration
+// `iteration`, a deadline an hour away, no thinking lines.
+inline void renewWorker(SearchWorker& worker, int iteration = 5) {
+    worker.~SearchWorker();
+    ::new (static_cast<void*>(&worker)) SearchWorker();
+    worker.iterationDepth = iteration;
+    worker.searchStartTime = platform::milliseconds();
+    worker.ownControl.deadline.store(worker.searchStartTime + 3600000u);
+    worker.thinking = nullptr;
+}
+
+// A fresh worker (see renewWorker) of its own.
+inline std::unique_ptr<SearchWorker> freshWorker(int iteration = 5) {
+    auto worker = std::make_unique<SearchWorker>();
+    renewWorker(*worker, iteration);
+    return worker;
+}
 
 // Field-wise equality (the record has padding, so no memcmp).
 inline bool samePosition(const Position& a, const Position& b) {

@@ -28,7 +28,7 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-struct SearchResult {
+struct RunResult {
     int score;
     Move move;
     std::uint32_t elapsed;
@@ -36,14 +36,18 @@ struct SearchResult {
     std::vector<std::string> lines;
 };
 
-SearchResult runSearch(Position& pos, int mode, int maxDepth, std::uint32_t movesToGo = 0,
-                       std::uint32_t clockTime = 0) {
-    SearchResult r{};
-    thinkingOutput = true;
+// One search with the xboard thinking lines captured.
+RunResult runSearch(SearchWorker& worker, Position& pos, int mode, int maxDepth, std::uint32_t movesToGo = 0,
+                    std::uint32_t clockTime = 0) {
+    SearchLimits limits;
+    limits.mode = mode;
+    limits.maxDepth = maxDepth;
+    limits.movesToGo = movesToGo;
+    limits.clockTime = clockTime;
     testing::internal::CaptureStdout();
-    r.score = searchPosition(pos, r.move, r.elapsed, r.depth, movesToGo, clockTime, mode, maxDepth);
-    r.lines = linesOf(testing::internal::GetCapturedStdout());
-    thinkingOutput = false;
+    const SearchResult found = searchPosition(worker, pos, limits);
+    RunResult r{found.score, found.move, found.elapsed, found.depthReached,
+                linesOf(testing::internal::GetCapturedStdout())};
     return r;
 }
 
@@ -126,27 +130,26 @@ TEST(ThinkingLines, NormalAndPonderFormats) {
     const Case cases[] = {
         {7, 35, 12, 45678, mv("e2e4"), mv("e7e5"), false, "7 35 12 45678 e2e4 e7e5\n"},
         {12, -120, 0, 1, mv("g1f3"), PvTableCut, false, "12 -120 0 1 g1f3 b1b1\n"},
-        {31, 9995, 4000000000u, 12345678901234ULL, mv("a7a8"), PvRepetition, false,
-         "31 9995 4000000000 12345678901234 a7a8 h8h8\n"},
+        {31, 9995, 400000000u, 12345678901234ULL, mv("a7a8"), PvRepetition, false,
+         "31 9995 400000000 12345678901234 a7a8 h8h8\n"},
         {5, -40, 3, 999, mv("d2d4"), 0, true, "5 -40 3 999 (d2d4) a1a1\n"},
     };
     for (const Case& c : cases) {
-        thinkingOutput = true;
+        // The line's score is the search's own; the ponder format turns it.
+        const Move pv[3] = {c.first, c.second, PvEndOfLine};
+        const ThinkingLine line{static_cast<int>(c.depth), c.ponder ? -c.score : c.score, c.centiseconds * 10 + 9,
+                                c.nodes, pv, c.ponder ? 1 : 2};
         testing::internal::CaptureStdout();
-        printThinkingLine(c.depth, c.score, c.centiseconds, c.nodes, c.first, c.second, c.ponder);
+        printXboardThinking(line);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
     }
-    thinkingOutput = false;
-    testing::internal::CaptureStdout();
-    printThinkingLine(3, 0, 0, 0, 0, 0, false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // --------------------------------------------------------------- searches
 
 TEST_F(SearchTest, FirstSearchStartsAtDepthOneAndReportsFromDepthThree) {
     Position pos = prepared(Start);
-    const SearchResult r = runSearch(pos, 2, 5);
+    const RunResult r = runSearch(worker, pos, 2, 5);
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(depthOf(r.lines.front()), 3);
     int last = 0;
@@ -163,10 +166,9 @@ TEST_F(SearchTest, FirstSearchStartsAtDepthOneAndReportsFromDepthThree) {
 
 TEST_F(SearchTest, PonderLinesNegateTheScoreAndBracketTheMove) {
     Position pos = prepared("r3k3/pp6/8/3N4/8/8/PP6/4K3 w - - 0 1");
-    searchMode.store(1);
-    const SearchResult ponder = runSearch(pos, 1, 4);
-    searchtest::resetSearchState();
-    const SearchResult normal = runSearch(pos, 2, 4);
+    const RunResult ponder = runSearch(worker, pos, 1, 4);
+    resetSearchState();
+    const RunResult normal = runSearch(worker, pos, 2, 4);
     ASSERT_EQ(ponder.lines.size(), normal.lines.size());
     ASSERT_FALSE(ponder.lines.empty());
     for (std::size_t i = 0; i < normal.lines.size(); ++i) {
@@ -202,17 +204,17 @@ bool otherEntrySurvived() {
 
 TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
     for (int mode : {0, 1}) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(Start);
         storeRoot(pos, 37, mv("e2e4"), 12);
         hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
-        const SearchResult r = runSearch(pos, mode, 12, 0, 6000);
+        const RunResult r = runSearch(worker, pos, mode, 12, 0, 6000);
         ASSERT_EQ(r.lines.size(), 1u);
         EXPECT_EQ(r.lines[0], mode == 1 ? "12 -37 0 1 (e2e4) b1b1" : "12 37 0 1 e2e4 b1b1");
         EXPECT_EQ(r.score, 37);
         EXPECT_EQ(r.move, mv("e2e4"));
         EXPECT_EQ(r.depth, 12);
-        EXPECT_EQ(nodeCount, 1u);
+        EXPECT_EQ(worker.nodeCount, 1u);
         // Aged, not cleared: the other entry is still there, now stale.
         const HashEntry* slot = &transpositionTable[otherPosition().key & HashSlotMask];
         EXPECT_EQ(slot->stale, 1);
@@ -235,21 +237,21 @@ TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
         {"a mate score", 9990, mv("e2e4"), 12, true},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(Start);
         storeRoot(pos, c.score, c.move, c.depth, c.exact);
         hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
-        const SearchResult r = runSearch(pos, 2, 3);
+        const RunResult r = runSearch(worker, pos, 2, 3);
         EXPECT_FALSE(otherEntrySurvived()) << c.name;
         ASSERT_EQ(r.lines.size() > 0, true) << c.name;
         EXPECT_EQ(depthOf(r.lines.front()), 3) << c.name;
-        EXPECT_GT(nodeCount, 1u) << c.name;
+        EXPECT_GT(worker.nodeCount, 1u) << c.name;
     }
 }
 
 TEST_F(SearchTest, SixMateIterationsEndTheSearch) {
     Position pos = prepared("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    const SearchResult r = runSearch(pos, 2, 31);
+    const RunResult r = runSearch(worker, pos, 2, 31);
     EXPECT_EQ(r.depth, 6);
     EXPECT_EQ(r.move, mv("d1d8"));
     EXPECT_EQ(r.score, MateScore - 1);
@@ -260,12 +262,12 @@ TEST_F(SearchTest, NegativeLimitsStopTheFourthIterationAtItsRoot) {
     // deadline is already past when iteration 4 reaches its root.
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
     Position pos = prepared(fen);
-    const SearchResult timed = runSearch(pos, 0, 31, 0, 50);
+    const RunResult timed = runSearch(worker, pos, 0, 31, 0, 50);
     EXPECT_EQ(timed.depth, 4);
-    EXPECT_EQ(searchAborted.load(), 1);
+    EXPECT_EQ(worker.searchAborted, 1);
     // The aborted iteration's -20000 is not believed: depth 3's result stands.
-    searchtest::resetSearchState();
-    const SearchResult three = runSearch(pos, 2, 3);
+    resetSearchState();
+    const RunResult three = runSearch(worker, pos, 2, 3);
     EXPECT_EQ(timed.score, three.score);
     EXPECT_EQ(timed.move, three.move);
 }
@@ -276,15 +278,15 @@ TEST_F(SearchTest, PositionWithoutMovesIsNotSearched) {
         "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",      // stalemate
     };
     for (const char* fen : fens) {
-        searchtest::resetSearchState();
+        resetSearchState();
         Position pos = prepared(fen);
         const Position before = pos;
-        nodeCount = 4321;
-        const SearchResult r = runSearch(pos, 0, 31, 0, 6000);
+        worker.nodeCount = 4321;
+        const RunResult r = runSearch(worker, pos, 0, 31, 0, 6000);
         EXPECT_EQ(r.move, 0) << fen;
         EXPECT_EQ(r.depth, 0) << fen;
         EXPECT_TRUE(r.lines.empty()) << fen;
-        EXPECT_EQ(nodeCount, 4321u) << fen;
+        EXPECT_EQ(worker.nodeCount, 4321u) << fen;
         EXPECT_TRUE(samePosition(pos, before)) << fen;
     }
 }
@@ -294,7 +296,7 @@ TEST_F(SearchTest, SearchLeavesThePositionButItsSums) {
     const Position before = pos;
     pos.psqMiddle = 0;  // stale sums are recomputed
     pos.psqEnd = 0;
-    runSearch(pos, 2, 4);
+    runSearch(worker, pos, 2, 4);
     EXPECT_TRUE(samePosition(pos, before));
 }
 
@@ -311,5 +313,5 @@ TEST(Bench, RepeatedSearchesGiveTheSameNodeCount) {
         EXPECT_EQ(first, second) << benchPosition(i);
         EXPECT_EQ(firstScore, secondScore) << benchPosition(i);
     }
-    searchtest::resetSearchState();
+    searchtest::clearSharedTables();
 }

@@ -35,14 +35,15 @@ std::vector<std::string> texts(const std::vector<Move>& moves) {
 }
 
 TEST(OrderMoves, CheapOrderingSortsByBalanceChangeAloneAndPromisesNothing) {
-    clearOrderingTables();
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     Position pos = place(orderingSetup);
     const Position before = pos;
     std::vector<Move> original = allMoves(pos);
     std::vector<Move> list = original;
-    killerTable[4] = {mv("a2a3"), 5, mv("h2h3"), 3};
+    worker.killerTable[4] = {mv("a2a3"), 5, mv("h2h3"), 3};
 
-    EXPECT_EQ(orderMoves(pos, list.data(), static_cast<int>(list.size()), 2, 4), 0);
+    EXPECT_EQ(orderMoves(worker, pos, list.data(), static_cast<int>(list.size()), 2, 4), 0);
     EXPECT_TRUE(samePosition(pos, before));
 
     auto originalIndex = [&](Move m) {
@@ -67,16 +68,17 @@ TEST(OrderMoves, CheapOrderingSortsByBalanceChangeAloneAndPromisesNothing) {
 }
 
 TEST(OrderMoves, FullOrderingScoresCapturesKillersHistoryAndUnsafeKingMoves) {
-    clearOrderingTables();
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     Position pos = place(orderingSetup);
     const Position before = pos;
     std::vector<Move> list = allMoves(pos);
     const int ply = 4;
-    killerTable[ply] = {mv("b1b2"), 5, mv("a2a3"), 3};  // move1 is not in the list
-    killerTable[ply + 2] = {mv("h2h3"), 2, 0, 0};
-    historyTable[historyIndex(0, Knight, sq("g5"))].score = 500;
+    worker.killerTable[ply] = {mv("b1b2"), 5, mv("a2a3"), 3};  // move1 is not in the list
+    worker.killerTable[ply + 2] = {mv("h2h3"), 2, 0, 0};
+    worker.historyTable[historyIndex(0, Knight, sq("g5"))].score = 500;
 
-    const int good = orderMoves(pos, list.data(), static_cast<int>(list.size()), 3, ply);
+    const int good = orderMoves(worker, pos, list.data(), static_cast<int>(list.size()), 3, ply);
     EXPECT_TRUE(samePosition(pos, before));
     // The winning capture and two killer hits.
     EXPECT_EQ(good, 3);
@@ -94,16 +96,19 @@ TEST(OrderMoves, FullOrderingScoresCapturesKillersHistoryAndUnsafeKingMoves) {
 }
 
 TEST(OrderMoves, NearTheRootTheKillersOfThisPlyCount) {
-    clearOrderingTables();
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     Position pos = place(orderingSetup);
     std::vector<Move> list = allMoves(pos);
-    killerTable[1] = {mv("h2h4"), 1, mv("a2a4"), 1};
-    EXPECT_EQ(orderMoves(pos, list.data(), static_cast<int>(list.size()), 4, 1), 3);
+    worker.killerTable[1] = {mv("h2h4"), 1, mv("a2a4"), 1};
+    EXPECT_EQ(orderMoves(worker, pos, list.data(), static_cast<int>(list.size()), 4, 1), 3);
     EXPECT_EQ(texts(list)[1], "h2h4");
     EXPECT_EQ(texts(list)[2], "a2a4");
 }
 
 TEST(OrderMoves, KillerCountersAboveTheLimitHalveEveryPly) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     struct Case {
         std::uint16_t count1;
         bool emptyList;  // a node without moves is ordered too
@@ -111,29 +116,31 @@ TEST(OrderMoves, KillerCountersAboveTheLimitHalveEveryPly) {
     };
     const Case cases[] = {{8193, false, true}, {8192, false, false}, {8193, true, true}, {8192, true, false}};
     for (const Case& c : cases) {
-        clearOrderingTables();
+        clearOrderingTables(worker);
         Position pos = place(orderingSetup);
         std::vector<Move> list = allMoves(pos);
         if (c.emptyList) list.clear();
-        killerTable[4] = {0, c.count1, 0, 3};
-        killerTable[100] = {0, 10, 0, 7};
-        const int good = orderMoves(pos, list.data(), static_cast<int>(list.size()), 3, 4);
+        worker.killerTable[4] = {0, c.count1, 0, 3};
+        worker.killerTable[100] = {0, 10, 0, 7};
+        const int good = orderMoves(worker, pos, list.data(), static_cast<int>(list.size()), 3, 4);
         if (c.emptyList) {
             EXPECT_EQ(good, 0);
         }
         if (c.halves) {
-            EXPECT_EQ(killerTable[4].count1, c.count1 >> 1);
-            EXPECT_EQ(killerTable[4].count2, 1);
-            EXPECT_EQ(killerTable[100].count1, 5);
-            EXPECT_EQ(killerTable[100].count2, 3);
+            EXPECT_EQ(worker.killerTable[4].count1, c.count1 >> 1);
+            EXPECT_EQ(worker.killerTable[4].count2, 1);
+            EXPECT_EQ(worker.killerTable[100].count1, 5);
+            EXPECT_EQ(worker.killerTable[100].count2, 3);
         } else {
-            EXPECT_EQ(killerTable[4].count1, c.count1);
-            EXPECT_EQ(killerTable[100].count1, 10);
+            EXPECT_EQ(worker.killerTable[4].count1, c.count1);
+            EXPECT_EQ(worker.killerTable[100].count1, 10);
         }
     }
 }
 
 TEST(OrderMoves, HistoryTriedAboveTheLimitHalvesEveryEntryOnce) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     struct Case {
         std::int32_t tried;
         bool halves;
@@ -142,32 +149,33 @@ TEST(OrderMoves, HistoryTriedAboveTheLimitHalvesEveryEntryOnce) {
     const int listed = historyIndex(0, Pawn, sq("a3"));
     const int other = historyIndex(1, Rook, sq("h8"));
     for (const Case& c : cases) {
-        clearOrderingTables();
+        clearOrderingTables(worker);
         Position pos = place(orderingSetup);
         std::vector<Move> list = allMoves(pos);
-        historyTable[listed].tried = c.tried;
-        historyTable[other] = {-1001, 64};
-        orderMoves(pos, list.data(), static_cast<int>(list.size()), 5, 4);
+        worker.historyTable[listed].tried = c.tried;
+        worker.historyTable[other] = {-1001, 64};
+        orderMoves(worker, pos, list.data(), static_cast<int>(list.size()), 5, 4);
         if (c.halves) {
-            EXPECT_EQ(historyTable[listed].tried, c.tried >> 1);
-            EXPECT_EQ(historyTable[other].score, -501);  // arithmetic shift
-            EXPECT_EQ(historyTable[other].tried, 32);
+            EXPECT_EQ(worker.historyTable[listed].tried, c.tried >> 1);
+            EXPECT_EQ(worker.historyTable[other].score, -501);  // arithmetic shift
+            EXPECT_EQ(worker.historyTable[other].tried, 32);
         } else {
-            EXPECT_EQ(historyTable[listed].tried, c.tried);
-            EXPECT_EQ(historyTable[other].score, -1001);
+            EXPECT_EQ(worker.historyTable[listed].tried, c.tried);
+            EXPECT_EQ(worker.historyTable[other].score, -1001);
         }
     }
     // The cheap ordering never reads history and never halves it.
-    clearOrderingTables();
+    clearOrderingTables(worker);
     Position pos = place(orderingSetup);
     std::vector<Move> list = allMoves(pos);
-    historyTable[listed].tried = 33554433;
-    orderMoves(pos, list.data(), static_cast<int>(list.size()), 2, 4);
-    EXPECT_EQ(historyTable[listed].tried, 33554433);
+    worker.historyTable[listed].tried = 33554433;
+    orderMoves(worker, pos, list.data(), static_cast<int>(list.size()), 2, 4);
+    EXPECT_EQ(worker.historyTable[listed].tried, 33554433);
 }
 
 TEST(KillerTable, HitsCountAndTheBusierPairStandsFirst) {
-    clearOrderingTables();
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     const Move a = mv("e2e4");
     const Move b = mv("d2d4");
     const Move c = mv("g1f3");
@@ -184,8 +192,8 @@ TEST(KillerTable, HitsCountAndTheBusierPairStandsFirst) {
         {c, {c, 3, b, 2}},
     };
     for (const Step& s : steps) {
-        recordKiller(7, s.move);
-        const KillerRow& row = killerTable[7];
+        recordKiller(worker, 7, s.move);
+        const KillerRow& row = worker.killerTable[7];
         EXPECT_EQ(row.move1, s.expected.move1);
         EXPECT_EQ(row.count1, s.expected.count1);
         EXPECT_EQ(row.move2, s.expected.move2);
@@ -194,18 +202,19 @@ TEST(KillerTable, HitsCountAndTheBusierPairStandsFirst) {
 }
 
 TEST(OrderingTables, IterationScalingDividesByEight) {
-    clearOrderingTables();
-    killerTable[3] = {mv("e2e4"), 17, mv("d2d4"), 8};
-    historyTable[5] = {-17, 17};
-    historyTable[700] = {100, 7};
-    scaleOrderingTables();
-    EXPECT_EQ(killerTable[3].count1, 2);
-    EXPECT_EQ(killerTable[3].count2, 1);
-    EXPECT_EQ(killerTable[3].move1, mv("e2e4"));
-    EXPECT_EQ(historyTable[5].score, -3);  // arithmetic shift
-    EXPECT_EQ(historyTable[5].tried, 2);
-    EXPECT_EQ(historyTable[700].score, 12);
-    EXPECT_EQ(historyTable[700].tried, 0);
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
+    worker.killerTable[3] = {mv("e2e4"), 17, mv("d2d4"), 8};
+    worker.historyTable[5] = {-17, 17};
+    worker.historyTable[700] = {100, 7};
+    scaleOrderingTables(worker);
+    EXPECT_EQ(worker.killerTable[3].count1, 2);
+    EXPECT_EQ(worker.killerTable[3].count2, 1);
+    EXPECT_EQ(worker.killerTable[3].move1, mv("e2e4"));
+    EXPECT_EQ(worker.historyTable[5].score, -3);  // arithmetic shift
+    EXPECT_EQ(worker.historyTable[5].tried, 2);
+    EXPECT_EQ(worker.historyTable[700].score, 12);
+    EXPECT_EQ(worker.historyTable[700].tried, 0);
 }
 
 TEST(OrderingTables, QuietMeansNoCapturePromotionOrEnPassant) {

@@ -111,6 +111,8 @@ TEST(QuiescenceMoves, DeltaTestDropsMovesThatCannotReachAlpha) {
 }
 
 TEST(Quiescence, QuietPositionFailsHardOnTheStandPat) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     Position pos = place("w Ke1 Pa2 ke8 pa7");
     const int standPat = evaluate(pos);
     struct WindowCase {
@@ -127,62 +129,70 @@ TEST(Quiescence, QuietPositionFailsHardOnTheStandPat) {
     };
     const int ply = 5;
     for (const WindowCase& w : windows) {
-        pvTable[ply][0] = mv("a2a3");
-        pvTable[ply][1] = mv("a3a4");
-        nodeCount = 0;
-        EXPECT_EQ(quiescence(pos, ply, w.alpha, w.beta, -1, AllNode), w.expected) << w.alpha << " " << w.beta;
-        EXPECT_EQ(nodeCount, 0u);
+        worker.pvTable[ply][0] = mv("a2a3");
+        worker.pvTable[ply][1] = mv("a3a4");
+        worker.nodeCount = 0;
+        EXPECT_EQ(quiescence(worker, pos, ply, w.alpha, w.beta, -1, AllNode), w.expected) << w.alpha << " " << w.beta;
+        EXPECT_EQ(worker.nodeCount, 0u);
         if (w.cut) {
-            EXPECT_EQ(pvTable[ply][0], makeMoveCode(2, 2));
+            EXPECT_EQ(worker.pvTable[ply][0], makeMoveCode(2, 2));
         } else {
             // No move raised alpha: the first entry keeps what it held and
             // the line ends after it.
-            EXPECT_EQ(pvTable[ply][0], mv("a2a3"));
-            EXPECT_EQ(pvTable[ply][1], 0);
+            EXPECT_EQ(worker.pvTable[ply][0], mv("a2a3"));
+            EXPECT_EQ(worker.pvTable[ply][1], 0);
         }
     }
 }
 
 TEST(Quiescence, MoveAtOrAboveBetaIsReturnedAsItsOwnScore) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     // Rxa8 mates: the child's mate score comes back unclipped by beta.
     Position pos = place("w Kg1 Ra1 kh8 na8 pg7 ph7");
     const Position before = pos;
     const int standPat = evaluate(pos);
     const int beta = standPat + 1;
     const int ply = 3;
-    const int score = quiescence(pos, ply, standPat - 1, beta, -1, AllNode);
+    const int score = quiescence(worker, pos, ply, standPat - 1, beta, -1, AllNode);
     EXPECT_EQ(score, MateScore - (ply + 1));
     EXPECT_GT(score, beta);
-    EXPECT_EQ(pvTable[ply][0], mv("a1a8"));
-    EXPECT_EQ(pvTable[ply][1], makeMoveCode(4, 4));  // the child's mate
+    EXPECT_EQ(worker.pvTable[ply][0], mv("a1a8"));
+    EXPECT_EQ(worker.pvTable[ply][1], makeMoveCode(4, 4));  // the child's mate
     EXPECT_TRUE(samePosition(pos, before));
 }
 
 TEST(Quiescence, MateInTheQuiescenceScoresPlyMinusMate) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     Position mated = place("b Kg1 Ra8 kh8 pg7 ph7");
-    nodeCount = 0;
-    EXPECT_EQ(quiescence(mated, 7, -NoBound, NoBound, -1, AllNode), 7 - MateScore);
-    EXPECT_EQ(pvTable[7][0], makeMoveCode(4, 4));
-    EXPECT_EQ(nodeCount, 0u);
+    worker.nodeCount = 0;
+    EXPECT_EQ(quiescence(worker, mated, 7, -NoBound, NoBound, -1, AllNode), 7 - MateScore);
+    EXPECT_EQ(worker.pvTable[7][0], makeMoveCode(4, 4));
+    EXPECT_EQ(worker.nodeCount, 0u);
 
     // With h7 free the king escapes: no mate score.
     Position escapes = place("b Kg1 Ra8 kh8 pg7");
-    nodeCount = 0;
-    EXPECT_GT(quiescence(escapes, 7, -NoBound, NoBound, -1, AllNode), 7 - MateScore);
-    EXPECT_GE(nodeCount, 1u);
+    worker.nodeCount = 0;
+    EXPECT_GT(quiescence(worker, escapes, 7, -NoBound, NoBound, -1, AllNode), 7 - MateScore);
+    EXPECT_GE(worker.nodeCount, 1u);
 }
 
 TEST(Quiescence, QuietChecksAreSearchedOnlyAtTheFirstLevelBelowAPvNode) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     Position pos = fromFen("4k3/p7/8/8/4N3/8/8/4K3 w - - 0 1");
-    nodeCount = 0;
-    quiescence(pos, 2, -NoBound, NoBound, 0, PvNode);
-    EXPECT_GE(nodeCount, 2u);  // both checks, then the replies
-    nodeCount = 0;
-    quiescence(pos, 2, -NoBound, NoBound, -1, PvNode);
-    EXPECT_EQ(nodeCount, 0u);
+    worker.nodeCount = 0;
+    quiescence(worker, pos, 2, -NoBound, NoBound, 0, PvNode);
+    EXPECT_GE(worker.nodeCount, 2u);  // both checks, then the replies
+    worker.nodeCount = 0;
+    quiescence(worker, pos, 2, -NoBound, NoBound, -1, PvNode);
+    EXPECT_EQ(worker.nodeCount, 0u);
 }
 
 TEST(Quiescence, LosingCapturesArePrunedUnlessTheyCheckOrWinMore) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     struct PruneCase {
         const char* name;
         const char* setup;
@@ -199,29 +209,31 @@ TEST(Quiescence, LosingCapturesArePrunedUnlessTheyCheckOrWinMore) {
     for (const PruneCase& c : cases) {
         Position pos = place(c.setup);
         const int standPat = evaluate(pos);
-        nodeCount = 0;
-        const int score = quiescence(pos, 1, -NoBound, NoBound, -1, AllNode);
+        worker.nodeCount = 0;
+        const int score = quiescence(worker, pos, 1, -NoBound, NoBound, -1, AllNode);
         if (c.searched) {
-            EXPECT_GT(nodeCount, 1u) << c.name;
+            EXPECT_GT(worker.nodeCount, 1u) << c.name;
         } else {
-            EXPECT_EQ(nodeCount, 1u) << c.name;
+            EXPECT_EQ(worker.nodeCount, 1u) << c.name;
             EXPECT_EQ(score, standPat) << c.name;
         }
     }
 }
 
 TEST(Quiescence, NodeCountIsTheNumberOfLegalMovesMade) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     // One capture, answered by nothing: the child has no candidates.
     Position pos = place("w Ka1 Nc3 kh8 pd5");
-    nodeCount = 0;
-    quiescence(pos, 1, -NoBound, NoBound, -1, AllNode);
-    EXPECT_EQ(nodeCount, 1u);
+    worker.nodeCount = 0;
+    quiescence(worker, pos, 1, -NoBound, NoBound, -1, AllNode);
+    EXPECT_EQ(worker.nodeCount, 1u);
     // A king capture onto a square covered by a slider is made, rejected
     // and not counted.
     Position covered = place("w Kb2 kh8 nc3 rc8");
-    nodeCount = 0;
-    quiescence(covered, 1, -NoBound, NoBound, -1, AllNode);
-    EXPECT_EQ(nodeCount, 0u);
+    worker.nodeCount = 0;
+    quiescence(worker, covered, 1, -NoBound, NoBound, -1, AllNode);
+    EXPECT_EQ(worker.nodeCount, 0u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Shared set-up for the tree-search, driver and tactics tests: a clean search
-// state (tables, path keys, counters, a far deadline) and a position prepared
-// the way the driver prepares it.
+// Shared set-up for the tree-search, driver and tactics tests: cleared shared
+// tables, a fresh worker (tables, path keys, counters, a far deadline) and a
+// position prepared the way the driver prepares it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,21 +18,11 @@
 
 namespace searchtest {
 
-inline void resetSearchState(int iteration = 5) {
+// The shared tables as a new game leaves them.
+inline void clearSharedTables() {
     clearTranspositionTable();
     clearPawnTable();
     clearEvalCache();
-    clearOrderingTables();
-    std::memset(repetitionKeys, 0, sizeof repetitionKeys);
-    std::memset(pvTable, 0, sizeof pvTable);
-    std::memset(plyInfo, 0, sizeof plyInfo);
-    nodeCount = 0;
-    iterationDepth = iteration;
-    searchAborted.store(0);
-    searchMode.store(0);
-    searchDeadline.store(platform::milliseconds() + 3600000u);
-    searchStartTime = platform::milliseconds();
-    thinkingOutput = false;  // tests that read the lines turn them on
 }
 
 // A position from FEN with its pawn tables oriented and sums recomputed, as
@@ -45,13 +35,19 @@ inline Position prepared(const char* fen) {
     return pos;
 }
 
+// Every test starts from cleared shared tables and a fresh worker; a test
+// that runs several cases renews both with resetSearchState.
 class SearchTest : public testing::Test {
   protected:
-    void SetUp() override { resetSearchState(); }
-    void TearDown() override {
-        resetSearchState();
-        clearTranspositionTable();
+    std::unique_ptr<SearchWorker> storage = coretest::freshWorker();
+    SearchWorker& worker = *storage;
+
+    void resetSearchState(int iteration = 5) {
+        clearSharedTables();
+        coretest::renewWorker(worker, iteration);
     }
+    void SetUp() override { clearSharedTables(); }
+    void TearDown() override { clearSharedTables(); }
 };
 
 }  // namespace searchtest

@@ -104,36 +104,40 @@ TEST(MoveGain, CastlingCountsTheKingsStepOnly) {
 }
 
 TEST(PvRows, BestMoveTakesTheChildLineUpToItsTerminator) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     const int ply = 10;
-    pvTable[ply + 1][0] = mv("e7e5");
-    pvTable[ply + 1][1] = mv("g1f3");
-    pvTable[ply + 1][2] = PvChildCut;
-    pvTable[ply + 1][3] = mv("b8c6");  // stale entry after the terminator
-    setPvLine(ply, mv("e2e4"));
-    EXPECT_EQ(pvTable[ply][0], mv("e2e4"));
-    EXPECT_EQ(pvTable[ply][1], mv("e7e5"));
-    EXPECT_EQ(pvTable[ply][2], mv("g1f3"));
-    EXPECT_EQ(pvTable[ply][3], PvChildCut);
-    EXPECT_EQ(pvTable[ply][4], PvEndOfLine);
+    worker.pvTable[ply + 1][0] = mv("e7e5");
+    worker.pvTable[ply + 1][1] = mv("g1f3");
+    worker.pvTable[ply + 1][2] = PvChildCut;
+    worker.pvTable[ply + 1][3] = mv("b8c6");  // stale entry after the terminator
+    setPvLine(worker, ply, mv("e2e4"));
+    EXPECT_EQ(worker.pvTable[ply][0], mv("e2e4"));
+    EXPECT_EQ(worker.pvTable[ply][1], mv("e7e5"));
+    EXPECT_EQ(worker.pvTable[ply][2], mv("g1f3"));
+    EXPECT_EQ(worker.pvTable[ply][3], PvChildCut);
+    EXPECT_EQ(worker.pvTable[ply][4], PvEndOfLine);
 
     // A child row that starts with a terminator is an empty line.
-    pvTable[ply + 1][0] = PvStandPat;
-    setPvLine(ply, mv("d2d4"));
-    EXPECT_EQ(pvTable[ply][0], mv("d2d4"));
-    EXPECT_EQ(pvTable[ply][1], PvStandPat);
-    EXPECT_EQ(pvTable[ply][2], PvEndOfLine);
+    worker.pvTable[ply + 1][0] = PvStandPat;
+    setPvLine(worker, ply, mv("d2d4"));
+    EXPECT_EQ(worker.pvTable[ply][0], mv("d2d4"));
+    EXPECT_EQ(worker.pvTable[ply][1], PvStandPat);
+    EXPECT_EQ(worker.pvTable[ply][2], PvEndOfLine);
 }
 
 TEST(PvRows, DeepestLineFillsRowZeroExactly) {
+    auto fresh = coretest::freshWorker();
+    SearchWorker& worker = *fresh;
     // Every ply from the last row up improves: row 0 then holds one move per
     // row, the terminator of the missing row below the last, and the zero
     // pair, in exactly its 129 entries.
-    for (int ply = PvRows - 1; ply >= 0; --ply) setPvLine(ply, makeMoveCode(ply % 64, (ply + 1) % 64));
-    EXPECT_EQ(pvTable[PvRows - 1][0], makeMoveCode(62, 63));
-    EXPECT_EQ(pvTable[PvRows - 1][1], PvEndOfLine);
-    for (int i = 0; i < PvRows; ++i) EXPECT_EQ(pvTable[0][i], makeMoveCode(i % 64, (i + 1) % 64)) << i;
-    EXPECT_EQ(pvTable[0][PvColumns - 2], PvEndOfLine);
-    EXPECT_EQ(pvTable[0][PvColumns - 1], PvEndOfLine);
+    for (int ply = PvRows - 1; ply >= 0; --ply) setPvLine(worker, ply, makeMoveCode(ply % 64, (ply + 1) % 64));
+    EXPECT_EQ(worker.pvTable[PvRows - 1][0], makeMoveCode(62, 63));
+    EXPECT_EQ(worker.pvTable[PvRows - 1][1], PvEndOfLine);
+    for (int i = 0; i < PvRows; ++i) EXPECT_EQ(worker.pvTable[0][i], makeMoveCode(i % 64, (i + 1) % 64)) << i;
+    EXPECT_EQ(worker.pvTable[0][PvColumns - 2], PvEndOfLine);
+    EXPECT_EQ(worker.pvTable[0][PvColumns - 1], PvEndOfLine);
 }
 
 TEST(PvRows, TerminatorsAreEqualPairs) {

@@ -18,11 +18,14 @@ struct SearchOutcome {
     int depth;
 };
 
-SearchOutcome analyse(const char* fen, int maxDepth) {
+SearchOutcome analyse(SearchWorker& worker, const char* fen, int maxDepth) {
     Position pos = prepared(fen);
-    SearchOutcome out{};
-    std::uint32_t elapsed = 0;
-    out.score = searchPosition(pos, out.move, elapsed, out.depth, 0, 0, 2, maxDepth);
+    SearchLimits limits;
+    limits.mode = 2;
+    limits.maxDepth = maxDepth;
+    limits.thinking = nullptr;
+    const SearchResult found = searchPosition(worker, pos, limits);
+    const SearchOutcome out{found.score, found.move, found.depthReached};
     EXPECT_EQ(isGeneratedMove(pos, moveFrom(out.move), moveTo(out.move)), 1) << fen;
     return out;
 }
@@ -47,8 +50,8 @@ TEST_F(SearchTest, ForcedMatesScoreTheirDistance) {
         {"rook ladder from the seventh", "8/7k/8/8/8/8/R7/1R4K1 w - - 0 1", 3, nullptr},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
-        const SearchOutcome r = analyse(c.fen, 2 * c.mateIn + 3);
+        resetSearchState();
+        const SearchOutcome r = analyse(worker, c.fen, 2 * c.mateIn + 3);
         EXPECT_EQ(r.score, MateScore - (2 * c.mateIn - 1)) << c.name << " " << moveText(r.move);
         if (c.move) {
             EXPECT_EQ(moveText(r.move), c.move) << c.name;
@@ -71,8 +74,8 @@ TEST_F(SearchTest, SimpleCombinationsWinMaterial) {
         {"black's knight forks king and rook", "4k3/pp6/8/8/3n4/8/PP6/R3K3 b - - 0 1", "d4c2", 150},
     };
     for (const Case& c : cases) {
-        searchtest::resetSearchState();
-        const SearchOutcome r = analyse(c.fen, 6);
+        resetSearchState();
+        const SearchOutcome r = analyse(worker, c.fen, 6);
         EXPECT_EQ(moveText(r.move), c.move) << c.name;
         EXPECT_GE(r.score, c.atLeast) << c.name;
     }

@@ -8,7 +8,7 @@
 #include "frontend/commands.h"
 #include "frontend/startup.h"
 #include "position/position.h"
-#include "search/tt.h"
+#include "platform/memory.h"
 
 namespace {
 

@@ -1,0 +1,59 @@
+// The perft and bench tool modes: start-up, then the tool of the lower layer
+// (the perft counter, the bench searches) with its report.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/commands.h"
+#include "frontend/startup.h"
+#include "movegen/perft.h"
+#include "platform/platform.h"
+#include "search/bench.h"
+
+namespace {
+
+void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)); }
+
+}  // namespace
+
+int runPerftCommand(int argc, char** argv) {
+    startupInit();
+    return perftCommand(argc, argv, stdout, stderr);
+}
+
+// `zelvo bench [DEPTH]`: every bench position searched to DEPTH, one line
+// each, then the total node count (the search's signature) and the speed.
+int runBenchCommand(int argc, char** argv) {
+    int depth = DefaultBenchDepth;
+    if (argc > 2) {
+        char* end = nullptr;
+        long value = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || value < 1 || value > 31) {
+            writeText("usage: bench [DEPTH 1..31]\n");
+            return 1;
+        }
+        depth = static_cast<int>(value);
+    }
+    startupInit();
+
+    std::uint64_t total = 0;
+    const std::uint32_t start = platform::milliseconds();
+    char line[256];
+    const int count = benchPositionCount();
+    for (int i = 0; i < count; ++i) {
+        Move move = 0;
+        int score = 0;
+        const std::uint64_t nodes = benchSearch(benchPosition(i), depth, move, score);
+        const int from = moveFrom(move), to = moveTo(move);
+        std::snprintf(line, sizeof line, "%2d/%d %c%c%c%c score %6d nodes %12" PRIu64 "  %s\n", i + 1, count,
+                      'a' + from / 8, '1' + from % 8, 'a' + to / 8, '1' + to % 8, score, nodes, benchPosition(i));
+        writeText(line);
+        total += nodes;
+    }
+    const std::uint32_t ms = platform::milliseconds() - start;
+    const std::uint64_t perSecond = total * 1000 / (ms > 0 ? ms : 1);
+    std::snprintf(line, sizeof line, "Nodes searched: %" PRIu64 "\nNodes/second: %" PRIu64 "\n", total, perSecond);
+    writeText(line);
+    return 0;
+}
