@@ -22,27 +22,6 @@ void initCastleMask() {
 
 namespace {
 
-inline void toggle(Position& pos, int colour, int index, Bitboard bits) {
-    pos.byColour[colour] ^= bits;
-    pos.byPiece[index] ^= bits;
-}
-
-// Rook squares of the four castling moves, keyed by the king's destination.
-struct CastlingRook {
-    Square from, to;
-};
-inline CastlingRook castlingRook(Square kingTo) {
-    switch (kingTo) {
-        case 16: return {0, 24};
-        case 48: return {56, 40};
-        case 23: return {7, 31};
-        default: return {63, 47};  // 55
-    }
-}
-inline bool isCastling(Square from, Square to) {
-    return (from == 32 && (to == 16 || to == 48)) || (from == 39 && (to == 23 || to == 55));
-}
-
 // The saved fields form three blocks laid out alike in the position and the
 // undo record (the keys; castling .. halfmoveClock; the material pair), so
 // each is saved and restored by one copy.
@@ -103,7 +82,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     std::uint64_t pawnDelta = 0;
 
     // 4. The mover leaves its square.
-    toggle(pos, us, m, squareBit(from) | squareBit(to));
+    togglePiece(pos, us, m, squareBit(from) | squareBit(to));
     pos.epPawnSquare = NoEnPassant;
 
     if (target) {
@@ -119,7 +98,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         pawnDelta ^= pawnKeys[c][to];
         pos.materialSignature -= signatureWeight[c];
         pos.materialIndex -= phaseWeight[typeOf(target)];
-        toggle(pos, them, c, squareBit(to));
+        togglePiece(pos, them, c, squareBit(to));
         pos.halfmoveClock = 0;
     } else if (typeOf(mover) != Pawn) {
         // 6. Quiet piece move.
@@ -129,7 +108,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         pos.halfmoveClock = 0;
         pawnDelta = keyDelta;
         if (lineStep[from][to] > 1) {
-            const Square e = to > from ? from + 8 : from - 8;
+            const Square e = enPassantVictim(from, to);
             undo.flags = FlagCapture | FlagEnPassant;
             undo.captureSquare = static_cast<std::uint8_t>(e);
             keyDelta ^= pieceKeys[them][e];
@@ -139,7 +118,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             dEnd -= psqTable[them][e].end;
             undo.capturedPiece = pos.board[e];
             pos.board[e] = 0;
-            toggle(pos, them, them, squareBit(e));
+            togglePiece(pos, them, them, squareBit(e));
         } else if (squareDistance[from][to] > 1) {
             pos.epPawnSquare = static_cast<std::uint8_t>(to);
         }
@@ -156,8 +135,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         pos.board[to] = static_cast<std::uint8_t>(mover + 4);
         keyDelta ^= pieceKeys[8 + us][to];
         pos.materialSignature += signatureWeight[8 + us] - signatureWeight[us];
-        pos.byPiece[us] ^= squareBit(to);
-        pos.byPiece[8 + us] ^= squareBit(to);
+        togglePromotion(pos, us, to);
         pos.materialIndex += 10;
     }
 
@@ -173,16 +151,14 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             keyDelta ^= pieceKeys[ri][r.to] ^ pieceKeys[ri][r.from];
             dMid += psqTable[ri][r.to].middle - psqTable[ri][r.from].middle;
             dEnd += psqTable[ri][r.to].end - psqTable[ri][r.from].end;
-            toggle(pos, us, ri, squareBit(r.from) | squareBit(r.to));
+            togglePiece(pos, us, ri, squareBit(r.from) | squareBit(r.to));
         }
     }
 
     // 11-13. Keys, sums turned to the new side to move, side to move.
     pos.key ^= sideKey ^ keyDelta;
     pos.pawnKey ^= pawnDelta;
-    if (us == 1) dMid = -dMid, dEnd = -dEnd;
-    pos.psqMiddle = static_cast<std::int16_t>(-(pos.psqMiddle + dMid));
-    pos.psqEnd = static_cast<std::int16_t>(-(pos.psqEnd + dEnd));
+    turnPsqSums(pos, us, dMid, dEnd);
     pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
 }
 
@@ -198,20 +174,19 @@ void unmakeMove(Position& pos, const UndoRecord& undo) {
 
     if (undo.flags & FlagPromotion) {
         pos.board[to] = pieceCode(Pawn, us);
-        pos.byPiece[8 + us] ^= squareBit(to);
-        pos.byPiece[us] ^= squareBit(to);
+        togglePromotion(pos, us, to);
     }
-    toggle(pos, us, pieceIndexOf(pos.board[to]), squareBit(from) | squareBit(to));
+    togglePiece(pos, us, pieceIndexOf(pos.board[to]), squareBit(from) | squareBit(to));
     pos.board[from] = pos.board[to];
     pos.board[to] = 0;
 
     if (undo.flags & FlagCapture) {
         pos.board[undo.captureSquare] = undo.capturedPiece;
-        toggle(pos, 1 - us, pieceIndexOf(undo.capturedPiece), squareBit(undo.captureSquare));
+        togglePiece(pos, 1 - us, pieceIndexOf(undo.capturedPiece), squareBit(undo.captureSquare));
     } else if (undo.flags & FlagCastling) {
         const CastlingRook r = castlingRook(to);
         pos.board[r.from] = pos.board[r.to];
         pos.board[r.to] = 0;
-        toggle(pos, us, pieceIndex(Rook, us), squareBit(r.from) | squareBit(r.to));
+        togglePiece(pos, us, pieceIndex(Rook, us), squareBit(r.from) | squareBit(r.to));
     }
 }

@@ -106,6 +106,79 @@ void initCastleMask();
 void makeMove(Position& pos, Square from, Square to, UndoRecord& undo);
 void unmakeMove(Position& pos, const UndoRecord& undo);
 
+// The steps of a move that make-move shares with the lighter move models of
+// the search (the key after a move, the exchange's capture, the quiet-check
+// test, the null move), so that every model moves pieces the same way.
+
+// A piece of `colour` and PieceIndex `index` appears or leaves on `bits`.
+inline void togglePiece(Position& pos, int colour, int index, Bitboard bits) {
+    pos.byColour[colour] ^= bits;
+    pos.byPiece[index] ^= bits;
+}
+
+// The pawn of colour `us` on `square` becomes a queen, or back (bitboards only).
+inline void togglePromotion(Position& pos, int us, Square square) {
+    pos.byPiece[us] ^= squareBit(square);      // pieceIndex(Pawn, us)
+    pos.byPiece[8 + us] ^= squareBit(square);  // pieceIndex(Queen, us)
+}
+
+// The piece-square sums after a move of colour `us` whose change is
+// (dMiddle, dEnd) in white's view, turned to the new side to move.
+inline void turnPsqSums(Position& pos, int us, int dMiddle, int dEnd) {
+    if (us == 1) dMiddle = -dMiddle, dEnd = -dEnd;
+    pos.psqMiddle = static_cast<std::int16_t>(-(pos.psqMiddle + dMiddle));
+    pos.psqEnd = static_cast<std::int16_t>(-(pos.psqEnd + dEnd));
+}
+
+// The pawn an en-passant capture from `from` to `to` takes: beside the
+// from-square, on the to-square's file.
+inline Square enPassantVictim(Square from, Square to) { return to > from ? from + 8 : from - 8; }
+
+// Castling is told by the king's two squares alone.
+inline bool isCastling(Square from, Square to) {
+    return (from == 32 && (to == 16 || to == 48)) || (from == 39 && (to == 23 || to == 55));
+}
+// Rook squares of the four castling moves, keyed by the king's destination.
+struct CastlingRook {
+    Square from, to;
+};
+inline CastlingRook castlingRook(Square kingTo) {
+    switch (kingTo) {
+        case 16: return {0, 24};
+        case 48: return {56, 40};
+        case 23: return {7, 31};
+        default: return {63, 47};  // 55
+    }
+}
+
+// Passing the move: the other side moves, no en-passant chance, the clock
+// restarts, the sums turn. NullMoveUndo keeps what it changes.
+struct NullMoveUndo {
+    std::uint64_t key;
+    std::int16_t psqMiddle;
+    std::int16_t psqEnd;
+    std::uint8_t sideToMove;
+    std::uint8_t epPawnSquare;
+    std::uint8_t halfmoveClock;
+};
+inline void makeNullMove(Position& pos, NullMoveUndo& undo) {
+    undo = {pos.key, pos.psqMiddle, pos.psqEnd, pos.sideToMove, pos.epPawnSquare, pos.halfmoveClock};
+    pos.epPawnSquare = NoEnPassant;
+    pos.halfmoveClock = 0;
+    pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
+    pos.psqMiddle = static_cast<std::int16_t>(-undo.psqMiddle);
+    pos.psqEnd = static_cast<std::int16_t>(-undo.psqEnd);
+    pos.key ^= sideKey;
+}
+inline void unmakeNullMove(Position& pos, const NullMoveUndo& undo) {
+    pos.epPawnSquare = undo.epPawnSquare;
+    pos.halfmoveClock = undo.halfmoveClock;
+    pos.sideToMove = undo.sideToMove;
+    pos.psqMiddle = undo.psqMiddle;
+    pos.psqEnd = undo.psqEnd;
+    pos.key = undo.key;
+}
+
 // Recomputes every derived field from scratch and compares; true when the
 // position is consistent. Debug builds assert it after FEN set-up and in the
 // perft walk; tests call it after make/unmake. (A position whose promoted

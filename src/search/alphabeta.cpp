@@ -52,18 +52,17 @@ void keyAfterMove(Position& pos, Square from, Square to) {
     std::uint8_t ep = NoEnPassant;
     const int type = typeOf(mover);
     if (type == Pawn) {
-        if (target == 0 && lineStep[from][to] > 1) key ^= pieceKeys[1 - us][to > from ? from + 8 : from - 8];
+        if (target == 0 && lineStep[from][to] > 1) key ^= pieceKeys[1 - us][enPassantVictim(from, to)];
         if (rankOf(to) == (us == 0 ? 7 : 0)) key ^= pieceKeys[pieceIndex(Queen, us)][to];
         if (squareDistance[from][to] == 2) ep = static_cast<std::uint8_t>(to);
     } else if (type == King) {
-        // The king's squares alone decide, and the rook's colour follows the
-        // home rank, exactly as in makeMove.
-        int rookFrom = -1, rookTo = -1, rook = 0;
-        if (from == 32 && to == 16) rookFrom = 0, rookTo = 24, rook = pieceIndex(Rook, 0);
-        else if (from == 32 && to == 48) rookFrom = 56, rookTo = 40, rook = pieceIndex(Rook, 0);
-        else if (from == 39 && to == 23) rookFrom = 7, rookTo = 31, rook = pieceIndex(Rook, 1);
-        else if (from == 39 && to == 55) rookFrom = 63, rookTo = 47, rook = pieceIndex(Rook, 1);
-        if (rookFrom >= 0) key ^= pieceKeys[rook][rookFrom] ^ pieceKeys[rook][rookTo];
+        // The king's squares alone decide, as in makeMove; the rook's colour
+        // follows the home rank.
+        if (isCastling(from, to)) {
+            const CastlingRook r = castlingRook(to);
+            const int rook = pieceIndex(Rook, from == 32 ? 0 : 1);
+            key ^= pieceKeys[rook][r.from] ^ pieceKeys[rook][r.to];
+        }
     }
     pos.key = key;
     pos.epPawnSquare = ep;
@@ -207,24 +206,10 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
         const int e = a <= 7 ? evaluate(pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType);
         if (e > beta0) {
-            const std::uint8_t savedEp = pos.epPawnSquare;
-            const std::uint8_t savedClock = pos.halfmoveClock;
-            const std::int16_t savedMiddle = pos.psqMiddle;
-            const std::int16_t savedEnd = pos.psqEnd;
-            const std::uint64_t savedKey = pos.key;
-            pos.epPawnSquare = NoEnPassant;
-            pos.halfmoveClock = 0;
-            pos.sideToMove = static_cast<std::uint8_t>(3 - side);
-            pos.psqMiddle = static_cast<std::int16_t>(-savedMiddle);
-            pos.psqEnd = static_cast<std::int16_t>(-savedEnd);
-            pos.key ^= sideKey;
+            NullMoveUndo undo;
+            makeNullMove(pos, undo);
             const int v = -alphaBeta(worker, pos, a - 3, p, -beta0, 1 - beta0, childNodeType[nodeType]);
-            pos.epPawnSquare = savedEp;
-            pos.halfmoveClock = savedClock;
-            pos.sideToMove = static_cast<std::uint8_t>(side);
-            pos.psqMiddle = savedMiddle;
-            pos.psqEnd = savedEnd;
-            pos.key = savedKey;
+            unmakeNullMove(pos, undo);
             if (v >= beta0) {
                 endRow(worker, p, PvNullMoveCut);
                 return v;

@@ -73,16 +73,13 @@ inline void playCapture(Position& pos, Square from, Square to, UndoRecord& undo)
     const PsqPair moverFrom = psqTable[moverIndex][from];
     PsqPair capturedTo{0, 0};
 
-    const Bitboard fromTo = squareBit(from) | squareBit(to);
-    pos.byColour[us] ^= fromTo;
-    pos.byPiece[moverIndex] ^= fromTo;
+    togglePiece(pos, us, moverIndex, squareBit(from) | squareBit(to));
     // The square always holds a piece for the engine's callers; an empty one
     // is treated as a plain move so that no set is corrupted.
     if (captured != 0) {
         const int capturedIndex = pieceIndexOf(captured);
         capturedTo = psqTable[capturedIndex][to];
-        pos.byColour[them] ^= squareBit(to);
-        pos.byPiece[capturedIndex] ^= squareBit(to);
+        togglePiece(pos, them, capturedIndex, squareBit(to));
     }
 
     pos.board[to] = mover;
@@ -91,20 +88,13 @@ inline void playCapture(Position& pos, Square from, Square to, UndoRecord& undo)
     if (moverType == Pawn && onLastRank(to)) {
         undo.flags |= FlagPromotion;
         pos.board[to] = static_cast<std::uint8_t>(mover + (Queen - Pawn));
-        pos.byPiece[pieceIndex(Pawn, us)] ^= squareBit(to);
-        pos.byPiece[pieceIndex(Queen, us)] ^= squareBit(to);
+        togglePromotion(pos, us, to);
     }
 
     pos.sideToMove = static_cast<std::uint8_t>(3 - side);
 
-    int dMiddle = moverTo.middle - capturedTo.middle - moverFrom.middle;
-    int dEnd = moverTo.end - capturedTo.end - moverFrom.end;
-    if (us == 1) {
-        dMiddle = -dMiddle;
-        dEnd = -dEnd;
-    }
-    pos.psqMiddle = static_cast<std::int16_t>(-(pos.psqMiddle + dMiddle));
-    pos.psqEnd = static_cast<std::int16_t>(-(pos.psqEnd + dEnd));
+    turnPsqSums(pos, us, moverTo.middle - capturedTo.middle - moverFrom.middle,
+                moverTo.end - capturedTo.end - moverFrom.end);
 }
 
 inline void takeBackCapture(Position& pos, const UndoRecord& undo) {
@@ -122,18 +112,12 @@ inline void takeBackCapture(Position& pos, const UndoRecord& undo) {
 
     if (undo.flags & FlagPromotion) {
         pos.board[to] = static_cast<std::uint8_t>(pos.board[to] - (Queen - Pawn));
-        pos.byPiece[pieceIndex(Queen, us)] ^= squareBit(to);
-        pos.byPiece[pieceIndex(Pawn, us)] ^= squareBit(to);
+        togglePromotion(pos, us, to);
     }
 
     const std::uint8_t mover = pos.board[to];
-    const Bitboard fromTo = squareBit(from) | squareBit(to);
-    pos.byColour[us] ^= fromTo;
-    pos.byPiece[pieceIndexOf(mover)] ^= fromTo;
-    if (undo.capturedPiece != 0) {
-        pos.byColour[them] ^= squareBit(to);
-        pos.byPiece[pieceIndexOf(undo.capturedPiece)] ^= squareBit(to);
-    }
+    togglePiece(pos, us, pieceIndexOf(mover), squareBit(from) | squareBit(to));
+    if (undo.capturedPiece != 0) togglePiece(pos, them, pieceIndexOf(undo.capturedPiece), squareBit(to));
     pos.board[from] = mover;
     pos.board[to] = undo.capturedPiece;
 }

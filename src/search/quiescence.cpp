@@ -62,7 +62,7 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
 
             int gain;
             if (enPassant) {
-                const Square taken = to > from ? from + 8 : from - 8;
+                const Square taken = enPassantVictim(from, to);
                 const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
                 gain = moveGainAgainst(pos, m, before, pawnEntry.middle, pawnEntry.end);
             } else {

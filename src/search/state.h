@@ -56,16 +56,14 @@ inline bool quietMoveGivesCheck(Position& pos, Square from, Square to) {
     const std::uint8_t mover = pos.board[from];
     const int index = pieceIndexOf(mover);
     const Bitboard fromTo = squareBit(from) | squareBit(to);
-    pos.byColour[us] ^= fromTo;
-    pos.byPiece[index] ^= fromTo;
+    togglePiece(pos, us, index, fromTo);
     pos.board[to] = mover;
     pos.board[from] = 0;
     const int them = 1 - us;
     const bool check = findAttacker(pos, pos.kingSquare[them], them + 1) != 0;
     pos.board[from] = mover;
     pos.board[to] = 0;
-    pos.byPiece[index] ^= fromTo;
-    pos.byColour[us] ^= fromTo;
+    togglePiece(pos, us, index, fromTo);
     return check;
 }
 

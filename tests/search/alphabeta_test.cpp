@@ -63,8 +63,6 @@ TEST(ReductionTable, LogarithmsRoundedToNineDecimals) {
 // ----------------------------------------------------------- keyAfterMove
 
 TEST(KeyAfterMove, MatchesMakeMoveForEveryKindOfMove) {
-    auto fresh = coretest::freshWorker();
-    SearchWorker& worker = *fresh;
     const char* fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",  // castling both ways
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",

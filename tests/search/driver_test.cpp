@@ -2,7 +2,10 @@
 // clearing the table, the stop rules and positions without moves.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <limits>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,6 +301,161 @@ TEST_F(SearchTest, SearchLeavesThePositionButItsSums) {
     pos.psqEnd = 0;
     runSearch(worker, pos, 2, 4);
     EXPECT_TRUE(samePosition(pos, before));
+}
+
+// ------------------------------------------------------ front-end hooks
+
+namespace {
+
+// What a front end's own thinking-line printer sees.
+std::vector<ThinkingLine> seenLines;
+std::vector<std::vector<Move>> seenPvs;
+void collectThinking(const ThinkingLine& line) {
+    seenLines.push_back(line);
+    std::vector<Move> pv;
+    for (int i = 0; i < PvColumns && !isPvTerminator(line.pv[i]); ++i) pv.push_back(line.pv[i]);
+    seenPvs.push_back(pv);
+}
+
+SearchLimits analysisLimits(int maxDepth) {
+    SearchLimits limits;
+    limits.mode = 2;
+    limits.maxDepth = maxDepth;
+    limits.thinking = nullptr;
+    return limits;
+}
+
+}  // namespace
+
+TEST_F(SearchTest, ThinkingHookGetsTheWholeLineAndTheUnturnedScore) {
+    for (int mode : {1, 2}) {
+        resetSearchState();
+        seenLines.clear();
+        seenPvs.clear();
+        Position pos = prepared("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        SearchLimits limits = analysisLimits(6);
+        limits.mode = mode;
+        limits.thinking = collectThinking;
+        testing::internal::CaptureStdout();
+        const SearchResult found = searchPosition(worker, pos, limits);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // nothing but the hook prints
+        ASSERT_FALSE(seenLines.empty());
+        const ThinkingLine& last = seenLines.back();
+        EXPECT_EQ(last.depth, 6);
+        EXPECT_EQ(last.mode, mode);
+        EXPECT_EQ(last.score, found.score);  // the search's own view, in both modes
+        EXPECT_LE(last.nodes, worker.nodeCount);
+        // A six-ply search's line runs past the two moves xboard prints, and
+        // every move of it is legal in turn.
+        const std::vector<Move>& pv = seenPvs.back();
+        ASSERT_GE(pv.size(), 3u);
+        EXPECT_EQ(pv[0], found.move);
+        Position walk = pos;
+        for (Move m : pv) {
+            ASSERT_TRUE(isLegalMove(walk, moveFrom(m), moveTo(m))) << moveText(m);
+            UndoRecord undo;
+            makeMove(walk, moveFrom(m), moveTo(m), undo);
+        }
+    }
+    // No printer: nothing at all.
+    resetSearchState();
+    Position pos = prepared(Start);
+    testing::internal::CaptureStdout();
+    searchPosition(worker, pos, analysisLimits(5));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(SearchTest, NodeBudgetEndsTheSearchWithALegalMove) {
+    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
+    Position pos = prepared(fen);
+    const SearchResult unlimited = searchPosition(worker, pos, analysisLimits(7));
+    const std::uint64_t full = worker.nodeCount;
+    ASSERT_GT(full, 20000u);
+
+    resetSearchState();
+    SearchLimits limits = analysisLimits(31);
+    limits.nodeBudget = 20000;
+    const SearchResult budgeted = searchPosition(worker, pos, limits);
+    EXPECT_EQ(worker.searchAborted, 1);
+    EXPECT_GE(worker.nodeCount, 20000u);
+    EXPECT_LT(worker.nodeCount, full);
+    EXPECT_LT(budgeted.depthReached, 7);
+    EXPECT_TRUE(isLegalMove(pos, moveFrom(budgeted.move), moveTo(budgeted.move)));
+    EXPECT_TRUE(isLegalMove(pos, moveFrom(unlimited.move), moveTo(unlimited.move)));
+}
+
+TEST_F(SearchTest, GameKeysFromTheLimitsCountAsRepetitions) {
+    // Black has only its king: every line loses, unless a king move repeats
+    // a position of the game, which scores 0.
+    Position pos = prepared("8/8/8/4k3/8/8/3Q4/4K3 b - - 10 40");
+    const SearchResult lost = searchPosition(worker, pos, analysisLimits(4));
+    EXPECT_LT(lost.score, -500);
+
+    Position after = pos;
+    UndoRecord undo;
+    makeMove(after, coretest::sq("e5"), coretest::sq("f5"), undo);
+    std::uint64_t gameKeys[GameRepetitionSlots] = {};
+    gameKeys[99] = sideNeutralKey(after);
+    resetSearchState();
+    SearchLimits limits = analysisLimits(4);
+    limits.gameKeys = gameKeys;
+    const SearchResult saved = searchPosition(worker, pos, limits);
+    EXPECT_EQ(saved.score, 0);
+    EXPECT_EQ(saved.move, mv("e5f5"));
+}
+
+namespace {
+
+// Runs `search` on a thread of its own; true when it ended within `limit`.
+bool endsWithin(std::future<SearchResult>& search, std::chrono::milliseconds limit) {
+    return search.wait_for(limit) == std::future_status::ready;
+}
+
+}  // namespace
+
+TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
+    Position pos = prepared(Start);
+    SearchControl control;
+    SearchLimits limits = analysisLimits(31);
+    limits.control = &control;
+    auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    requestStop(control);
+    const bool ended = endsWithin(search, std::chrono::seconds(10));
+    if (!ended) requestStop(control);
+    ASSERT_TRUE(ended);
+    const SearchResult found = search.get();
+    EXPECT_LT(found.depthReached, 31);
+    EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
+
+    // The flag stays until the front end resets it: the next search stops at
+    // once with no move; after a reset it runs.
+    resetSearchState();
+    EXPECT_EQ(searchPosition(worker, pos, limits).depthReached, 0);
+    control.reset();
+    limits.maxDepth = 3;
+    EXPECT_EQ(searchPosition(worker, pos, limits).depthReached, 3);
+}
+
+TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
+    Position pos = prepared(Start);
+    SearchControl control;
+    SearchLimits limits = analysisLimits(31);
+    limits.mode = 1;
+    limits.clockTime = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
+    limits.control = &control;
+    auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
+    // Pondering knows no clock ...
+    EXPECT_FALSE(endsWithin(search, std::chrono::milliseconds(1500)));
+    // ... until the hit: from then on the limits count from the search's
+    // start, which lies well past the hard limit already.
+    ponderHit(control);
+    const bool ended = endsWithin(search, std::chrono::seconds(10));
+    if (!ended) requestStop(control);
+    ASSERT_TRUE(ended);
+    const SearchResult found = search.get();
+    EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
+    EXPECT_GE(found.elapsed, 1500u);
 }
 
 // ------------------------------------------------------------------ bench
