@@ -8,10 +8,12 @@
 
 namespace {
 
-// The position the next background search starts from. The main thread fills
-// it before it starts the thread and never while one exists, so the thread's
-// copy can never overlap a change of currentPosition.
+// The position and the limits the next background search starts from. The
+// main thread fills them before it starts the thread and never while one
+// exists, so the thread's copies can never overlap a change of
+// currentPosition or of the clock settings.
 Position backgroundStart;
+SearchLimits backgroundLimits;
 
 void runSearchThread() { searchThreadMain(); }
 
@@ -19,7 +21,7 @@ void runSearchThread() { searchThreadMain(); }
 
 int searchThreadMain() {
     Position pos = backgroundStart;
-    searchPosition(engineWorker, pos, engineLimits(searchMode.load(std::memory_order_relaxed), 0, 0));
+    searchPosition(engineWorker, pos, backgroundLimits);
     searchMode.store(0, std::memory_order_relaxed);
     return 0;
 }
@@ -28,6 +30,7 @@ bool startBackgroundSearch(int mode) {
     if (platform::threadRunning()) stopAndJoinBackground();
     searchMode.store(mode, std::memory_order_relaxed);
     backgroundStart = currentPosition;
+    backgroundLimits = engineLimits(mode, 0, 0);
     if (platform::startThread(runSearchThread)) return true;
     searchMode.store(0, std::memory_order_relaxed);  // no thread: the engine just waits
     return false;
