@@ -74,8 +74,9 @@ void engineMoves(FrontEndState& state) {
             std::uint32_t moves = state.movesToGo != 0 ? state.movesToGo : 50;
             baseMoveTime = (state.clockTime - 300u) / moves;
         }
-        Move move =
-            searchPosition(engineWorker, currentPosition, engineLimits(0, state.movesToGo, state.clockTime)).move;
+        SearchLimits limits = engineLimits(0, state.movesToGo, state.clockTime);
+        limits.maxDepth = state.depthLimit;
+        Move move = searchPosition(engineWorker, currentPosition, limits).move;
         assert(isLegalMove(currentPosition, moveFrom(move), moveTo(move)));
         if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) move = firstLegalMove(currentPosition);
         Square from = moveFrom(move);
@@ -100,8 +101,12 @@ void endOfBlock(FrontEndState& state) {
     if (state.analyzeMode) {
         stopAndJoinBackground();
         if (gameResult(currentPosition) == 0) startBackgroundSearch(2);
-        return;
+    } else if (state.moveRequested && !state.forceMode) {
+        engineMoves(state);
     }
-    if (!state.moveRequested || state.forceMode) return;
-    engineMoves(state);
+    // Every "ping" of the block has now been overtaken by what came before it.
+    if (!state.pendingPongs.empty()) {
+        writeLine(state.pendingPongs.c_str());
+        state.pendingPongs.clear();
+    }
 }

@@ -3,6 +3,7 @@
 // order; what is not recognised is skipped. Every scan stops at the block's
 // terminating zero, so no input can make the loop read outside the block.
 #include "frontend/loop.h"
+#include "frontend/uci.h"
 
 #include <cstring>
 
@@ -169,6 +170,7 @@ void commandLevel(FrontEndState& state, Cursor& cur) {
     while (cur.at < cur.n && cur.block[cur.at] >= '0' && cur.block[cur.at] <= ':') ++cur.at;
     cur.advance(1);
     readNumber(cur, timeIncrement);
+    state.secondsPerMove = 0;  // a time control replaces a fixed time per move
 }
 
 void commandTime(FrontEndState& state, Cursor& cur) {
@@ -184,14 +186,15 @@ void commandTime(FrontEndState& state, Cursor& cur) {
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 
-// Row 29: a move in coordinate notation, or a word to skip.
-void commandMoveOrWord(FrontEndState& state, Cursor& cur) {
+// Row 29: a move in coordinate notation, or a word to skip. Returns whether
+// it was a move.
+bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
     if (!(isFileLetter(cur.peek(0)) && isRankDigit(cur.peek(1)) && isFileLetter(cur.peek(2)) &&
           isRankDigit(cur.peek(3)))) {
         std::size_t before = cur.at;
         skipWord(cur);
         if (cur.at == before) cur.advance(1);  // a stray zero byte
-        return;
+        return false;
     }
     const char* text = cur.block + cur.at;
     char fifth = cur.peek(4);
@@ -211,7 +214,7 @@ void commandMoveOrWord(FrontEndState& state, Cursor& cur) {
         reply[length++] = '\n';
         reply[length] = '\0';
         writeLine(reply);
-        return;
+        return true;
     }
 
     state.moveRequested = true;
@@ -237,6 +240,61 @@ void commandMoveOrWord(FrontEndState& state, Cursor& cur) {
         if (state.movesToGo != 0) --state.movesToGo;
     }
     appendGameKey(state, sideNeutralKey(currentPosition));
+    return true;
+}
+
+// The non-essential bytes of the other tables of the memory block, which
+// "memory" leaves to themselves: pawn hash, evaluation cache, material table
+// and attack store, rounded up to whole MiB.
+constexpr std::size_t OtherTablesMegabytes =
+    (PawnTableBytes + EvalCacheBytes + MaterialTableBytes + AttackStorePoolBytes + (1u << 20) - 1) >> 20;
+
+// Does the block hold `word` at the cursor followed by a space and a digit?
+bool wordWithNumber(const Cursor& cur, const char* word) {
+    if (!startsWith(cur, word)) return false;
+    const std::size_t length = std::strlen(word);
+    return cur.peek(length) == ' ' && isDigit(cur.peek(length + 1));
+}
+
+// Does the block hold `word` at the cursor as a whole word?
+bool wholeWord(const Cursor& cur, const char* word) {
+    if (!startsWith(cur, word)) return false;
+    const char next = cur.peek(std::strlen(word));
+    return next == '\0' || isSeparator(next);
+}
+
+// A decimal number of at most nine digits (more digits are consumed and the
+// value saturates), so no count can wrap into a small one.
+std::uint32_t readCount(Cursor& cur) {
+    std::uint32_t value = 0;
+    while (cur.at < cur.n && isDigit(cur.block[cur.at])) {
+        if (value < 100000000u) value = value * 10u + static_cast<std::uint32_t>(cur.block[cur.at] - '0');
+        else value = 999999999u;
+        ++cur.at;
+    }
+    return value;
+}
+
+// "ping N": the answer is owed until everything before it, the engine's
+// move included, is done, so it is sent at the end of the block.
+void commandPing(FrontEndState& state, Cursor& cur) {
+    cur.advance(5);
+    const std::size_t start = cur.at;
+    while (cur.at < cur.n && isDigit(cur.block[cur.at]) && cur.at - start < 20) ++cur.at;
+    skipDigits(cur);
+    const std::size_t digits = cur.at - start < 20 ? cur.at - start : 20;
+    state.pendingPongs.append("pong ");
+    state.pendingPongs.append(cur.block + start, digits);
+    state.pendingPongs.push_back('\n');
+}
+
+void commandMemory(Cursor& cur) {
+    cur.advance(7);
+    const std::size_t total = readCount(cur);
+    const std::size_t table = total > OtherTablesMegabytes ? total - OtherTablesMegabytes : 1;
+    stopAndJoinBackground();
+    const std::size_t wanted = allowedHashMegabytes(table);
+    if (resizeTranspositionTable(table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 
 }  // namespace
@@ -249,6 +307,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
     };
     skipBlanks();
     while (cur.at < cur.n) {
+        bool recognised = true;
         if (startsWith(cur, "option")) {
             cur.advance(7);
             skipWord(cur);
@@ -259,6 +318,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             state.analyzeMode = false;
             startNewGame(state);
             state.firstSearchFlag = true;
+            state.depthLimit = MaxSearchDepth;
         } else if (startsWith(cur, "quit")) {
             return BlockResult::Quit;
         } else if (startsWith(cur, "xboard")) {
@@ -267,6 +327,10 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
         } else if (startsWith(cur, "protover")) {
             cur.advance(10);
             writeLine("feature setboard=1\n");
+            // Everything else in one more line, ended by done=1 so that the
+            // interface need not wait for more.
+            writeLine("feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 "
+                      "usermove=0 memory=1 done=1\n");
         } else if (startsWith(cur, "setboard")) {
             commandSetboard(state, cur);
         } else if (startsWith(cur, "accepted setboard")) {
@@ -335,16 +399,46 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(5);
             state.analyzeMode = false;
             state.forceMode = true;
+        } else if (wholeWord(cur, "uci") && !state.protocolCommandSeen) {
+            // A UCI client: the rest of the dialogue is UCI.
+            cur.advance(3);
+            state.uciStart = cur.at;
+            return BlockResult::Uci;
+        } else if (wordWithNumber(cur, "ping")) {
+            commandPing(state, cur);
+        } else if (wordWithNumber(cur, "sd")) {
+            cur.advance(3);
+            const std::uint32_t depth = readCount(cur);
+            state.depthLimit = depth < 1 ? 1 : depth > MaxSearchDepth ? MaxSearchDepth : static_cast<int>(depth);
+        } else if (wordWithNumber(cur, "st")) {
+            cur.advance(3);
+            state.secondsPerMove = readCount(cur);
+        } else if (wordWithNumber(cur, "memory")) {
+            commandMemory(cur);
+        } else if (startsWith(cur, "accepted ")) {
+            // The echo of a feature: the feature's name goes with it, so
+            // that "accepted ping" is not read as a "ping".
+            cur.advance(9);
+            while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
+            skipWord(cur);
+        } else if (wholeWord(cur, "draw") || wholeWord(cur, "?") || wholeWord(cur, ".")) {
+            // A draw offer is declined by playing on; "move now" finds no
+            // search of the engine's own to cut short, because that search
+            // runs on this thread and is over before the command is read;
+            // analysis status is not reported.
+            skipWord(cur);
         } else {
-            commandMoveOrWord(state, cur);
+            recognised = commandMoveOrWord(state, cur);
         }
+        if (recognised) state.protocolCommandSeen = true;
         skipBlanks();
     }
     return BlockResult::Continue;
 }
 
 BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n) {
-    if (handleCommands(state, block, n) == BlockResult::Quit) return BlockResult::Quit;
+    const BlockResult result = handleCommands(state, block, n);
+    if (result != BlockResult::Continue) return result;
     endOfBlock(state);
     return BlockResult::Continue;
 }
@@ -360,6 +454,8 @@ int runCommandLoop() {
             return 0;
         }
         block[n] = '\0';
-        if (handleBlock(state, block, n) == BlockResult::Quit) return 0;
+        const BlockResult result = handleBlock(state, block, n);
+        if (result == BlockResult::Quit) return 0;
+        if (result == BlockResult::Uci) return runUciLoop(block + state.uciStart, n - state.uciStart);
     }
 }

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+// The deepest iteration the search driver runs.
+constexpr int MaxSearchDepth = 31;
 
 #include "search/search.h"
 
@@ -33,6 +37,13 @@ struct FrontEndState {
     std::uint32_t clockTime = 30000;  // centiseconds, from "time"
     std::uint64_t GameRecord[GameRecordCapacity] = {};
     std::uint32_t gameLength = 1;     // the last key is the current position
+
+    // Protocol-2 additions.
+    int depthLimit = MaxSearchDepth;  // "sd"; reset by "new"
+    std::uint32_t secondsPerMove = 0; // "st"; 0 when the clock decides
+    std::string pendingPongs;         // "pong N" lines owed at the end of the block
+    bool protocolCommandSeen = false; // an xboard command has been handled
+    std::size_t uciStart = 0;         // where the UCI dialogue begins in the block
 };
 
 // Front-end values shared with the rest of the engine.
@@ -65,10 +76,12 @@ void writeLine(const char* text);
 // plyParity) and of `state`.
 void resetFrontEnd(FrontEndState& state);
 
-enum class BlockResult { Continue, Quit };
+enum class BlockResult { Continue, Quit, Uci };
 
 // Handles every command of block[0, n); block[n] must be a zero byte.
-// Returns Quit when a "quit" was read (the rest of the block is not read).
+// Returns Quit when a "quit" was read (the rest of the block is not read);
+// Uci when "uci" came before any xboard command: the UCI dialogue takes over
+// at state.uciStart (the rest of the block) and no end-of-block step runs.
 BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t n);
 // The end-of-block step: restart the analysis, or let the engine move.
 void endOfBlock(FrontEndState& state);

@@ -1,15 +1,53 @@
 // The transposition table: probing, storing, clearing and ageing.
 #include "search/tt.h"
 
+#include <cstdlib>
 #include <cstring>
+
+std::uint64_t hashSlotMask = HashSlotMask;
+
+namespace {
+HashEntry* reservedTable = nullptr;  // the table's share of the memory block
+HashEntry* ownTable = nullptr;       // a larger table allocated on its own
+}  // namespace
 
 // Only the addressed part of the table is ever read or written, so only it
 // is cleared and aged; the rest of the block is never touched (and never
 // becomes resident).
-void clearTranspositionTable() { std::memset(transpositionTable, 0, AddressedEntries * sizeof(HashEntry)); }
+void clearTranspositionTable() { std::memset(transpositionTable, 0, addressedEntries() * sizeof(HashEntry)); }
 
 void ageTranspositionTable() {
-    for (std::size_t i = 0; i < AddressedEntries; ++i) transpositionTable[i].stale = 1;
+    const std::size_t entries = addressedEntries();
+    for (std::size_t i = 0; i < entries; ++i) transpositionTable[i].stale = 1;
+}
+
+std::size_t allowedHashMegabytes(std::size_t megabytes) {
+    std::size_t allowed = 1;
+    while (allowed * 2 <= megabytes && allowed * 2 <= MaxHashMegabytes) allowed *= 2;
+    return allowed;
+}
+
+std::size_t transpositionTableMegabytes() { return ((hashSlotMask + 1) * sizeof(HashEntry)) >> 20; }
+
+std::size_t resizeTranspositionTable(std::size_t megabytes) {
+    if (reservedTable == nullptr) reservedTable = transpositionTable;  // still the block's share
+    const std::size_t size = allowedHashMegabytes(megabytes);
+    const std::size_t slots = (size << 20) / sizeof(HashEntry);
+    const std::size_t entries = slots + 3;
+    HashEntry* table = reservedTable;
+    HashEntry* own = nullptr;
+    if (entries > TranspositionEntries) {
+        const std::size_t bytes = (entries * sizeof(HashEntry) + 4095) & ~std::size_t{4095};
+        own = static_cast<HashEntry*>(std::aligned_alloc(4096, bytes));
+        if (own == nullptr) return transpositionTableMegabytes();
+        table = own;
+    }
+    std::free(ownTable);
+    ownTable = own;
+    transpositionTable = table;
+    hashSlotMask = slots - 1;
+    clearTranspositionTable();
+    return size;
 }
 
 
@@ -18,7 +56,7 @@ constexpr int MateBound = 9800;
 }
 
 int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
-    HashEntry* window = transpositionTable + (pos.key & HashSlotMask);
+    HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
     for (int i = 0; i < 4; ++i) {
         HashEntry& e = window[i];
         if (e.key != pos.key) continue;
@@ -50,7 +88,7 @@ void hashStore(int alpha, int beta, int score, Move move, int depth, const Posit
     if (score > MateBound || score < -MateBound) s = score < 0 ? score - ply : score + ply;
     const std::uint8_t bound = score >= beta ? BoundLower : (score > alpha ? BoundExact : BoundUpper);
 
-    HashEntry* window = transpositionTable + (pos.key & HashSlotMask);
+    HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
     HashEntry* victim = nullptr;
     int lowest = 1000;
     for (int i = 0; i < 4; ++i) {

@@ -32,10 +32,28 @@ struct HashProbe {
 };
 
 constexpr std::size_t TranspositionEntries = TranspositionTableBytes / sizeof(HashEntry);
-// Start slots are the low 21 bits of the key; a window is four entries, so
-// only the first 2^21 + 3 entries are ever addressed.
+// Start slots are the low bits of the key (21 by default); a window is four
+// entries, so only the first slots + 3 entries are ever addressed: 32 MiB and
+// 48 bytes of the 128 MiB reserved for the table.
 constexpr std::uint64_t HashSlotMask = 0x1FFFFF;
 constexpr std::size_t AddressedEntries = HashSlotMask + 1 + 3;
+
+// The table size a front end may ask for: a power of two of MiB (of start
+// slots), from 1 to MaxHashMegabytes. The default is the 21-bit table.
+constexpr std::size_t DefaultHashMegabytes = (HashSlotMask + 1) * sizeof(HashEntry) >> 20;
+constexpr std::size_t MaxHashMegabytes = 4096;
+// The mask of the table in use; HashSlotMask until a front end resizes it.
+extern std::uint64_t hashSlotMask;
+inline std::size_t addressedEntries() { return static_cast<std::size_t>(hashSlotMask) + 1 + 3; }
+// The largest size the layout allows that is not above `megabytes` (at least
+// 1 MiB, at most MaxHashMegabytes).
+std::size_t allowedHashMegabytes(std::size_t megabytes);
+// Gives the table allowedHashMegabytes(megabytes) of start slots, cleared.
+// Sizes whose window tail fits the reserved 128 MiB use it; larger ones get
+// their own allocation. No search may run meanwhile. Returns the size in
+// effect, the old one when the memory could not be had.
+std::size_t resizeTranspositionTable(std::size_t megabytes);
+std::size_t transpositionTableMegabytes();
 
 // Fills the (addressed part of the) table with zero bytes.
 void clearTranspositionTable();
@@ -45,7 +63,7 @@ void ageTranspositionTable();
 // Start loading the table window of a position just reached, so that its
 // probes find it in the cache. No effect on results.
 inline void prefetchHashWindow(std::uint64_t key) {
-    const HashEntry* window = transpositionTable + (key & HashSlotMask);
+    const HashEntry* window = transpositionTable + (key & hashSlotMask);
     __builtin_prefetch(window);
     __builtin_prefetch(window + 3);
 }

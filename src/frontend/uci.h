@@ -1,0 +1,34 @@
+// The UCI front end: entered when a client opens with "uci" before any
+// xboard command. It reads whole lines, keeps the game position given by
+// "position", and runs every "go" on the background thread so that "stop",
+// "ponderhit", "isready" and "quit" are answered while the engine thinks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "position/position.h"
+
+// Runs the UCI dialogue until "quit" or the end of input, answering the
+// opening "uci" first. `pending` holds the input already read after that
+// word. Returns the process exit code (0).
+int runUciLoop(const char* pending, std::size_t length);
+
+// Handles one input line (without its line end). Returns false on "quit".
+// For the loop above and for tests.
+bool handleUciLine(const char* line, std::size_t length);
+
+// Waits until no search runs: stops a running one first (its "bestmove" is
+// printed) and joins its thread.
+void stopUciSearch();
+
+// Puts the UCI front end back to its start-up state (tests).
+void resetUci();
+
+// UCI move text of a move in `pos`: "e2e4", promotions as "e7e8q".
+// `out` needs 6 bytes.
+void uciMoveText(const Position& pos, Move move, char* out);
+
+// "cp N" or "mate M" for a score from the side to move's point of view.
+// `out` needs 24 bytes.
+void uciScoreText(int score, char* out);
