@@ -482,7 +482,8 @@ void uciScoreText(int score, char* out) {
     if (score > MateBound) {
         std::snprintf(out, 24, "mate %d", (MateScore - score + 1) / 2);
     } else if (score < -MateBound) {
-        std::snprintf(out, 24, "mate -%d", (MateScore + score) / 2);
+        const int moves = (MateScore + score) / 2;
+        std::snprintf(out, 24, moves == 0 ? "mate 0" : "mate -%d", moves);
     } else {
         std::snprintf(out, 24, "cp %d", score);
     }

@@ -12,8 +12,14 @@
 #include "platform/platform.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/tt.h"
 
 namespace frontendtest {
+
+// The protocol-2 feature line that follows "feature setboard=1".
+constexpr const char* featureLine =
+    "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
+    "done=1\n";
 
 inline std::string& capturedOutput() {
     static std::string text;
@@ -47,6 +53,9 @@ protected:
     void TearDown() override {
         stopAndJoinBackground();
         frontEndOutput = platform::writeOutput;
+        // "memory" may have resized the table; the next test starts from the
+        // default one.
+        if (transpositionTableMegabytes() != DefaultHashMegabytes) resizeTranspositionTable(DefaultHashMegabytes);
     }
 
     // Handles the commands of one block, without the end-of-block step.

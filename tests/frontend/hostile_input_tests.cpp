@@ -102,7 +102,8 @@ TEST_F(FrontEndTest, TruncatedCommandsStopAtTheBlockEnd) {
     const char* lines[] = {
         "option foo", "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "rating 2000 1800", "name Somebody",
         "time 12345", "otim 12345", "level 40 2:30 12", "result 1-0 {White mates}", "e7e8n", "protover 2",
-        "accepted setboard", "st 10", "analyze", "exit",
+        "accepted setboard", "st 10", "analyze", "exit", "ping 12", "sd 7", "st 30", "memory 64",
+        "accepted ping", "draw", "?",
     };
     for (const char* line : lines) {
         std::size_t length = std::strlen(line);

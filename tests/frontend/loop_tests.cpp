@@ -6,6 +6,7 @@
 #include "search/tt.h"
 
 using frontendtest::capturedOutput;
+using frontendtest::featureLine;
 using frontendtest::FrontEndTest;
 
 namespace {
@@ -22,7 +23,7 @@ bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a,
 
 TEST_F(FrontEndTest, TwoLinesInOneBlockAnswerInOrder) {
     EXPECT_EQ(commands("xboard\nprotover 2\n"), BlockResult::Continue);
-    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\nfeature setboard=1\n");
+    EXPECT_EQ(output(), std::string("Zelvo 1.1 started sucessfully\nfeature setboard=1\n") + featureLine);
 }
 
 TEST_F(FrontEndTest, QuitStopsTheBlockAtOnce) {
@@ -43,10 +44,14 @@ TEST_F(FrontEndTest, NewgameIsNewFollowedByAnUnknownWord) {
 }
 
 TEST_F(FrontEndTest, OnlyTheExactSt10IsRecognised) {
-    // "st 30" falls through to the word skipping: "st" and "30" are words,
-    // the following command is still read.
+    // "st 30" is a fixed time per move; the following command is still read.
     commands("st 30\ngo\n");
     EXPECT_FALSE(state.forceMode);
+    EXPECT_EQ(state.secondsPerMove, 30u);
+    // "st 10" (and anything it is the start of) keeps its old place: no
+    // effect at all.
+    commands("st 100\n");
+    EXPECT_EQ(state.secondsPerMove, 30u);
     // "st 10" swallows one more character than its text: the "x" of "xboard"
     // right behind it is lost.
     commands("st 10xboard\n");
@@ -328,7 +333,7 @@ TEST_F(FrontEndTest, SetboardReadsOnlyItsOwnLine) {
 TEST_F(FrontEndTest, ZeroByteInsideABlockIsSkipped) {
     std::string text("xboard\0protover 2\n", 18);
     commands(text);
-    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\nfeature setboard=1\n");
+    EXPECT_EQ(output(), std::string("Zelvo 1.1 started sucessfully\nfeature setboard=1\n") + featureLine);
 }
 
 TEST_F(FrontEndTest, GameRecordDropsItsOldestKeysWhenFull) {

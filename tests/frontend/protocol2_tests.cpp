@@ -1,0 +1,152 @@
+// The xboard protocol-2 commands that GUIs send: the feature handshake and
+// its echoes, ping, sd, st, memory, the ignored draw / move-now / status
+// words, and the switch to UCI.
+#include <string>
+
+#include "frontend/frontend_test_support.h"
+#include "search/tt.h"
+
+using frontendtest::capturedOutput;
+using frontendtest::featureLine;
+using frontendtest::FrontEndTest;
+
+namespace {
+
+using Protocol2Test = FrontEndTest;
+
+// A short clock and a shallow search so that each move is quick.
+const char* const quickGame = "level 40 0:05 0\ntime 500\nsd 3\n";
+
+}  // namespace
+
+TEST_F(Protocol2Test, ProtoverAnswersWithTheSetboardLineThenEverythingEndingInDone) {
+    commands("protover 2\n");
+    EXPECT_EQ(output(), std::string("feature setboard=1\n") + featureLine);
+    const std::string line = featureLine;
+    EXPECT_EQ(line.substr(line.size() - 8), " done=1\n");
+}
+
+TEST_F(Protocol2Test, EveryFeatureEchoIsSkippedWhole) {
+    // Each echo would otherwise leave its feature's name to be read as a
+    // command: "analyze" would start analysing, "ping" would want a number.
+    const char* const features[] = {"ping",    "myname", "sigint", "sigterm", "colors",
+                                    "analyze", "setboard", "usermove", "memory", "done"};
+    for (const char* feature : features) {
+        SCOPED_TRACE(feature);
+        capturedOutput().clear();
+        block(std::string("accepted ") + feature + "\n");
+        EXPECT_EQ(output(), "");
+        EXPECT_FALSE(state.analyzeMode);
+        EXPECT_TRUE(state.forceMode);
+    }
+    EXPECT_EQ(transpositionTableMegabytes(), DefaultHashMegabytes);
+    // Many echoes in one block, and a command after them is still read.
+    block("accepted ping\naccepted myname\naccepted done\nxboard\n");
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+}
+
+TEST_F(Protocol2Test, RejectedStillReadsTheWordAfterIt) {
+    // "rejected" keeps its old reading: the words after it are commands.
+    // A rejected ping has no number, so it is no ping.
+    block("rejected ping\nrejected memory\nrejected done\n");
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(transpositionTableMegabytes(), DefaultHashMegabytes);
+}
+
+TEST_F(Protocol2Test, PingIsAnsweredAfterEverythingBeforeIt) {
+    block("ping 1\nping 22\n");
+    EXPECT_EQ(output(), "pong 1\npong 22\n");
+    capturedOutput().clear();
+    // The block makes the engine move: the answer follows the move line.
+    block(std::string(quickGame) + "new\ngo\nping 3\n");
+    const std::string text = output();
+    const std::size_t move = text.find("move ");
+    const std::size_t pong = text.find("pong 3\n");
+    ASSERT_NE(move, std::string::npos) << text;
+    ASSERT_NE(pong, std::string::npos) << text;
+    EXPECT_LT(move, pong);
+    EXPECT_EQ(text.find("pong 3\n", pong + 1), std::string::npos);  // once
+    // Without a number "ping" is only a word.
+    capturedOutput().clear();
+    block("ping\nping x\n");
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(Protocol2Test, QuitInTheBlockLeavesThePingUnanswered) {
+    EXPECT_EQ(block("ping 4\nquit\n"), BlockResult::Quit);
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(Protocol2Test, SdSetsTheDepthLimitUntilNew) {
+    const struct {
+        const char* text;
+        int depth;
+    } cases[] = {{"sd 5\n", 5}, {"sd 0\n", 1}, {"sd 99\n", MaxSearchDepth}, {"sd 99999999999999\n", MaxSearchDepth}};
+    for (const auto& c : cases) {
+        commands(c.text);
+        EXPECT_EQ(state.depthLimit, c.depth) << c.text;
+    }
+    commands("sd 4\nnew\n");
+    EXPECT_EQ(state.depthLimit, MaxSearchDepth);
+}
+
+TEST_F(Protocol2Test, StSetsSecondsPerMoveUntilLevel) {
+    commands("st 5\n");
+    EXPECT_EQ(state.secondsPerMove, 5u);
+    commands("st 10\n");  // the old exact entry: no effect
+    EXPECT_EQ(state.secondsPerMove, 5u);
+    commands("level 40 5 0\n");
+    EXPECT_EQ(state.secondsPerMove, 0u);
+    EXPECT_EQ(state.movesPerControl, 40u);
+}
+
+TEST_F(Protocol2Test, MemorySizesTheTableFromTheTotal) {
+    // The other tables take about 11 MiB; the table gets the largest power
+    // of two of what is left.
+    const struct {
+        const char* text;
+        std::size_t table;
+    } cases[] = {{"memory 64\n", 32}, {"memory 16\n", 4}, {"memory 1\n", 1}, {"memory 140\n", 128},
+                 {"memory 43\n", 32}};
+    for (const auto& c : cases) {
+        commands(c.text);
+        EXPECT_EQ(transpositionTableMegabytes(), c.table) << c.text;
+        EXPECT_EQ(hashSlotMask + 1, (c.table << 20) / sizeof(HashEntry)) << c.text;
+    }
+    EXPECT_EQ(output(), "");
+    // Absurd totals stop at the largest size (not allocated here: slow).
+    EXPECT_EQ(allowedHashMegabytes(999999999), MaxHashMegabytes);
+    EXPECT_EQ(allowedHashMegabytes(0), 1u);
+}
+
+TEST_F(Protocol2Test, DrawMoveNowAndStatusAreIgnored) {
+    block("new\ndraw\n?\n.\nxboard\n");
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+    EXPECT_TRUE(state.forceMode);
+    EXPECT_FALSE(state.moveRequested);
+    // After the engine has moved, "?" finds nothing to cut short.
+    capturedOutput().clear();
+    block(std::string(quickGame) + "new\ngo\n");
+    ASSERT_NE(output().find("move "), std::string::npos);
+    const Position after = currentPosition;
+    capturedOutput().clear();
+    block("?\n");
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(currentPosition.key, after.key);
+}
+
+TEST_F(Protocol2Test, UciOnlyBeforeAnyXboardCommand) {
+    // Words the loop skips do not count; "ucinewgame" is not "uci".
+    EXPECT_EQ(commands("ucinewgame\n"), BlockResult::Continue);
+    EXPECT_EQ(commands("hello uci\nisready\n"), BlockResult::Uci);
+    EXPECT_EQ(std::string("hello uci\nisready\n").substr(state.uciStart), "\nisready\n");
+
+    resetFrontEnd(state);
+    EXPECT_EQ(commands("xboard\nuci\n"), BlockResult::Continue);
+    EXPECT_EQ(commands("uci\n"), BlockResult::Continue);
+    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+
+    resetFrontEnd(state);
+    EXPECT_EQ(commands("e2e4\n"), BlockResult::Continue);  // a move is an xboard command
+    EXPECT_EQ(commands("uci\n"), BlockResult::Continue);
+}

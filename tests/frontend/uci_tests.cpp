@@ -1,0 +1,244 @@
+// The UCI front end's lines that need no search: the identity and options,
+// "position" with its legal prefix and refused set-ups, "setoption", bad
+// input, and the move and score texts of the "info" lines.
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_test_support.h"
+#include "frontend/uci.h"
+#include "position/game.h"
+#include "search/tt.h"
+
+using frontendtest::capturedOutput;
+using frontendtest::FrontEndTest;
+
+namespace {
+
+class UciTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        resetUci();
+    }
+    void TearDown() override {
+        resetUci();
+        FrontEndTest::TearDown();
+    }
+
+    // Handles each line of `text`; false when one was "quit".
+    bool lines(const std::string& text) {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line))
+            if (!handleUciLine(line.data(), line.size())) return false;
+        return true;
+    }
+
+    std::string fenNow() const {
+        char fen[128];
+        writeFen(currentPosition, fen);
+        return fen;
+    }
+};
+
+std::string fenAfter(const char* fen, const std::vector<const char*>& moves) {
+    Position pos;
+    EXPECT_TRUE(parseFen(pos, fen));
+    for (const char* m : moves) {
+        Square from = makeSquare(m[0] - 'a', m[1] - '1');
+        Square to = makeSquare(m[2] - 'a', m[3] - '1');
+        EXPECT_TRUE(isLegalMove(pos, from, to)) << m;
+        UndoRecord undo;
+        makeMove(pos, from, to, undo);
+    }
+    char out[128];
+    writeFen(pos, out);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(UciTest, IdentityOptionsThenUciok) {
+    lines("uci\n");
+    EXPECT_EQ(output(),
+              "id name Zelvo 1.1\n"
+              "id author the Zelvo developers\n"
+              "option name Hash type spin default 32 min 1 max 1024\n"
+              "option name Ponder type check default false\n"
+              "option name Clear Hash type button\n"
+              "option name Move Overhead type spin default 0 min 0 max 5000\n"
+              "uciok\n");
+    EXPECT_EQ(DefaultHashMegabytes, 32u);  // the table the default search signature uses
+}
+
+TEST_F(UciTest, UnknownWordsAreReportedAndTheLineReadOn) {
+    lines("joho isready\n");
+    EXPECT_EQ(output(), "info string unknown command 'joho'\nreadyok\n");
+    capturedOutput().clear();
+    lines("debug on\nregister later\n\n   \n");
+    EXPECT_EQ(output(), "");
+    EXPECT_FALSE(lines("xyzzy quit\n"));
+}
+
+TEST_F(UciTest, PositionPlaysTheMovesInUciText) {
+    lines("position startpos moves e2e4 c7c5 g1f3 d7d6 f1e2 b8c6 e1g1\n");
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(fenNow(), fenAfter(initialFen, {"e2e4", "c7c5", "g1f3", "d7d6", "f1e2", "b8c6", "e1g1"}));
+    EXPECT_EQ(currentPosition.board[makeSquare(6, 0)], pieceCode(King, 0));  // castled
+    // En passant, then a promotion with and without its letter.
+    lines("position fen 4k3/1P6/8/8/3p4/8/4P3/4K3 w - - 0 1 moves e2e4 d4e3 b7b8\n");
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(currentPosition.board[makeSquare(1, 7)], pieceCode(Queen, 0));
+    EXPECT_EQ(currentPosition.board[makeSquare(4, 3)], 0);  // the captured pawn is gone
+    lines("position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n\n");
+    EXPECT_EQ(currentPosition.board[makeSquare(1, 7)], pieceCode(Knight, 0));
+    EXPECT_TRUE(positionIsOk(currentPosition));
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(UciTest, ABadMoveEndsTheListAfterTheLegalPrefix) {
+    const struct {
+        const char* bad;
+    } cases[] = {{"e4e5"}, {"e2e9"}, {"e2e4x"}, {"g1f3q"}, {"0000"}, {"e1g1"}, {"b1b1"}, {"E2E4"}, {"e7e8qq"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        capturedOutput().clear();
+        lines(std::string("position startpos moves e2e4 e7e5 ") + c.bad + " g1f3\n");
+        EXPECT_EQ(output(), std::string("info string illegal move '") + c.bad + "', the moves before it are applied\n");
+        EXPECT_EQ(fenNow(), fenAfter(initialFen, {"e2e4", "e7e5"}));
+    }
+}
+
+TEST_F(UciTest, AnImpossibleSetUpKeepsThePreviousPosition) {
+    lines("position startpos moves d2d4\n");
+    const std::string before = fenNow();
+    const char* const fens[] = {
+        "8/8/8/8/8/8/8/8 w - - 0 1",                                   // no kings
+        "4k3/8/8/8/8/8/8/4K2K w - - 0 1",                              // two white kings
+        "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                              // pawn on the last rank
+        "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",                             // the side that moved is in check
+        "qqqqkqqq/qqqqqqqq/qqqqqqqq/8/8/8/8/4K3 b - - 0 1",            // too many pieces
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",  // nine ranks
+        "",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        capturedOutput().clear();
+        lines(std::string("position fen ") + fen + " moves e7e5\n");
+        EXPECT_EQ(output().rfind("info string impossible position", 0), 0u) << output();
+        EXPECT_EQ(fenNow(), before);
+    }
+    capturedOutput().clear();
+    lines("position\nposition e2e4\nposition startpos e2e4\n");
+    EXPECT_EQ(output(),
+              "info string position needs 'startpos' or 'fen', the position is unchanged\n"
+              "info string position needs 'startpos' or 'fen', the position is unchanged\n"
+              "info string expected 'moves' but read 'e2e4', no moves applied\n");
+    EXPECT_EQ(fenNow(), std::string(initialFen));
+}
+
+TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
+    const struct {
+        const char* line;
+        std::size_t size;
+        const char* reply;
+    } cases[] = {
+        {"setoption name Hash value 64", 64, ""},
+        {"setoption name hash value 100", 64, "info string Hash 100 rounded down to 64 MiB (a power of two)\n"},
+        {"setoption name Hash value 1", 1, ""},
+        {"setoption name Hash value 0", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
+        {"setoption name Hash value 2000", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
+        {"setoption name Hash value lots", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
+        {"setoption name Hash", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
+        {"setoption name Hash value 32", 32, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        capturedOutput().clear();
+        lines(std::string(c.line) + "\n");
+        EXPECT_EQ(output(), c.reply);
+        EXPECT_EQ(transpositionTableMegabytes(), c.size);
+        EXPECT_EQ(hashSlotMask + 1, (c.size << 20) / sizeof(HashEntry));
+    }
+}
+
+TEST_F(UciTest, SetoptionOtherOptionsAndBadOnes) {
+    const struct {
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {"setoption name Move Overhead value 100", ""},
+        {"setoption name Move Overhead value -1", "info string Move Overhead takes milliseconds from 0 to 5000, unchanged\n"},
+        {"setoption name Move Overhead value 5001", "info string Move Overhead takes milliseconds from 0 to 5000, unchanged\n"},
+        {"setoption name Ponder value true", ""},
+        {"setoption name Ponder value maybe", "info string Ponder takes true or false, unchanged\n"},
+        {"setoption name Clear Hash", ""},
+        {"setoption name Threads value 4", "info string unknown option 'Threads'\n"},
+        {"setoption name", "info string unknown option ''\n"},
+        {"setoption value 3", "info string setoption needs 'name'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        capturedOutput().clear();
+        lines(std::string(c.line) + "\n");
+        EXPECT_EQ(output(), c.reply);
+    }
+}
+
+TEST_F(UciTest, ClearHashEmptiesTheTable) {
+    transpositionTable[5].key = 12345;
+    lines("setoption name Clear Hash\n");
+    EXPECT_EQ(transpositionTable[5].key, 0u);
+    transpositionTable[7].key = 12345;
+    lines("ucinewgame\n");
+    EXPECT_EQ(transpositionTable[7].key, 0u);
+    EXPECT_EQ(fenNow(), std::string(initialFen));
+}
+
+TEST_F(UciTest, MoveAndScoreTexts) {
+    Position pos;
+    ASSERT_TRUE(parseFen(pos, "4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1"));
+    char text[24];
+    uciMoveText(pos, makeMoveCode(makeSquare(1, 6), makeSquare(1, 7)), text);
+    EXPECT_STREQ(text, "b7b8q");
+    uciMoveText(pos, makeMoveCode(makeSquare(4, 0), makeSquare(3, 1)), text);
+    EXPECT_STREQ(text, "e1d2");
+    ASSERT_TRUE(parseFen(pos, "4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1"));
+    uciMoveText(pos, makeMoveCode(makeSquare(6, 1), makeSquare(6, 0)), text);
+    EXPECT_STREQ(text, "g2g1q");
+
+    const struct {
+        int score;
+        const char* text;
+    } scores[] = {{0, "cp 0"},           {113, "cp 113"},        {-9800, "cp -9800"},
+                  {MateScore - 1, "mate 1"}, {MateScore - 3, "mate 2"}, {MateScore - 4, "mate 2"},
+                  {2 - MateScore, "mate -1"}, {4 - MateScore, "mate -2"}, {-MateScore, "mate 0"}};
+    for (const auto& s : scores) {
+        uciScoreText(s.score, text);
+        EXPECT_STREQ(text, s.text) << s.score;
+    }
+}
+
+TEST_F(UciTest, RandomLinesKeepTheGameSound) {
+    // Real words and move-like text in random order, without "go": every
+    // line is answered or reported, and the position stays playable.
+    const char* const vocabulary[] = {"position", "startpos", "fen", "moves", "e2e4", "e7e5", "g1f3", "e1g1",
+                                      "setoption", "name", "value", "Hash", "Ponder", "Move", "Overhead",
+                                      "isready", "debug", "ucinewgame", "8/8/8/8/8/8/8/8", "w", "-", "0", "1",
+                                      "4k3/8/8/8/8/8/8/4K3", "b", "zz", "\x01\x7f", "a7a8q", "uci", "register"};
+    std::mt19937 random(99);
+    for (int round = 0; round < 300; ++round) {
+        std::string line;
+        const int words = 1 + static_cast<int>(random() % 12);
+        for (int w = 0; w < words; ++w) {
+            if (w > 0) line.push_back(' ');
+            line += vocabulary[random() % (sizeof vocabulary / sizeof vocabulary[0])];
+        }
+        handleUciLine(line.data(), line.size());
+        ASSERT_EQ(popCount(currentPosition.byPiece[pieceIndex(King, 0)]), 1) << line;
+        ASSERT_EQ(popCount(currentPosition.byPiece[pieceIndex(King, 1)]), 1) << line;
+        ASSERT_GE(transpositionTableMegabytes(), 1u);
+    }
+}
