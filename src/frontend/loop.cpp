@@ -292,8 +292,9 @@ void commandMemory(Cursor& cur) {
     cur.advance(7);
     const std::size_t total = readCount(cur);
     const std::size_t table = total > OtherTablesMegabytes ? total - OtherTablesMegabytes : 1;
-    stopAndJoinBackground();
     const std::size_t wanted = allowedHashMegabytes(table);
+    if (wanted == transpositionTableMegabytes()) return;  // nothing to change, nothing cleared
+    stopAndJoinBackground();
     if (resizeTranspositionTable(table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 

@@ -11,6 +11,10 @@
 # openings.fen (sent with setboard), each played twice with colours swapped;
 # phalanx cannot take a set-up position, so against it the same openings are
 # played as moves from openings.pgn.
+# MATCH_ZELVO_ROUTE says how xboard talks to Zelvo: "protocol1" (default:
+# protocol 1 with the setboard feature), "protocol2" (xboard's defaults, no
+# extra flags: the protover 2 handshake) or "uci" (Zelvo as a UCI engine
+# behind Debian's polyglot adapter).
 # MATCH_OUTPUT_DIR keeps the PGN, the summary and xboard's debug log (with
 # every line exchanged with the engines) in a chosen folder; MATCH_XBOARD_ARGS
 # adds xboard options, for instance "-mps 40" for 40 moves per session.
@@ -34,7 +38,8 @@ for tool in xboard xvfb-run "$opponent"; do
         exit 77
     fi
 done
-if [ "$opponent" = glaurung ] && ! command -v polyglot >/dev/null 2>&1; then
+route=${MATCH_ZELVO_ROUTE:-protocol1}
+if { [ "$opponent" = glaurung ] || [ "$route" = uci ]; } && ! command -v polyglot >/dev/null 2>&1; then
     echo "SKIP: polyglot is not installed"
     exit 77
 fi
@@ -55,11 +60,18 @@ case "$opponent" in
     *) openings=(-lpf "$here/openings.fen" -lpi -2) ;;
 esac
 
-# Protocol 1 with the setboard feature: xboard then neither waits for
-# "feature done=1" after protover nor falls back to "edit". Flags are called
-# only with autoCallFlag; noGUI runs end only without the exit popup.
+case "$route" in
+    # Protocol 1 with the setboard feature: xboard neither sends protover
+    # nor falls back to "edit".
+    protocol1) first=(-fcp "$zelvo" -firstProtocolVersion 1 -firstFeatures "setboard=1") ;;
+    protocol2) first=(-fcp "$zelvo") ;;
+    uci) first=(-fcp "polyglot -noini -ec $zelvo") ;;
+    *) echo "unknown MATCH_ZELVO_ROUTE $route"; exit 1 ;;
+esac
+# Flags are called only with autoCallFlag; noGUI runs end only without the
+# exit popup.
 (cd "$out" && timeout 7200 xvfb-run -a xboard -noGUI \
-    -fcp "$zelvo" -fd "$out" -firstProtocolVersion 1 -firstFeatures "setboard=1" \
+    "${first[@]}" -fd "$out" \
     "${second[@]}" -sd "$out" \
     -matchGames "$games" -tc "$timeControl" -inc "$increment" \
     "${openings[@]}" \
