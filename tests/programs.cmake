@@ -23,6 +23,26 @@ add_test(NAME xboard_match
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo>)
 set_tests_properties(xboard_match PROPERTIES LABELS "match" TIMEOUT 1800 SKIP_RETURN_CODE 77)
 
+# The UCI dialogue through pipes; its checks of move legality use the engine
+# library. The background search makes these thread tests too.
+add_executable(zelvo_uci_protocol_tests ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/uci_protocol_tests.cpp)
+target_include_directories(zelvo_uci_protocol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zelvo_uci_protocol_tests PRIVATE zelvo_engine GTest::gtest_main)
+target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>")
+add_dependencies(zelvo_uci_protocol_tests zelvo)
+gtest_discover_tests(zelvo_uci_protocol_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS "protocol-threads")
+
+# Two short games on each of the other routes a GUI takes to Zelvo: xboard's
+# defaults (protocol 2, no extra flags) and UCI through Debian's polyglot.
+add_test(NAME xboard_match_protocol2
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2 0:10 0.1)
+add_test(NAME xboard_match_uci
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=uci
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2 0:10 0.1)
+set_tests_properties(xboard_match_protocol2 xboard_match_uci PROPERTIES
+  LABELS "match" TIMEOUT 900 SKIP_RETURN_CODE 77)
+
 # ---------------------------------------------------------------- movegen
 # Perft through the executables: every count of the table, and (where both
 # builds exist) identical output from the portable and popcount engines.

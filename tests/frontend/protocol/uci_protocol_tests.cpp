@@ -1,0 +1,493 @@
+// The UCI dialogue through the real executable, as a UCI client drives it:
+// the handshake, every kind of "go" on the background thread, "stop",
+// "ponderhit" and "isready" while it thinks, one "bestmove" per "go", the
+// "info" lines, and bad or hostile input. The thread-sanitizer build runs
+// these too.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "position/game.h"
+#include "position/position.h"
+#include "support/engine_fixture.h"
+
+using namespace protocoltest;
+
+namespace {
+
+// An "info" line with a score: its fields.
+struct InfoLine {
+    int depth = 0;
+    bool mate = false;
+    int score = 0;
+    unsigned long long nodes = 0;
+    bool hasTime = false;
+    bool hasNps = false;
+    std::vector<std::string> pv;
+};
+
+bool parseInfo(const std::string& line, InfoLine& out) {
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word) || word != "info") return false;
+    bool hasScore = false, hasDepth = false, hasNodes = false;
+    while (in >> word) {
+        if (word == "depth") {
+            hasDepth = static_cast<bool>(in >> out.depth);
+        } else if (word == "score") {
+            std::string kind;
+            in >> kind >> out.score;
+            out.mate = kind == "mate";
+            hasScore = kind == "mate" || kind == "cp";
+        } else if (word == "nodes") {
+            hasNodes = static_cast<bool>(in >> out.nodes);
+        } else if (word == "time") {
+            long long t;
+            out.hasTime = static_cast<bool>(in >> t);
+        } else if (word == "nps") {
+            long long n;
+            out.hasNps = static_cast<bool>(in >> n);
+        } else if (word == "pv") {
+            while (in >> word) out.pv.push_back(word);
+        } else if (word == "string") {
+            return false;
+        }
+    }
+    return hasScore && hasDepth && hasNodes;
+}
+
+LineTest info(const std::function<bool(const InfoLine&)>& test = nullptr) {
+    return [test](const std::string& line) {
+        InfoLine i;
+        return parseInfo(line, i) && (!test || test(i));
+    };
+}
+
+// Plays UCI move text on `pos` if it is legal there.
+bool playText(Position& pos, const std::string& text) {
+    if (text.size() < 4 || text.size() > 5) return false;
+    if (text[0] < 'a' || text[0] > 'h' || text[2] < 'a' || text[2] > 'h') return false;
+    if (text[1] < '1' || text[1] > '8' || text[3] < '1' || text[3] > '8') return false;
+    const Square from = makeSquare(text[0] - 'a', text[1] - '1');
+    const Square to = makeSquare(text[2] - 'a', text[3] - '1');
+    if (!isLegalMove(pos, from, to)) return false;
+    const bool promotion = typeOf(pos.board[from]) == Pawn && (rankOf(to) == 7 || rankOf(to) == 0);
+    if (promotion != (text.size() == 5)) return false;  // promotions, and only they, carry a letter
+    UndoRecord undo;
+    makeMove(pos, from, to, undo);
+    return true;
+}
+
+bool legalLine(const char* fen, const std::vector<std::string>& moves, std::string* bad = nullptr) {
+    Position pos;
+    if (!parseFen(pos, fen)) return false;
+    for (const std::string& m : moves) {
+        if (!playText(pos, m)) {
+            if (bad) *bad = m;
+            return false;
+        }
+    }
+    return true;
+}
+
+int countStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+}
+
+const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+class UciProtocol : public ::testing::Test {
+protected:
+    EngineProcess engine;
+
+    static void SetUpTestSuite() { initEngineForTests(); }
+
+    void SetUp() override { ASSERT_TRUE(startEngine(engine, ZELVO_EXE)); }
+
+    void TearDown() override {
+        if (!engine.exited) {
+            send(engine, "quit\n");
+            EXPECT_EQ(waitExit(engine), 0);
+        }
+        const std::string err = readStderr(engine);
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+        finishEngine(engine);
+    }
+
+    void handshake() {
+        send(engine, "uci\n");
+        ASSERT_EQ(waitForLine(engine, exactly("uciok")), "uciok");
+    }
+
+    // Every line up to the next "readyok".
+    std::vector<std::string> sync() {
+        std::vector<std::string> before;
+        send(engine, "isready\n");
+        EXPECT_EQ(waitForLine(engine, exactly("readyok"), &before), "readyok");
+        return before;
+    }
+
+    // Waits for the "bestmove" line; the lines before it go to `before`.
+    std::string bestmove(std::vector<std::string>* before = nullptr) {
+        return waitForLine(engine, startingWith("bestmove"), before);
+    }
+};
+
+}  // namespace
+
+TEST_F(UciProtocol, HandshakeAnswersInOrder) {
+    // The whole opening in one write, as some clients send it.
+    send(engine, "uci\nisready\n");
+    std::vector<std::string> lines;
+    ASSERT_EQ(waitForLine(engine, exactly("readyok"), &lines), "readyok");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "id name Zelvo 1.1");
+    EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
+    EXPECT_EQ(lines.back(), "uciok");
+    EXPECT_EQ(countStarting(lines, "option name "), 4);
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+}
+
+TEST_F(UciProtocol, AfterAnXboardCommandUciIsOnlyAWord) {
+    send(engine, "xboard\nuci\nprotover 2\n");
+    std::vector<std::string> before;
+    ASSERT_NE(waitForLine(engine, startingWith("feature ping=1"), &before), "");
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0], "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(before[1], "feature setboard=1");
+    EXPECT_EQ(countStarting(engine.lines, "uciok"), 0);
+}
+
+TEST_F(UciProtocol, GoDepthPrintsInfoLinesWithTheWholeLineThenOneBestmove) {
+    handshake();
+    send(engine, "position startpos moves e2e4 e7e5\ngo depth 7\n");
+    std::vector<std::string> lines;
+    const std::string best = bestmove(&lines);
+    ASSERT_NE(best, "");
+    const char* const fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
+    int infos = 0, deepest = 0;
+    std::string lastFirst;
+    for (const std::string& line : lines) {
+        InfoLine i;
+        if (!parseInfo(line, i)) continue;
+        ++infos;
+        EXPECT_TRUE(i.hasTime && i.hasNps) << line;
+        EXPECT_GE(i.depth, deepest) << line;
+        deepest = i.depth;
+        std::string bad;
+        EXPECT_FALSE(i.pv.empty()) << line;
+        EXPECT_TRUE(legalLine(fen, i.pv, &bad)) << line << " (bad: " << bad << ")";
+        if (!i.pv.empty()) lastFirst = i.pv[0];
+    }
+    EXPECT_GT(infos, 0);
+    EXPECT_EQ(deepest, 7);
+    // "bestmove X ponder Y": both legal in turn; X is the last line's move.
+    std::istringstream in(best);
+    std::string word, move, ponderWord, ponder;
+    in >> word >> move >> ponderWord >> ponder;
+    EXPECT_EQ(move, lastFirst) << best;
+    std::vector<std::string> played{move};
+    if (!ponderWord.empty()) {
+        EXPECT_EQ(ponderWord, "ponder") << best;
+        played.push_back(ponder);
+    }
+    EXPECT_TRUE(legalLine(fen, played)) << best;
+    // Exactly one: nothing more before the next answer.
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+}
+
+TEST_F(UciProtocol, EveryLimitEndsWithOneLegalBestmove) {
+    handshake();
+    const char* const goes[] = {
+        "go movetime 300",
+        "go nodes 20000",
+        "go wtime 2000 btime 2000 winc 100 binc 100",
+        "go wtime 3000 btime 1 movestogo 5",
+        "go btime 100 wtime 50",  // almost no clock left
+        "go depth 2 movetime 60000",
+    };
+    const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    for (const char* go : goes) {
+        SCOPED_TRACE(go);
+        send(engine, std::string("position fen ") + fen + "\n" + go + "\n");
+        std::vector<std::string> lines;
+        const std::string best = bestmove(&lines);
+        ASSERT_NE(best, "");
+        std::istringstream in(best);
+        std::string word, move;
+        in >> word >> move;
+        EXPECT_TRUE(legalLine(fen, {move})) << best;
+        EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    }
+}
+
+TEST_F(UciProtocol, NodeBudgetIsKept) {
+    handshake();
+    send(engine, "position startpos\ngo nodes 30000\n");
+    std::vector<std::string> lines;
+    ASSERT_NE(bestmove(&lines), "");
+    for (const std::string& line : lines) {
+        InfoLine i;
+        if (parseInfo(line, i)) {
+            EXPECT_LE(i.nodes, 30000u) << line;
+        }
+    }
+}
+
+TEST_F(UciProtocol, InfiniteAnswersOnlyAfterStopAndIsreadyIsAnsweredMeanwhile) {
+    handshake();
+    send(engine, "position startpos moves d2d4\ngo infinite\n");
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 5; })), "");
+    // While it thinks: answered at once, and no "bestmove" yet.
+    const std::vector<std::string> before = sync();
+    EXPECT_EQ(countStarting(before, "bestmove"), 0);
+    send(engine, "stop\n");
+    const std::string best = bestmove();
+    ASSERT_NE(best, "");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    // A second "stop" with nothing running prints nothing.
+    send(engine, "stop\n");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+}
+
+TEST_F(UciProtocol, AnInfiniteSearchThatEndsByItselfStillWaitsForStop) {
+    handshake();
+    // Mate in one: six mate iterations end the search very soon.
+    send(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo infinite\n");
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.mate && i.score == 1; })), "");
+    // Give the search ample time to end by itself.
+    waitForLine(engine, exactly("never printed"), nullptr, 1500);
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    send(engine, "stop\n");
+    EXPECT_EQ(bestmove(), "bestmove a1a8");
+    // A "go" without any limit is not "infinite": it answers when the
+    // search ends.
+    send(engine, "go\n");
+    EXPECT_EQ(bestmove(), "bestmove a1a8");
+}
+
+TEST_F(UciProtocol, MateScoresAreCountedInMovesWithTheirSign) {
+    handshake();
+    // A back-rank mate in one.
+    send(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n");
+    std::vector<std::string> lines;
+    ASSERT_EQ(bestmove(&lines), "bestmove a1a8");
+    bool sawMate = false;
+    for (const std::string& line : lines) {
+        InfoLine i;
+        if (parseInfo(line, i) && i.mate) {
+            EXPECT_EQ(i.score, 1) << line;
+            sawMate = true;
+        }
+    }
+    EXPECT_TRUE(sawMate);
+    // The side that gets mated sees a negative count: Kb8 is forced, Rh8#.
+    send(engine, "position fen k7/8/1K6/8/8/8/8/7R b - - 0 1\ngo depth 5\n");
+    lines.clear();
+    ASSERT_EQ(bestmove(&lines), "bestmove a8b8");
+    sawMate = false;
+    for (const std::string& line : lines) {
+        InfoLine i;
+        if (parseInfo(line, i) && i.mate) {
+            EXPECT_EQ(i.score, -1) << line;
+            sawMate = true;
+        }
+    }
+    EXPECT_TRUE(sawMate);
+}
+
+TEST_F(UciProtocol, NoLegalMoveAnswersBestmove0000) {
+    handshake();
+    const char* const fens[] = {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"};
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        send(engine, std::string("position fen ") + fen + "\ngo depth 5\n");
+        EXPECT_EQ(bestmove(), "bestmove 0000");
+        // Infinite: still only after "stop".
+        send(engine, "go infinite\n");
+        EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+        send(engine, "stop\n");
+        EXPECT_EQ(bestmove(), "bestmove 0000");
+    }
+}
+
+TEST_F(UciProtocol, PonderhitTurnsThePonderSearchIntoATimedOne) {
+    handshake();
+    send(engine, "setoption name Ponder value true\n");
+    send(engine, "position startpos moves e2e4 e7e5 g1f3\ngo ponder wtime 3000 btime 3000\n");
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 4; })), "");
+    // Pondering: no answer however long it takes.
+    waitForLine(engine, exactly("never printed"), nullptr, 1000);
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    send(engine, "ponderhit\n");
+    const std::string best = bestmove();
+    ASSERT_NE(best, "");
+    std::istringstream in(best);
+    std::string word, move;
+    in >> word >> move;
+    EXPECT_TRUE(legalLine("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", {move})) << best;
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+}
+
+TEST_F(UciProtocol, StopEndsAPonderSearch) {
+    handshake();
+    send(engine, "position startpos moves e2e4\ngo ponder wtime 100000 btime 100000\n");
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 4; })), "");
+    send(engine, "stop\n");
+    EXPECT_NE(bestmove(), "");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+}
+
+TEST_F(UciProtocol, QuitWhileThinkingExitsAtOnce) {
+    handshake();
+    send(engine, "position startpos\ngo infinite\n");
+    ASSERT_NE(waitForLine(engine, info()), "");
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+}
+
+TEST_F(UciProtocol, AGoWhileThinkingFirstAnswersTheOldOne) {
+    handshake();
+    send(engine, "position startpos\ngo infinite\n");
+    ASSERT_NE(waitForLine(engine, info()), "");
+    send(engine, "go depth 3\n");
+    ASSERT_NE(bestmove(), "");
+    ASSERT_NE(bestmove(), "");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+}
+
+TEST_F(UciProtocol, BadInputIsReportedAndChangesNothing) {
+    handshake();
+    send(engine,
+         "flurb\n"
+         "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
+         "position startpos moves e2e4 e7e5 e4e5 g1f3\n"
+         "setoption name Hash value 0\n"
+         "setoption name Nonsense value 3\n"
+         "go depth 3 frobnicate\n");
+    std::vector<std::string> lines;
+    const std::string best = bestmove(&lines);
+    const std::vector<std::string> expected = {
+        "info string unknown command 'flurb'",
+        "info string impossible position '8/8/8/8/8/8/8/8 w - - 0 1', the position is unchanged",
+        "info string illegal move 'e4e5', the moves before it are applied",
+        "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged",
+        "info string unknown option 'Nonsense'",
+        "info string unknown go parameter 'frobnicate', left out",
+    };
+    std::vector<std::string> strings;
+    for (const std::string& line : lines)
+        if (line.rfind("info string", 0) == 0) strings.push_back(line);
+    EXPECT_EQ(strings, expected);
+    // The search ran on the legal prefix: White to move after 1.e4 e5.
+    std::istringstream in(best);
+    std::string word, move;
+    in >> word >> move;
+    EXPECT_TRUE(legalLine("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", {move})) << best;
+}
+
+TEST_F(UciProtocol, HostileBytesNeverStopTheDialogue) {
+    handshake();
+    std::mt19937 random(7);
+    const char alphabet[] = "abcdefgh12345678 \r\t\n\x00\xffpositionstartfenmovessetoptionnamevalueHashisready";
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        const std::size_t n = 1 + random() % 400;
+        for (std::size_t i = 0; i < n; ++i)
+            text.push_back(random() % 5 == 0 ? static_cast<char>(random() % 256)
+                                              : alphabet[random() % (sizeof alphabet - 1)]);
+        // A "go" spelt by chance starts a search, which the "stop" below
+        // ends; nothing here spells "quit".
+        send(engine, text + "\n");
+    }
+    // An overlong line, then the dialogue goes on.
+    send(engine, std::string(100000, 'x') + "\n");
+    std::vector<std::string> before = sync();
+    EXPECT_EQ(countStarting(before, "info string line longer than 64 KiB ignored"), 1);
+    send(engine, "stop\n");
+    sync();
+    send(engine, "position startpos moves e2e4\ngo depth 3\n");
+    std::vector<std::string> lines;
+    std::string best = bestmove(&lines);
+    std::istringstream in(best);
+    std::string word, move;
+    in >> word >> move;
+    EXPECT_TRUE(legalLine("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", {move})) << best;
+}
+
+TEST_F(UciProtocol, SetoptionHashKeepsSearching) {
+    handshake();
+    send(engine, "setoption name Hash value 4\nsetoption name Clear Hash\nucinewgame\nposition startpos\ngo depth 6\n");
+    ASSERT_NE(bestmove(), "");
+    send(engine, "setoption name Hash value 64\nsetoption name Move Overhead value 50\n"
+                 "position startpos\ngo wtime 1000 btime 1000\n");
+    ASSERT_NE(bestmove(), "");
+}
+
+// "go infinite" on a position reports, iteration by iteration, the depth,
+// score and node count that xboard analysis of the same position reports,
+// each in a fresh process.
+TEST(UciSameSearch, InfiniteMatchesXboardAnalysis) {
+    initEngineForTests();
+    const char* const fens[] = {
+        startFen,
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        "8/2k5/8/2P5/4K3/8/8/8 w - - 0 1",
+        "r3k2r/ppp2ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPP2PPP/R3K2R b KQkq - 0 8",
+    };
+    const unsigned depth = 9;  // compare every line of iterations below it
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        struct Report {
+            unsigned depth;
+            int score;
+            unsigned long long nodes;
+            bool operator==(const Report&) const = default;
+        };
+        std::vector<Report> xboard, uci;
+
+        EngineProcess x;
+        ASSERT_TRUE(startEngine(x, ZELVO_EXE));
+        send(x, std::string("xboard\nsetboard ") + fen + "\nanalyze\n");
+        std::vector<std::string> lines;
+        ASSERT_NE(waitForLine(x, thinking([&](const ThinkingLine& t) { return t.depth >= depth; }), &lines), "");
+        send(x, "quit\n");
+        waitExit(x);
+        finishEngine(x);
+        for (const std::string& line : lines) {
+            unsigned d, t;
+            int s;
+            unsigned long long n;
+            if (std::sscanf(line.c_str(), "%u %d %u %llu", &d, &s, &t, &n) == 4) xboard.push_back({d, s, n});
+        }
+
+        EngineProcess u;
+        ASSERT_TRUE(startEngine(u, ZELVO_EXE));
+        send(u, std::string("uci\nposition fen ") + fen + "\ngo infinite\n");
+        lines.clear();
+        ASSERT_NE(waitForLine(u, info([&](const InfoLine& i) { return i.depth >= static_cast<int>(depth); }), &lines),
+                  "");
+        send(u, "quit\n");
+        waitExit(u);
+        finishEngine(u);
+        for (const std::string& line : lines) {
+            InfoLine i;
+            if (!parseInfo(line, i)) continue;
+            // Back from moves to the engine's score: the positions here have
+            // no mate within reach.
+            ASSERT_FALSE(i.mate) << line;
+            uci.push_back({static_cast<unsigned>(i.depth), i.score, i.nodes});
+        }
+        ASSERT_FALSE(xboard.empty());
+        EXPECT_EQ(uci, xboard);
+    }
+}
