@@ -76,6 +76,8 @@ void engineMoves(FrontEndState& state) {
         }
         SearchLimits limits = engineLimits(0, state.movesToGo, state.clockTime);
         limits.maxDepth = state.depthLimit;
+        if (state.secondsPerMove != 0)  // "st": at most ten hours, as any search
+            limits.moveTime = 1000u * (state.secondsPerMove < 36000u ? state.secondsPerMove : 36000u);
         Move move = searchPosition(engineWorker, currentPosition, limits).move;
         assert(isLegalMove(currentPosition, moveFrom(move), moveTo(move)));
         if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) move = firstLegalMove(currentPosition);

@@ -408,6 +408,7 @@ void startSearch(const GoRequest& request) {
     job.limits.infinite = request.infinite;
 
     buildRepetitionList(game);
+    std::memcpy(job.gameKeys, gameRepetitionKeys, sizeof job.gameKeys);
     {
         std::lock_guard<std::mutex> lock(signalMutex);
         stopRequested = false;

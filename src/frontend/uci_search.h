@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "position/position.h"
+#include "search/search.h"
 
 struct UciLimits {
     int depth = 0;               // deepest iteration; 0 for no limit
@@ -20,6 +21,8 @@ struct UciLimits {
 struct UciJob {
     Position position;  // the search's own copy of the game position
     UciLimits limits;
+    // The game's repeated positions, slots 99 downward, ended by a zero slot.
+    std::uint64_t gameKeys[GameRepetitionSlots];
 };
 
 struct UciResult {

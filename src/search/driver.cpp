@@ -33,9 +33,15 @@ std::int32_t truncate32(double x) {
 
 TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
                              std::uint32_t increment, std::uint32_t moveShare) {
+    return computeTimeLimitsMs(movesToGo, clockTime, mode, reused, static_cast<double>(increment) * 1000.0,
+                               moveShare);
+}
+
+TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
+                               double incrementMs, std::uint32_t moveShare) {
     if (mode != 0) return {UnlimitedTime, UnlimitedTime};
     const double t = static_cast<double>(clockTime) * 10.0;
-    const double inc = static_cast<double>(increment) * 1000.0;
+    const double inc = incrementMs;
     TimeLimits limits;
     if (movesToGo == 0) {
         const std::int32_t base = truncate32((t - inc - 700.0) / 2.3 / 50.0);
@@ -121,12 +127,17 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
 
     // 4. Time limits: none in modes 1 and 2, until a ponder hit brings in the
     // clock's limits.
-    const TimeLimits unlimited =
-        computeTimeLimits(limits.movesToGo, limits.clockTime, mode, reused, limits.timeIncrement, limits.baseMoveTime);
-    const TimeLimits timed =
-        mode == 0 ? unlimited
-                  : computeTimeLimits(limits.movesToGo, limits.clockTime, 0, reused, limits.timeIncrement,
-                                      limits.baseMoveTime);
+    const double incrementMs = limits.incrementMilliseconds >= 0 ? static_cast<double>(limits.incrementMilliseconds)
+                                                                  : static_cast<double>(limits.timeIncrement) * 1000.0;
+    auto limitsInMode = [&](int m) -> TimeLimits {
+        if (m == 0 && limits.moveTime > 0) {
+            const std::int32_t fixed = truncate32(static_cast<double>(limits.moveTime));
+            return {fixed, fixed};
+        }
+        return computeTimeLimitsMs(limits.movesToGo, limits.clockTime, m, reused, incrementMs, limits.baseMoveTime);
+    };
+    const TimeLimits unlimited = limitsInMode(mode);
+    const TimeLimits timed = mode == 0 ? unlimited : limitsInMode(0);
     control.startTime.store(startTime, std::memory_order_relaxed);
     control.timedHard.store(timed.hard, std::memory_order_relaxed);
     auto currentLimits = [&]() -> const TimeLimits& {

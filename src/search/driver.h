@@ -13,3 +13,6 @@ struct TimeLimits {
 // increment in seconds and the front end's per-move share in centiseconds.
 TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
                              std::uint32_t increment, std::uint32_t moveShare);
+// The same with the increment in milliseconds, at full precision.
+TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
+                               double incrementMs, std::uint32_t moveShare);

@@ -119,6 +119,12 @@ struct SearchLimits {
     // clock is checked (nodes with more than three plies left), so the count
     // may run over by the subtree of one such node.
     std::uint64_t nodeBudget = 0;
+    // The increment in milliseconds, for a front end whose clock counts
+    // them; -1: timeIncrement (whole seconds) counts.
+    std::int32_t incrementMilliseconds = -1;
+    // Milliseconds for this move in place of the clock's limits (both the
+    // soft and the hard limit); 0: the clock decides.
+    std::uint32_t moveTime = 0;
     ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
     // The game's repeated positions (side-neutral keys) in slots 99 downward,
     // ended by a zero slot; nullptr: no game history.

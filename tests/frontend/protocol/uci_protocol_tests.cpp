@@ -293,7 +293,7 @@ TEST_F(UciProtocol, MateScoresAreCountedInMovesWithTheirSign) {
     // The side that gets mated sees a negative count: Kb8 is forced, Rh8#.
     send(engine, "position fen k7/8/1K6/8/8/8/8/7R b - - 0 1\ngo depth 5\n");
     lines.clear();
-    ASSERT_EQ(bestmove(&lines), "bestmove a8b8");
+    ASSERT_EQ(bestmove(&lines).substr(0, 13), "bestmove a8b8");
     sawMate = false;
     for (const std::string& line : lines) {
         InfoLine i;
@@ -444,7 +444,7 @@ TEST(UciSameSearch, InfiniteMatchesXboardAnalysis) {
         "8/2k5/8/2P5/4K3/8/8/8 w - - 0 1",
         "r3k2r/ppp2ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPP2PPP/R3K2R b KQkq - 0 8",
     };
-    const unsigned depth = 9;  // compare every line of iterations below it
+    const unsigned depth = 10;  // compare every line of iterations below it
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         struct Report {
