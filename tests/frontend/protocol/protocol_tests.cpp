@@ -47,9 +47,11 @@ bool hasMoveLine(const std::vector<std::string>& lines) {
 TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
     send(engine, "xboard\nprotover 2\nquit\n");
     EXPECT_EQ(waitExit(engine), 0);
-    ASSERT_EQ(engine.lines.size(), 2u);
+    ASSERT_EQ(engine.lines.size(), 3u);
     EXPECT_EQ(engine.lines[0], "Zelvo 1.1 started sucessfully");
     EXPECT_EQ(engine.lines[1], "feature setboard=1");
+    EXPECT_EQ(engine.lines[2], "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 "
+                               "setboard=1 usermove=0 memory=1 done=1");
     expectCleanStderr();
 }
 
@@ -140,4 +142,49 @@ TEST_F(Protocol, QuitInTheSameBlockAsGoEndsBeforeSearching) {
     send(engine, "new\ngo\nquit\n");
     EXPECT_EQ(waitExit(engine), 0);
     EXPECT_FALSE(hasMoveLine(engine.lines));
+}
+
+// A GUI's protocol-2 opening as xboard sends it, with every feature echoed,
+// a ping and a depth limit: the pong comes after the engine's move, and the
+// search goes no deeper than asked.
+TEST_F(Protocol, Protocol2OpeningPingAndDepthLimit) {
+    send(engine, "xboard\nprotover 2\n");
+    const std::string features = waitForLine(engine, startingWith("feature ping=1"));
+    ASSERT_NE(features, "");
+    ASSERT_EQ(features.substr(features.size() - 7), " done=1");
+    send(engine, "accepted ping\naccepted myname\naccepted sigint\naccepted sigterm\naccepted colors\n"
+                 "accepted analyze\naccepted setboard\naccepted usermove\naccepted memory\naccepted done\n"
+                 "memory 64\nping 1\n");
+    ASSERT_EQ(waitForLine(engine, startingWith("pong")), "pong 1");
+    send(engine, std::string("new\n") + fastClock + "sd 4\ngo\nping 2\n");
+    std::vector<std::string> before;
+    ASSERT_EQ(waitForLine(engine, startingWith("pong"), &before), "pong 2");
+    EXPECT_TRUE(hasMoveLine(before));
+    for (const std::string& line : before) {
+        ThinkingLine t;
+        if (parseThinking(line, t)) {
+            EXPECT_LE(t.depth, 4u) << line;
+        }
+    }
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    expectCleanStderr();
+}
+
+// "st 1" with an hour on the clock: every thinking line of the move comes
+// within the second (the clock alone would allow a minute and more).
+TEST_F(Protocol, StLimitsTheMoveTime) {
+    send(engine, "xboard\nnew\nlevel 40 60 0\ntime 360000\notim 360000\nst 1\ngo\nping 1\n");
+    std::vector<std::string> before;
+    ASSERT_EQ(waitForLine(engine, startingWith("pong"), &before), "pong 1");
+    EXPECT_TRUE(hasMoveLine(before));
+    for (const std::string& line : before) {
+        unsigned depth, centiseconds;
+        int score;
+        if (std::sscanf(line.c_str(), "%u %d %u", &depth, &score, &centiseconds) == 3) {
+            EXPECT_LE(centiseconds, 100u) << line;
+        }
+    }
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
 }
