@@ -10,7 +10,7 @@ perl -ne '
     if (/^(\d+) >first : (.*?)\s*$/) {
         my ($t, $cmd) = ($1, $2);
         if ($cmd =~ /^time (\d+)/) { $clock = $1 * 10; next; }
-        if ($cmd eq "go" || $cmd =~ /^[a-h][1-8][a-h][1-8][qrbn]?$/) { $start = $t; }
+        if ($cmd eq "go" || $cmd =~ /^usermove/ || $cmd =~ /^[a-h][1-8][a-h][1-8][qrbn]?$/) { $start = $t; }
         if ($cmd eq "new") { undef $start; }
     } elsif (/^(\d+) <first : move (\S+)/ && defined $start && $clock) {
         my $used = $1 - $start;
