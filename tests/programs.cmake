@@ -32,14 +32,16 @@ target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_
 add_dependencies(zelvo_uci_protocol_tests zelvo)
 gtest_discover_tests(zelvo_uci_protocol_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS "protocol-threads")
 
-# Two short games on each of the other routes a GUI takes to Zelvo: xboard's
+# Two games on each of the other routes a GUI takes to Zelvo: xboard's
 # defaults (protocol 2, no extra flags) and UCI through Debian's polyglot.
+# The default 20 s + 0.2 s: at 10 s Fairy-Max itself may lose on time on a
+# busy machine.
 add_test(NAME xboard_match_protocol2
   COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2
-          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2 0:10 0.1)
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2)
 add_test(NAME xboard_match_uci
   COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=uci
-          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2 0:10 0.1)
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2)
 set_tests_properties(xboard_match_protocol2 xboard_match_uci PROPERTIES
   LABELS "match" TIMEOUT 900 SKIP_RETURN_CODE 77)
 
