@@ -47,6 +47,19 @@ void printUciThinking(const ThinkingLine& line) {
     writeLine(text);
 }
 
+// The first legal move in square order: the answer when the search found
+// none in a position that has one (bare kings end the search at once), so
+// that "bestmove" never claims there is no move when there is.
+Move firstLegalMove(const Position& pos) {
+    Bitboard own = pos.byColour[pos.sideToMove - 1];
+    while (own) {
+        const Square from = popLsb(own);
+        for (Square to = 0; to < 64; ++to)
+            if (isLegalMove(pos, from, to)) return makeMoveCode(from, to);
+    }
+    return 0;
+}
+
 }  // namespace
 
 void prepareUciSearch(UciJob& job) {
@@ -88,7 +101,10 @@ UciResult runUciSearch(UciJob& job) {
     const SearchResult found = searchPosition(uciWorker, job.position, limits);
     UciResult result;
     const Position& root = rootPosition;
-    if (found.move == 0 || !isLegalMove(root, moveFrom(found.move), moveTo(found.move))) return result;
+    if (found.move == 0 || !isLegalMove(root, moveFrom(found.move), moveTo(found.move))) {
+        result.best = firstLegalMove(root);
+        return result;
+    }
     result.best = found.move;
     // The expected reply: the line's second entry, when it is a legal move.
     if (uciWorker.pvTable[0][0] == found.move) {

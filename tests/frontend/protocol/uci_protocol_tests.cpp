@@ -320,6 +320,17 @@ TEST_F(UciProtocol, NoLegalMoveAnswersBestmove0000) {
     }
 }
 
+TEST_F(UciProtocol, BareKingsStillAnswerALegalMove) {
+    handshake();
+    const char* const fen = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
+    send(engine, std::string("position fen ") + fen + "\ngo depth 6\n");
+    const std::string best = bestmove();
+    std::istringstream in(best);
+    std::string word, move;
+    in >> word >> move;
+    EXPECT_TRUE(legalLine(fen, {move})) << best;
+}
+
 TEST_F(UciProtocol, PonderhitTurnsThePonderSearchIntoATimedOne) {
     handshake();
     send(engine, "setoption name Ponder value true\n");
