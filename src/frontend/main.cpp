@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    platform::prepareStandardStreams();
     if (argc > 1) {
         if (std::strcmp(argv[1], "perft") == 0) return runPerftCommand(argc, argv);
         if (std::strcmp(argv[1], "eval") == 0) return runEvalCommand(argc, argv);

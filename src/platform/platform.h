@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// Called first thing in main: the standard streams pass bytes unchanged (no
+// newline translation), so every build writes the same bytes.
+void prepareStandardStreams();
+
 // Blocking read of standard input; returns the number of bytes read, 0 at end
 // of input (or on a read error).
 std::size_t readInput(char* buffer, std::size_t capacity);

@@ -16,6 +16,8 @@
 
 namespace platform {
 
+void prepareStandardStreams() {}  // POSIX streams never translate newlines
+
 std::size_t readInput(char* buffer, std::size_t capacity) {
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buffer, capacity);

@@ -39,6 +39,9 @@ struct EngineProcess {
 };
 
 inline bool startEngine(EngineProcess& engine, const char* path) {
+    // ZELVO_ENGINE_UNDER_TEST names another engine program to drive with the
+    // same tests (the Windows build under wine, through a wrapper script).
+    if (const char* other = std::getenv("ZELVO_ENGINE_UNDER_TEST"); other != nullptr && *other != '\0') path = other;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return false;
     char templ[] = "/tmp/zelvo-stderr-XXXXXX";

@@ -1,0 +1,134 @@
+// Win32 implementation of the platform layer (64-bit Windows).
+//
+// Output goes straight to the standard-output handle with WriteFile: bytes
+// leave exactly as the engine wrote them, each line ending in a bare "\n".
+// The C runtime's text mode would turn that into "\r\n"; GUIs on Windows
+// (WinBoard, Arena, Cute Chess, BanksiaGUI) split lines on "\n" and accept
+// either, so the engine writes the same bytes on every platform.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+void prepareStandardStreams() {
+    // The tools print through the C runtime; binary mode keeps their output
+    // byte-identical to the other builds' too.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::size_t readInput(char* buffer, std::size_t capacity) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return 0;
+    const DWORD wanted = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
+    DWORD got = 0;
+    // A pipe whose writer has gone fails with ERROR_BROKEN_PIPE: for the
+    // engine that is the end of input, like a read of 0 bytes.
+    if (!ReadFile(input, buffer, wanted, &got, nullptr)) return 0;
+    return got;
+}
+
+void writeOutput(const char* text, std::size_t length) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+    while (length > 0) {
+        const DWORD chunk = length > MAXDWORD ? MAXDWORD : static_cast<DWORD>(length);
+        DWORD written = 0;
+        if (!WriteFile(output, text, chunk, &written, nullptr) || written == 0)
+            return;  // the GUI went away; nothing sensible to do
+        text += written;
+        length -= written;
+    }
+}
+
+std::uint32_t milliseconds() { return timeGetTime(); }
+
+void ignoreInterrupts() {
+    // Ctrl+C (or a console control event a GUI might send) must not end the
+    // engine. A closed output pipe raises no signal on Windows: WriteFile
+    // just fails.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+}
+
+namespace {
+
+// The search recurses on the stack with its move lists and position copies;
+// give the background thread the same room a POSIX thread gets by default.
+constexpr SIZE_T ThreadStackBytes = 8u << 20;
+
+HANDLE backgroundThread = nullptr;
+ThreadEntry backgroundEntry = nullptr;
+
+DWORD WINAPI runEntry(LPVOID) {
+    backgroundEntry();
+    return 0;
+}
+
+}  // namespace
+
+bool startThread(ThreadEntry entry) {
+    if (backgroundThread != nullptr) return false;
+    backgroundEntry = entry;
+    backgroundThread =
+        CreateThread(nullptr, ThreadStackBytes, runEntry, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    return backgroundThread != nullptr;
+}
+
+bool joinThread(std::uint32_t timeoutMs) {
+    if (backgroundThread == nullptr) return true;
+    if (WaitForSingleObject(backgroundThread, timeoutMs) != WAIT_OBJECT_0) return false;
+    CloseHandle(backgroundThread);
+    backgroundThread = nullptr;
+    return true;
+}
+
+bool threadRunning() { return backgroundThread != nullptr; }
+
+namespace {
+
+// Large pages need the "lock pages in memory" right, which an administrator
+// grants per account and which the process must still enable in its token.
+// Whether the adjustment worked shows in the allocation that follows.
+void enableLockMemoryPrivilege() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+    TOKEN_PRIVILEGES privileges{};
+    if (LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &privileges.Privileges[0].Luid)) {
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    }
+    CloseHandle(token);
+}
+
+}  // namespace
+
+void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {
+    const SIZE_T largePage = GetLargePageMinimum();
+    if (largePage != 0) {
+        enableLockMemoryPrivilege();
+        const SIZE_T rounded = (bytes + largePage - 1) / largePage * largePage;
+        void* block = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
+        if (block != nullptr) {
+            hugePages = HugePages::Explicit;
+            return block;
+        }
+    }
+    // The usual case: no right to large pages. Committed pages are zero-filled
+    // on first touch, so the untouched rest of the table never becomes
+    // resident.
+    hugePages = HugePages::None;
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+# Whole-program tests of the Windows executables under wine, against a native
+# build of the same sources: the bench signature, perft, eval and the protocol
+# tests through pipes must all agree with the Linux engine.
+
+# A fresh prefix takes several seconds to create; make it once, before the
+# other tests start wine in parallel.
+add_test(NAME wine_prefix COMMAND zelvo perft 1)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix LABELS windows TIMEOUT 300
+  ENVIRONMENT "WINEPREFIX=${ZELVO_WINEPREFIX}")
+
+# Shell wrappers that start each .exe under wine, for the scripts and the
+# protocol driver that start an engine by path.
+set(ZELVO_WINE_RUN ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run.sh)
+set(ZELVO_WINE_PROGRAMS zelvo)
+if(TARGET zelvo-popcnt)
+  list(APPEND ZELVO_WINE_PROGRAMS zelvo-popcnt)
+endif()
+foreach(program IN LISTS ZELVO_WINE_PROGRAMS)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/wine/${program}
+    CONTENT "#!/bin/sh\n# ${program}.exe under wine.\nWINEPREFIX=\"\${WINEPREFIX:-${ZELVO_WINEPREFIX}}\" exec \"${ZELVO_WINE_RUN}\" \"$<TARGET_FILE:${program}>\" \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(ZELVO_WINE_ZELVO ${CMAKE_BINARY_DIR}/wine/zelvo)
+if(TARGET zelvo-popcnt)
+  set(ZELVO_WINE_POPCNT ${CMAKE_BINARY_DIR}/wine/zelvo-popcnt)
+else()
+  set(ZELVO_WINE_POPCNT -)
+endif()
+
+# The native reference: the Linux engine and the Linux protocol-test drivers,
+# built from this source tree with the host compiler.
+include(ExternalProject)
+set(ZELVO_NATIVE_DIR ${CMAKE_BINARY_DIR}/native)
+ExternalProject_Add(zelvo_native
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${ZELVO_NATIVE_DIR}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_POPCNT=OFF
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zelvo zelvo_protocol_tests zelvo_protocol_thread_tests
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON)
+
+set(ZELVO_WINE_TEST_ENV "WINEPREFIX=${ZELVO_WINEPREFIX}")
+
+# Bench: every line but the speed identical to the native engine's, in both
+# .exe builds.
+add_test(NAME windows_bench
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/compare_bench.sh
+          ${ZELVO_NATIVE_DIR}/zelvo ${ZELVO_WINE_ZELVO} ${ZELVO_WINE_POPCNT})
+set_tests_properties(windows_bench PROPERTIES LABELS "bench;windows" TIMEOUT 900
+  FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
+
+# Perft: the table's counts (the same the native tests check), and identical
+# output from the two .exe builds. Only the counts up to a few million: wine
+# starts a process per count and deeper counts add time, not coverage of the
+# platform.
+add_test(NAME windows_perft
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
+          ${ZELVO_WINE_ZELVO} ${ZELVO_WINE_POPCNT} ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 5000000)
+set_tests_properties(windows_perft PROPERTIES LABELS "perft;windows" TIMEOUT 900
+  FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
+
+# Eval: each .exe prints exactly what the native engine prints.
+add_test(NAME windows_eval
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_programs.sh
+          ${ZELVO_NATIVE_DIR}/zelvo ${ZELVO_WINE_ZELVO} ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
+set_tests_properties(windows_eval PROPERTIES LABELS "eval;windows" TIMEOUT 600
+  FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
+if(TARGET zelvo-popcnt)
+  add_test(NAME windows_eval_popcnt
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_programs.sh
+            ${ZELVO_NATIVE_DIR}/zelvo ${ZELVO_WINE_POPCNT} ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
+  set_tests_properties(windows_eval_popcnt PROPERTIES LABELS "eval;windows" TIMEOUT 600
+    FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
+endif()
+
+# The protocol tests through pipes: the native drivers start zelvo.exe under
+# wine as their engine, as a GUI starts it on Windows.
+foreach(suite zelvo_protocol_tests zelvo_protocol_thread_tests)
+  add_test(NAME windows_${suite} COMMAND ${ZELVO_NATIVE_DIR}/tests/${suite} --gtest_brief=1)
+  set_tests_properties(windows_${suite} PROPERTIES LABELS "protocol;windows" TIMEOUT 900
+    FIXTURES_REQUIRED wine_prefix
+    ENVIRONMENT "${ZELVO_WINE_TEST_ENV};ZELVO_ENGINE_UNDER_TEST=${ZELVO_WINE_ZELVO}")
+endforeach()
