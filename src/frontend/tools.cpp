@@ -8,6 +8,7 @@
 #include "frontend/commands.h"
 #include "frontend/startup.h"
 #include "movegen/perft.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "search/bench.h"
 
@@ -36,10 +37,13 @@ int runBenchCommand(int argc, char** argv) {
         depth = static_cast<int>(value);
     }
     startupInit();
+    char line[256];
+    // The table's page size weighs on the speed: say which the system gave.
+    std::snprintf(line, sizeof line, "Search memory: %s\n", searchMemoryPages());
+    writeText(line);
 
     std::uint64_t total = 0;
     const std::uint32_t start = platform::milliseconds();
-    char line[256];
     const int count = benchPositionCount();
     for (int i = 0; i < count; ++i) {
         Move move = 0;

@@ -13,6 +13,19 @@ std::uint8_t* materialTable;
 std::uint8_t* attackStorePool;
 bool searchMemoryHugePages;
 
+namespace {
+platform::HugePages searchMemoryKind = platform::HugePages::None;
+}
+
+const char* searchMemoryPages() {
+    switch (searchMemoryKind) {
+        case platform::HugePages::Explicit: return "large pages";
+        case platform::HugePages::Transparent: return "transparent huge pages";
+        case platform::HugePages::None: break;
+    }
+    return "ordinary pages";
+}
+
 void allocateSearchMemory() {
     platform::HugePages kind = platform::HugePages::None;
     auto* block = static_cast<std::uint8_t*>(platform::allocateLargeBlock(SearchMemoryBytes, kind));
@@ -22,6 +35,7 @@ void allocateSearchMemory() {
         std::exit(1);
     }
     searchMemoryHugePages = kind != platform::HugePages::None;
+    searchMemoryKind = kind;
     std::size_t offset = 0;
     pawnTable = reinterpret_cast<PawnTableEntry*>(block + offset);
     offset += PawnTableBytes;

@@ -26,6 +26,9 @@ extern EvalCacheEntry* evalCache;
 extern std::uint8_t* materialTable;
 extern std::uint8_t* attackStorePool;  // free pointer of the 2 MiB pool
 extern bool searchMemoryHugePages;
+// How the operating system gave the block: "large pages", "transparent huge
+// pages" or "ordinary pages" (printed by the bench).
+const char* searchMemoryPages();
 
 // Reserves the block once (huge pages when the system grants them) and
 // points the five tables into it. Ends the program when there is no memory.

@@ -49,26 +49,27 @@ add_test(NAME windows_bench
 set_tests_properties(windows_bench PROPERTIES LABELS "bench;windows" TIMEOUT 900
   FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
 
-# Perft: the table's counts (the same the native tests check), and identical
-# output from the two .exe builds. Only the counts up to a few million: wine
-# starts a process per count and deeper counts add time, not coverage of the
-# platform.
+# Perft: for each position of the table its deepest count up to two million
+# leaves, output identical to the native engine's. (The movegen unit tests
+# above already run the whole table in one process.)
 add_test(NAME windows_perft
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
-          ${ZELVO_WINE_ZELVO} ${ZELVO_WINE_POPCNT} ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 5000000)
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/compare_perft.sh
+          ${ZELVO_NATIVE_DIR}/zelvo ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000
+          ${ZELVO_WINE_ZELVO} ${ZELVO_WINE_POPCNT})
 set_tests_properties(windows_perft PROPERTIES LABELS "perft;windows" TIMEOUT 900
   FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
 
-# Eval: each .exe prints exactly what the native engine prints.
+# Eval: each .exe prints exactly what the native engine prints, and answers
+# a malformed FEN as it does.
 add_test(NAME windows_eval
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_programs.sh
-          ${ZELVO_NATIVE_DIR}/zelvo ${ZELVO_WINE_ZELVO} ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
+          ${ZELVO_WINE_ZELVO} ${ZELVO_NATIVE_DIR}/zelvo ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
 set_tests_properties(windows_eval PROPERTIES LABELS "eval;windows" TIMEOUT 600
   FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
 if(TARGET zelvo-popcnt)
   add_test(NAME windows_eval_popcnt
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_programs.sh
-            ${ZELVO_NATIVE_DIR}/zelvo ${ZELVO_WINE_POPCNT} ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
+            ${ZELVO_WINE_POPCNT} ${ZELVO_NATIVE_DIR}/zelvo ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
   set_tests_properties(windows_eval_popcnt PROPERTIES LABELS "eval;windows" TIMEOUT 600
     FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
 endif()
