@@ -2,9 +2,13 @@
 # The whole test suite: release engines (unit tests, both-build comparisons,
 # protocol tests and a short xboard match), then the same unit and protocol
 # tests under AddressSanitizer + UndefinedBehaviorSanitizer with assertions
-# on, then the pondering/analysis tests under ThreadSanitizer.
+# on, then the pondering/analysis tests under ThreadSanitizer, then the
+# Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 cmake --workflow --preset test-release
 cmake --workflow --preset test-asan
 cmake --workflow --preset test-tsan
+# Windows executables cross-built with MinGW-w64, tested under wine against a
+# native build (bench signature, perft, eval, unit and protocol tests).
+cmake --workflow --preset test-windows

@@ -188,3 +188,19 @@ TEST_F(Protocol, StLimitsTheMoveTime) {
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
 }
+
+TEST_F(Protocol, OutputClosedByTheGuiDoesNotEndTheEngine) {
+    // A GUI that stops reading must not kill the engine in the middle of a
+    // line: its writes fail quietly and it still ends on "quit".
+    send(engine, "xboard\n");
+    ASSERT_NE(waitForLine(engine, startingWith("Zelvo")), "");
+    close(engine.fromEngine);
+    engine.fromEngine = -1;
+    send(engine, std::string(fastClock) + "new\ngo\n");
+    // A separate block, so the search (thinking lines, then the move line)
+    // writes into the closed pipe before "quit" is read.
+    usleep(300000);
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    expectCleanStderr();
+}
