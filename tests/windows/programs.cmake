@@ -82,3 +82,9 @@ foreach(suite zelvo_protocol_tests zelvo_protocol_thread_tests)
     FIXTURES_REQUIRED wine_prefix
     ENVIRONMENT "${ZELVO_WINE_TEST_ENV};ZELVO_ENGINE_UNDER_TEST=${ZELVO_WINE_ZELVO}")
 endforeach()
+
+# The delivery zip, as `cpack` makes it from this build.
+find_program(ZELVO_MINGW_OBJDUMP NAMES ${ZELVO_MINGW_TRIPLET}-objdump objdump)
+add_test(NAME windows_package
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_package.sh ${CMAKE_BINARY_DIR} ${ZELVO_MINGW_OBJDUMP})
+set_tests_properties(windows_package PROPERTIES LABELS windows TIMEOUT 300)
