@@ -35,6 +35,11 @@ bool startThread(ThreadEntry entry);
 bool joinThread(std::uint32_t timeoutMs);
 bool threadRunning();
 
+// Memory aligned to `alignment` (a power of two, multiple of the pointer
+// size); nullptr when there is none. Released only with freeAligned.
+void* allocateAligned(std::size_t alignment, std::size_t bytes);
+void freeAligned(void* block);
+
 // One large zero-or-garbage block, huge pages when the OS grants them.
 // Never released. `hugePages` tells how it was obtained.
 enum class HugePages { Explicit, Transparent, None };

@@ -96,6 +96,12 @@ bool joinThread(std::uint32_t timeoutMs) {
 
 bool threadRunning() { return backgroundThread.joinable(); }
 
+void* allocateAligned(std::size_t alignment, std::size_t bytes) {
+    return std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
+}
+
+void freeAligned(void* block) { std::free(block); }
+
 void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {
     constexpr std::size_t HugePage = 2u << 20;
     std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;

@@ -13,8 +13,10 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -93,6 +95,11 @@ bool joinThread(std::uint32_t timeoutMs) {
 }
 
 bool threadRunning() { return backgroundThread != nullptr; }
+
+// The C runtime here has no aligned_alloc; its own pair does the same.
+void* allocateAligned(std::size_t alignment, std::size_t bytes) { return _aligned_malloc(bytes, alignment); }
+
+void freeAligned(void* block) { _aligned_free(block); }
 
 namespace {
 

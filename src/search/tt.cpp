@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
+
 std::uint64_t hashSlotMask = HashSlotMask;
 
 namespace {
@@ -38,11 +40,11 @@ std::size_t resizeTranspositionTable(std::size_t megabytes) {
     HashEntry* own = nullptr;
     if (entries > TranspositionEntries) {
         const std::size_t bytes = (entries * sizeof(HashEntry) + 4095) & ~std::size_t{4095};
-        own = static_cast<HashEntry*>(std::aligned_alloc(4096, bytes));
+        own = static_cast<HashEntry*>(platform::allocateAligned(4096, bytes));
         if (own == nullptr) return transpositionTableMegabytes();
         table = own;
     }
-    std::free(ownTable);
+    platform::freeAligned(ownTable);
     ownTable = own;
     transpositionTable = table;
     hashSlotMask = slots - 1;

@@ -35,7 +35,7 @@ ExternalProject_Add(zelvo_native
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${ZELVO_NATIVE_DIR}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_POPCNT=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zelvo zelvo_protocol_tests zelvo_protocol_thread_tests
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zelvo zelvo_protocol_tests zelvo_protocol_thread_tests zelvo_uci_protocol_tests
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
@@ -76,7 +76,7 @@ endif()
 
 # The protocol tests through pipes: the native drivers start zelvo.exe under
 # wine as their engine, as a GUI starts it on Windows.
-foreach(suite zelvo_protocol_tests zelvo_protocol_thread_tests)
+foreach(suite zelvo_protocol_tests zelvo_protocol_thread_tests zelvo_uci_protocol_tests)
   add_test(NAME windows_${suite} COMMAND ${ZELVO_NATIVE_DIR}/tests/${suite} --gtest_brief=1)
   set_tests_properties(windows_${suite} PROPERTIES LABELS "protocol;windows" TIMEOUT 900
     FIXTURES_REQUIRED wine_prefix
