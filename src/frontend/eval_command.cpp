@@ -7,6 +7,7 @@
 #include "eval/trace.h"
 #include "frontend/commands.h"
 #include "frontend/startup.h"
+#include "position/game.h"
 #include "position/position.h"
 #include "platform/memory.h"
 
@@ -32,6 +33,13 @@ int runEvalCommand(int argc, char** argv) {
     static Position pos;
     if (!parseFen(pos, fen.c_str())) {
         std::fprintf(stderr, "eval: malformed FEN: %s\n", fen.c_str());
+        return 2;
+    }
+    // A king left in check is still a position to look at (the mate probe
+    // is shown on such set-ups); a pawn on its first or last rank is not:
+    // the pawn terms index their tables by the square in front of it.
+    if (const SetupFault fault = setupFault(pos); fault == SetupFault::PawnOnBackRank) {
+        std::fprintf(stderr, "eval: illegal position: %s\n", setupFaultText(fault));
         return 2;
     }
 

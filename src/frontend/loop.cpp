@@ -129,10 +129,15 @@ void commandSetboard(FrontEndState& state, Cursor& cur) {
     std::memset(fen + length, 0, 16);
 
     stopAndJoinBackground();
-    if (!parseFen(fen)) {
+    // A set-up the engine cannot play from (a king in reach of capture, a
+    // pawn on its first or last rank) is refused like a broken one: the game
+    // goes on from the position it had.
+    Position pos;
+    if (!parseFen(pos, fen) || setupFault(pos) != SetupFault::None) {
         writeLine("tellusererror Illegal position\n");
         return;
     }
+    currentPosition = pos;
     clearTranspositionTable();
     clearPawnTable();
     appendGameKey(state, sideNeutralKey(currentPosition));

@@ -10,3 +10,15 @@ int isGeneratedMove(const Position& pos, Square from, Square to);
 // A move received from the GUI may be played: it is generated and, for a
 // king move, does not land on an attacked square.
 bool isLegalMove(const Position& pos, Square from, Square to);
+
+// Why a well-formed placement still cannot be played from, if it cannot.
+// The one check for every way in (setboard, perft, eval): the move
+// generators, make-move and the evaluation assume none of these.
+enum class SetupFault {
+    None,
+    SideNotToMoveInCheck,  // its king could be taken (touching kings included)
+    PawnOnBackRank,        // a pawn on the first or last rank
+};
+SetupFault setupFault(const Position& pos);
+// A short description of the fault, for tool messages ("" for None).
+const char* setupFaultText(SetupFault fault);

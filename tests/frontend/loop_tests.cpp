@@ -306,6 +306,10 @@ TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
         "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",  // no black king
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w - - 0 1",  // no white king
         "",
+        // Well formed, but the search could not be run on them:
+        "8/4k3/8/8/4P3/8/8/K6p w - - 0 1",  // a black pawn on h1
+        "5k2/8/8/8/8/8/8/4KR w - - 0 1",    // black, not to move, in check
+        "8/8/8/3kK3/8/8/8/8 b - - 0 1",     // touching kings
     };
     commands("e2e4\n");
     for (const char* fen : fens) {

@@ -88,3 +88,27 @@ INSTANTIATE_TEST_SUITE_P(
         LegalCase{"a promotion", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", "a7a8", true}));
 
 }  // namespace
+
+// The set-up check shared by setboard, perft and eval.
+TEST(SetupFault, NamesWhatCannotBePlayedFrom) {
+    struct Case {
+        const char* fen;
+        SetupFault expected;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", SetupFault::None},
+        {"4k3/8/8/8/8/8/8/4K2R b K - 0 1", SetupFault::None},             // the side to move in check
+        {"5k2/8/8/8/8/8/8/4KR w - - 0 1", SetupFault::SideNotToMoveInCheck},  // black is attacked, white to move
+        {"4k3/8/8/8/8/3n4/8/4K3 b - - 0 1", SetupFault::SideNotToMoveInCheck},  // knight check, black to move
+        {"8/8/8/3kK3/8/8/8/8 w - - 0 1", SetupFault::SideNotToMoveInCheck},     // touching kings
+        {"8/8/8/8/8/8/8/kK6 b - - 0 1", SetupFault::SideNotToMoveInCheck},
+        {"8/4k3/8/8/4P3/8/8/K6p w - - 0 1", SetupFault::PawnOnBackRank},  // black pawn on h1
+        {"3Pk3/8/8/8/8/8/8/4K3 b - - 0 1", SetupFault::PawnOnBackRank},   // white pawn on d8
+        {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", SetupFault::PawnOnBackRank},   // white pawn on a1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EXPECT_EQ(setupFault(fromFen(c.fen)), c.expected);
+        EXPECT_EQ(*setupFaultText(c.expected) == '\0', c.expected == SetupFault::None);
+    }
+}

@@ -118,6 +118,24 @@ TEST_F(Protocol, BrokenSetboardIsRefused) {
     expectCleanStderr();
 }
 
+TEST_F(Protocol, ImpossibleSetupsAreRefusedAndTheGameGoesOn) {
+    // Searching either of these once read past a table (a pawn on h1) or made
+    // a move from an empty square after taking a king.
+    const char* const fens[] = {"8/4k3/8/8/4P3/8/8/K6p w - - 0 1", "5k2/8/8/8/8/8/8/4KR w - - 0 1"};
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        send(engine, std::string(fastClock) + "new\nforce\nsetboard " + fen + "\n");
+        EXPECT_EQ(waitForLine(engine, startingWith("tellusererror")), "tellusererror Illegal position");
+        // Still the initial position: white's reply to go starts on rank 1 or 2.
+        send(engine, "go\n");
+        std::string move = waitForLine(engine, startingWith("move "));
+        EXPECT_TRUE(move.size() == 9 && (move[6] == '1' || move[6] == '2')) << move;
+    }
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    expectCleanStderr();
+}
+
 TEST_F(Protocol, InterruptSignalIsIgnored) {
     // xboard interrupts the engine before most commands.
     send(engine, "xboard\n");
