@@ -449,19 +449,94 @@ BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n) 
     return BlockResult::Continue;
 }
 
-int runCommandLoop() {
-    static FrontEndState state;
-    static char block[InputBlockBytes];
+char* readSpace(LineAssembler& in, std::size_t& capacity) {
+    capacity = InputBlockBytes - 1 - in.pending;
+    return in.block + in.pending;
+}
+
+std::size_t takeLines(LineAssembler& in, std::size_t n) {
+    char* fresh = in.block + in.pending;
+    if (in.discarding) {
+        // Still inside an over-long line: drop up to its line end.
+        std::size_t i = 0;
+        while (i < n && !isLineEnd(fresh[i])) ++i;
+        if (i == n) {
+            in.ready = in.total = 0;
+            return 0;
+        }
+        in.discarding = false;
+        ++i;
+        std::memmove(fresh, fresh + i, n - i);
+        n -= i;
+    }
+    in.total = in.pending + n;
+    std::size_t ready = in.total;
+    while (ready > 0 && !isLineEnd(in.block[ready - 1])) --ready;
+    if (ready == 0 && in.total == InputBlockBytes - 1) {
+        // One line fills the whole block and has not ended yet.
+        in.discarding = true;
+        in.pending = in.ready = in.total = 0;
+        return 0;
+    }
+    if (ready == 0) {
+        // Only the start of a line so far: wait for the rest.
+        in.pending = in.total;
+        in.total = 0;
+        return 0;
+    }
+    in.ready = ready;
+    in.savedByte = in.block[ready];
+    in.block[ready] = '\0';
+    return ready;
+}
+
+void keepRest(LineAssembler& in) {
+    in.block[in.ready] = in.savedByte;
+    in.pending = in.total - in.ready;
+    std::memmove(in.block, in.block + in.ready, in.pending);
+    in.ready = in.total = 0;
+}
+
+std::size_t takeLastLine(LineAssembler& in) {
+    if (in.discarding || in.pending == 0) return 0;
+    in.ready = in.total = in.pending;
+    in.pending = 0;
+    in.block[in.ready] = '\0';
+    return in.ready;
+}
+
+int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read) {
     for (;;) {
-        std::size_t n = platform::readInput(block, InputBlockBytes - 1);
+        std::size_t capacity = 0;
+        char* space = readSpace(in, capacity);
+        const std::size_t n = read(space, capacity);
         if (n == 0) {
-            // End of input: nobody is listening any more.
+            // End of input: nobody is listening any more. A last line without
+            // its line end is still obeyed.
+            if (const std::size_t last = takeLastLine(in); last > 0) {
+                const BlockResult result = handleBlock(state, in.block, last);
+                if (result == BlockResult::Quit) return 0;
+                if (result == BlockResult::Uci) return runUciLoop(in.block + state.uciStart, last - state.uciStart);
+            }
             stopAndJoinBackground();
             return 0;
         }
-        block[n] = '\0';
-        const BlockResult result = handleBlock(state, block, n);
-        if (result == BlockResult::Quit) return 0;
-        if (result == BlockResult::Uci) return runUciLoop(block + state.uciStart, n - state.uciStart);
+        if (const std::size_t ready = takeLines(in, n); ready > 0) {
+            const BlockResult result = handleBlock(state, in.block, ready);
+            if (result == BlockResult::Quit) return 0;
+            if (result == BlockResult::Uci) {
+                // The UCI dialogue takes over with everything read after
+                // "uci", an unfinished last line included.
+                in.block[in.ready] = in.savedByte;
+                return runUciLoop(in.block + state.uciStart, in.total - state.uciStart);
+            }
+            keepRest(in);
+        }
     }
+}
+
+int runCommandLoop() {
+    static FrontEndState state;
+    static LineAssembler in;
+    return runCommandLoop(state, in, platform::readInput);
 }

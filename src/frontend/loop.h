@@ -88,8 +88,37 @@ void endOfBlock(FrontEndState& state);
 // Both of the above, as the loop does for each read.
 BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n);
 
-// Reads standard input block by block until "quit" or the end of input.
-// Returns the process exit code (0).
+// Gathers reads into whole lines. A read may stop in the middle of a line (a
+// fast GUI's burst fills the block, or a pipe hands over a line in pieces):
+// the unfinished line is kept at the start of the block and handled whole
+// with the next read. A line that does not fit in the block even with
+// nothing before it is dropped whole, up to and including its line end;
+// none of it is read as commands, and the lines after it are handled as
+// usual.
+struct LineAssembler {
+    char block[InputBlockBytes];
+    std::size_t pending = 0;  // bytes of an unfinished line at block[0, pending)
+    std::size_t ready = 0;    // bytes handed out by takeLines, zero-terminated
+    std::size_t total = 0;    // bytes in the block, the handed-out ones included
+    char savedByte = 0;       // the byte the terminating zero covers
+    bool discarding = false;  // inside a line longer than the block
+};
+// Where the next read goes: `capacity` bytes from the returned pointer.
+char* readSpace(LineAssembler& in, std::size_t& capacity);
+// After a read of `n` bytes into readSpace: returns how many bytes of whole
+// lines now start the block (block[that] is a zero byte), 0 for none. A
+// block that ends at a line end is handed out whole.
+std::size_t takeLines(LineAssembler& in, std::size_t n);
+// After the lines from takeLines were handled: keeps the unfinished rest.
+void keepRest(LineAssembler& in);
+// At the end of input: hands out an unfinished last line (0 if none).
+std::size_t takeLastLine(LineAssembler& in);
+
+// Reads with `read` until "quit" or the end of input (a read of 0 bytes);
+// returns the process exit code (0). `read` behaves as platform::readInput.
+using InputReader = std::size_t (*)(char* buffer, std::size_t capacity);
+int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read);
+// The engine's loop over standard input.
 int runCommandLoop();
 
 // Appends a side-neutral key to the game record, dropping the oldest key when
