@@ -17,7 +17,8 @@ void prepareStandardStreams();
 std::size_t readInput(char* buffer, std::size_t capacity);
 
 // Writes a whole line (or any text) to standard output in one call, so lines
-// of the two threads never interleave.
+// of the two threads never interleave. When the reader has closed standard
+// output the process ends at once with exit code 0.
 void writeOutput(const char* text, std::size_t length);
 
 // Milliseconds from an arbitrary origin, wrapping at 2^32 like the engine's

@@ -31,7 +31,11 @@ void writeOutput(const char* text, std::size_t length) {
         ssize_t n = ::write(STDOUT_FILENO, text, length);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;  // the GUI went away; nothing sensible to do
+            // The GUI closed our output: no move or answer can reach anyone
+            // any more, so the engine ends here instead of searching and
+            // waiting on for nobody. Nothing is held that needs closing.
+            if (errno == EPIPE) std::_Exit(0);
+            return;
         }
         text += n;
         length -= static_cast<std::size_t>(n);

@@ -35,6 +35,15 @@ std::size_t scriptedRead(char* buffer, std::size_t capacity) {
 class InputLines : public FrontEndTest {
 protected:
     std::unique_ptr<LineAssembler> in = std::make_unique<LineAssembler>();
+    std::string feature;  // the answer to "protover 2", taken whole
+
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        commands("protover 2\n");
+        feature = output();
+        resetFrontEnd(state);
+        frontendtest::capturedOutput().clear();
+    }
 
     // Runs the loop over `reads`; returns its exit code.
     int run(std::initializer_list<std::string> reads) {
@@ -51,7 +60,6 @@ protected:
 };
 
 const std::string greeting = "Zelvo 1.1 started sucessfully\n";
-const std::string feature = "feature setboard=1\n";
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,9 @@ struct EngineProcess {
     int status = 0;
 };
 
-inline bool startEngine(EngineProcess& engine, const char* path) {
+// `addressSpace` bytes, when not 0, limit the engine's address space (as
+// `ulimit -v` does).
+inline bool startEngine(EngineProcess& engine, const char* path, rlim_t addressSpace = 0) {
     // ZELVO_ENGINE_UNDER_TEST names another engine program to drive with the
     // same tests (the Windows build under wine, through a wrapper script).
     if (const char* other = std::getenv("ZELVO_ENGINE_UNDER_TEST"); other != nullptr && *other != '\0') path = other;
@@ -59,6 +62,10 @@ inline bool startEngine(EngineProcess& engine, const char* path) {
         close(out[0]);
         close(out[1]);
         close(err);
+        if (addressSpace != 0) {
+            rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         execl(path, path, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -189,6 +189,44 @@ TEST_F(Protocol, Protocol2OpeningPingAndDepthLimit) {
     expectCleanStderr();
 }
 
+TEST_F(Protocol, BurstOfLinesCutsNoCommand) {
+    // 3000 lines of 7 bytes in one write: the reads stop in the middle of
+    // lines, and every line is still obeyed once.
+    const int lines = 3000;
+    std::string burst;
+    for (int i = 0; i < lines; ++i) burst += "xboard\n";
+    send(engine, burst + "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    int features = 0;
+    for (const std::string& line : engine.lines) {
+        EXPECT_EQ(line, "Zelvo 1.1 started sucessfully");
+        features += line == "Zelvo 1.1 started sucessfully";
+    }
+    EXPECT_EQ(features, lines);
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, OverlongLineIsDroppedAndTheNextCommandsAreObeyed) {
+    std::string longLine;
+    while (longLine.size() < 40000) longLine += "ping 7 ";
+    send(engine, "xboard\n" + longLine + "\nxboard\nquit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    const std::string greeting = "Zelvo 1.1 started sucessfully";
+    EXPECT_EQ(engine.lines, (std::vector<std::string>{greeting, greeting}));
+    expectCleanStderr();
+}
+
+TEST_F(Protocol, OutputClosedDuringTheEnginesOwnSearchEndsTheEngine) {
+    // The GUI closes our output and keeps our input open: the engine must
+    // not search on and then wait for ever.
+    send(engine, "level 40 5 0\ntime 30000\nnew\ngo\n");
+    ASSERT_NE(waitForLine(engine, thinking()), "");
+    close(engine.fromEngine);
+    engine.fromEngine = -1;
+    EXPECT_EQ(waitExit(engine), 0);
+    expectCleanStderr();
+}
+
 // "st 1" with an hour on the clock: every thinking line of the move comes
 // within the second (the clock alone would allow a minute and more).
 TEST_F(Protocol, StLimitsTheMoveTime) {
@@ -207,9 +245,10 @@ TEST_F(Protocol, StLimitsTheMoveTime) {
     EXPECT_EQ(waitExit(engine), 0);
 }
 
-TEST_F(Protocol, OutputClosedByTheGuiDoesNotEndTheEngine) {
-    // A GUI that stops reading must not kill the engine in the middle of a
-    // line: its writes fail quietly and it still ends on "quit".
+TEST_F(Protocol, OutputClosedBeforeTheSearchEndsTheEngineCleanly) {
+    // A GUI that stops reading before the engine's move: the first failed
+    // write ends the engine with exit code 0, never through a broken-pipe
+    // signal, and the "quit" that follows finds nothing left to do.
     send(engine, "xboard\n");
     ASSERT_NE(waitForLine(engine, startingWith("Zelvo")), "");
     close(engine.fromEngine);
@@ -221,4 +260,27 @@ TEST_F(Protocol, OutputClosedByTheGuiDoesNotEndTheEngine) {
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
     expectCleanStderr();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZELVO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZELVO_SANITIZED 1
+#endif
+#endif
+
+TEST(ProtocolMemory, NoRoomForTheSearchTablesIsToldAndEnds) {
+#ifdef ZELVO_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit leaves";
+#else
+    // 100 MB of address space: enough to start, not for the tables (about
+    // 138 MiB), as `ulimit -v 100000` would leave.
+    EngineProcess engine;
+    ASSERT_TRUE(startEngine(engine, ZELVO_EXE, rlim_t{100000} * 1024));
+    send(engine, "xboard\n");
+    EXPECT_EQ(waitExit(engine), 1);
+    EXPECT_EQ(engine.lines, std::vector<std::string>{"tellusererror Not enough memory for the search tables"});
+    finishEngine(engine);
+#endif
 }

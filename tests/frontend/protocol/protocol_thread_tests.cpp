@@ -178,3 +178,13 @@ TEST_F(ProtocolThreads, EndOfInputDuringAnalysisExitsZero) {
     closeInput(engine);
     EXPECT_EQ(waitExit(engine), 0);
 }
+
+TEST_F(ProtocolThreads, OutputClosedDuringAnalysisEndsTheEngine) {
+    // The GUI stops listening but keeps our input open: the analysis would
+    // otherwise run for ever.
+    send(engine, "new\nanalyze\n");
+    ASSERT_NE(waitForLine(engine, thinking()), "");
+    close(engine.fromEngine);
+    engine.fromEngine = -1;
+    EXPECT_EQ(waitExit(engine), 0);
+}
