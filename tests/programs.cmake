@@ -63,12 +63,14 @@ endif()
 
 # ------------------------------------------------------------------ search
 # The bench node count is the search's signature: the same in two runs in a
-# row and in both builds. Optimised builds run the default bench; the others
-# a shallower one so the unoptimised and sanitizer runs stay short.
+# row, in both builds, and equal to the number pinned in
+# search/bench_signature.txt. Optimised builds run the default bench; the
+# others a shallower one (depth 6, also pinned) so the unoptimised and
+# sanitizer runs stay short.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   set(ZELVO_BENCH_TEST_DEPTH "")
 else()
-  set(ZELVO_BENCH_TEST_DEPTH 5)
+  set(ZELVO_BENCH_TEST_DEPTH 6)
 endif()
 if(TARGET zelvo-popcnt)
   add_test(NAME bench_signature
@@ -80,6 +82,13 @@ else()
             $<TARGET_FILE:zelvo> - ${ZELVO_BENCH_TEST_DEPTH})
 endif()
 set_tests_properties(bench_signature PROPERTIES LABELS "bench" TIMEOUT 900)
+# The optimised builds check the shallow pinned count too, so every build
+# is held to one number.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_test(NAME bench_signature_shallow
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/bench_signature.sh $<TARGET_FILE:zelvo> - 6)
+  set_tests_properties(bench_signature_shallow PROPERTIES LABELS "bench" TIMEOUT 900)
+endif()
 
 # -------------------------------------------------------------- evaluation
 # `zelvo eval` over a table of positions: well-formed output everywhere,

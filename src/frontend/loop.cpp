@@ -22,8 +22,13 @@ std::uint64_t gameRepetitionKeys[GameRepetitionSlots];
 SearchWorker engineWorker;
 SearchControl engineControl;
 
+int frontEndDepthLimit = 31;
+std::uint64_t frontEndNodeBudget = 0;
+
 SearchLimits engineLimits(int mode, std::uint32_t movesToGo, std::uint32_t clockTime) {
     SearchLimits limits;
+    limits.maxDepth = frontEndDepthLimit;
+    limits.nodeBudget = frontEndNodeBudget;
     limits.mode = mode;
     limits.movesToGo = movesToGo;
     limits.clockTime = clockTime;

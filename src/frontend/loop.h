@@ -46,6 +46,13 @@ struct FrontEndState {
     std::size_t uciStart = 0;         // where the UCI dialogue begins in the block
 };
 
+// Deepest iteration and node budget of the front end's searches (its own
+// moves, pondering and analysis): the search's own limit and no budget in the
+// engine. Tests and the fuzzing harness lower them so that every search is
+// short.
+extern int frontEndDepthLimit;
+extern std::uint64_t frontEndNodeBudget;
+
 // Front-end values shared with the rest of the engine.
 extern std::uint32_t largestClock;  // largest "time" value so far (centiseconds)
 extern std::uint32_t plyParity;     // counts force-mode moves in pairs

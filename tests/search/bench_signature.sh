@@ -1,11 +1,13 @@
 #!/bin/bash
 # The bench's node count is the search's signature: two runs in a row, and the
-# portable and popcount builds, must print the same "Nodes searched".
+# portable and popcount builds, must print the same "Nodes searched", and it
+# must be the number pinned in bench_signature.txt beside this script.
 # usage: bench_signature.sh ZELVO [ZELVO_POPCNT|-] [DEPTH]
 set -u
 engine=$1
 popcnt=${2:--}
 depth=${3:-}
+pinned_file="$(dirname "$0")/bench_signature.txt"
 
 run() {
     local out
@@ -21,9 +23,16 @@ run() {
     echo "${searched#Nodes searched: }"
 }
 
+label="Bench${depth:+ $depth}"
+pinned=$(sed -n "s/^$label: \([0-9][0-9]*\)\$/\1/p" "$pinned_file")
+if [[ -z $pinned ]]; then
+    echo "FAIL: no '$label: N' line in $pinned_file" >&2
+    exit 1
+fi
+
 first=$(run "$engine") || exit 1
 second=$(run "$engine") || exit 1
-echo "zelvo bench${depth:+ $depth}: $first, then $second"
+echo "zelvo bench${depth:+ $depth}: $first, then $second (pinned: $pinned)"
 if [[ $first != "$second" ]]; then
     echo "FAIL: two runs in a row differ" >&2
     exit 1
@@ -35,5 +44,10 @@ if [[ $popcnt != - ]]; then
         echo "FAIL: the popcount build searches differently" >&2
         exit 1
     fi
+fi
+if [[ $first != "$pinned" ]]; then
+    echo "FAIL: the search's signature changed: $first nodes, $pinned pinned in bench_signature.txt" >&2
+    echo "(a change meant to alter the search updates the file and says so in its message)" >&2
+    exit 1
 fi
 echo "bench signature $first"
