@@ -13,15 +13,15 @@
 
 namespace {
 
-void printRow(const char* name, int middle, int end, int extra) {
-    std::printf("%-26s %7d %7d %7d\n", name, middle, end, extra);
+void printRow(std::FILE* out, const char* name, int middle, int end, int extra) {
+    std::fprintf(out, "%-26s %7d %7d %7d\n", name, middle, end, extra);
 }
 
 }  // namespace
 
 // zelvo eval [FEN fields...]: the breakdown is in white's view; the last line
 // is the score from the side to move's view.
-int runEvalCommand(int argc, char** argv) {
+int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::string fen;
     for (int i = 2; i < argc; ++i) {
         if (!fen.empty()) fen += ' ';
@@ -29,17 +29,16 @@ int runEvalCommand(int argc, char** argv) {
     }
     if (fen.empty()) fen = initialFen;
 
-    startupInit();
     static Position pos;
     if (!parseFen(pos, fen.c_str())) {
-        std::fprintf(stderr, "eval: malformed FEN: %s\n", fen.c_str());
+        std::fprintf(err, "eval: malformed FEN: %s\n", fen.c_str());
         return 2;
     }
     // A king left in check is still a position to look at (the mate probe
     // is shown on such set-ups); a pawn on its first or last rank is not:
     // the pawn terms index their tables by the square in front of it.
     if (const SetupFault fault = setupFault(pos); fault == SetupFault::PawnOnBackRank) {
-        std::fprintf(stderr, "eval: illegal position: %s\n", setupFaultText(fault));
+        std::fprintf(err, "eval: illegal position: %s\n", setupFaultText(fault));
         return 2;
     }
 
@@ -56,24 +55,29 @@ int runEvalCommand(int argc, char** argv) {
 
     char text[100];
     writeFen(pos, text);
-    std::printf("Position: %s\n", text);
+    std::fprintf(out, "Position: %s\n", text);
     if (trace.mateProbe) {
-        std::printf("The side to move mates in one with its queen.\n");
-        std::printf("Evaluation: %d\n", score);
+        std::fprintf(out, "The side to move mates in one with its queen.\n");
+        std::fprintf(out, "Evaluation: %d\n", score);
         return 0;
     }
 
-    std::printf("%-26s %7s %7s %7s\n", "Terms (white's view)", "middle", "end", "extra");
+    std::fprintf(out, "%-26s %7s %7s %7s\n", "Terms (white's view)", "middle", "end", "extra");
     for (int t = 0; t < TermCount; ++t)
-        printRow(evalTermNames[t], trace.terms[t].middle, trace.terms[t].end, trace.terms[t].extra);
-    printRow("piece-square sums", trace.psqMiddle, trace.psqEnd, 0);
-    printRow("sums", trace.middleTotal, trace.endTotal, trace.extraTotal);
-    std::printf("Attack units on the white king: %d (black attack material %d)\n", trace.unitsOnWhiteKing,
+        printRow(out, evalTermNames[t], trace.terms[t].middle, trace.terms[t].end, trace.terms[t].extra);
+    printRow(out, "piece-square sums", trace.psqMiddle, trace.psqEnd, 0);
+    printRow(out, "sums", trace.middleTotal, trace.endTotal, trace.extraTotal);
+    std::fprintf(out, "Attack units on the white king: %d (black attack material %d)\n", trace.unitsOnWhiteKing,
                 trace.materialBlack);
-    std::printf("Attack units on the black king: %d (white attack material %d)\n", trace.unitsOnBlackKing,
+    std::fprintf(out, "Attack units on the black king: %d (white attack material %d)\n", trace.unitsOnBlackKing,
                 trace.materialWhite);
-    std::printf("Phase: material index %d, endgame weight %.4f\n", trace.materialIndex, trace.endgameWeight);
-    std::printf("Blended total in white's view: %d\n", trace.blended);
-    std::printf("Evaluation: %d\n", score);
+    std::fprintf(out, "Phase: material index %d, endgame weight %.4f\n", trace.materialIndex, trace.endgameWeight);
+    std::fprintf(out, "Blended total in white's view: %d\n", trace.blended);
+    std::fprintf(out, "Evaluation: %d\n", score);
     return 0;
+}
+
+int runEvalCommand(int argc, char** argv) {
+    startupInit();
+    return evalCommand(argc, argv, stdout, stderr);
 }

@@ -27,14 +27,9 @@ int runPerftCommand(int argc, char** argv) {
 // each, then the total node count (the search's signature) and the speed.
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
-    if (argc > 2) {
-        char* end = nullptr;
-        long value = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || value < 1 || value > 31) {
-            writeText("usage: bench [DEPTH 1..31]\n");
-            return 1;
-        }
-        depth = static_cast<int>(value);
+    if (!parseBenchDepth(argc, argv, depth)) {
+        writeText("usage: bench [DEPTH 1..31]\n");
+        return 1;
     }
     startupInit();
     char line[256];

@@ -88,12 +88,11 @@ std::uint64_t perft(Position& pos, int depth) {
     return countLeaves(pos, depth);
 }
 
-int perftCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    int depth = 0;
+bool parsePerftArguments(int argc, char** argv, int& depth, Position& pos, std::FILE* err) {
     if (argc < 3 || !parseDepth(argv[2], depth)) {
         std::fprintf(err, "usage: %s perft DEPTH [FEN] (DEPTH 0 to %d)\n", argc > 0 ? argv[0] : "zelvo",
                      MaxPerftDepth);
-        return 2;
+        return false;
     }
     // The FEN fields arrive as separate arguments or as one; join them.
     char fen[512];
@@ -103,7 +102,7 @@ int perftCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
         const std::size_t part = std::strlen(argv[i]);
         if (length + part + 2 > sizeof fen) {
             std::fprintf(err, "FEN too long\n");
-            return 2;
+            return false;
         }
         if (length) fen[length++] = ' ';
         std::memcpy(fen + length, argv[i], part);
@@ -111,15 +110,21 @@ int perftCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
         fen[length] = '\0';
     }
 
-    Position pos;
     if (!parseFen(pos, argc > 3 ? fen : initialFen)) {
         std::fprintf(err, "Illegal FEN: %s\n", fen);
-        return 2;
+        return false;
     }
     if (const SetupFault fault = setupFault(pos); fault != SetupFault::None) {
         std::fprintf(err, "Illegal position: %s\n", setupFaultText(fault));
-        return 2;
+        return false;
     }
+    return true;
+}
+
+int perftCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    int depth = 0;
+    Position pos;
+    if (!parsePerftArguments(argc, argv, depth, pos, err)) return 2;
 
     Move list[MaxMoves];
     std::uint64_t total = 0;

@@ -16,6 +16,11 @@ std::uint64_t perft(Position& pos, int depth);
 // `list` needs MaxMoves entries.
 unsigned legalMoves(Position& pos, Move* list);
 
+// The perft command's arguments: DEPTH into `depth`, the FEN (default the
+// initial position) into `pos`. False, with a message on `err`, for a bad
+// depth, a malformed FEN or a set-up that cannot be played from.
+bool parsePerftArguments(int argc, char** argv, int& depth, Position& pos, std::FILE* err);
+
 // The perft command on tables already built: argv as for runPerftCommand.
 // Root moves as "e2e4: 20", an empty line, then "Nodes searched: N".
 // Returns the process exit code (2 for bad arguments or FEN).

@@ -76,3 +76,14 @@ std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
     score = result.score;
     return worker.nodeCount;
 }
+
+bool parseBenchDepth(int argc, char** argv, int& depth) {
+    depth = DefaultBenchDepth;
+    if (argc > 2) {
+        char* end = nullptr;
+        long value = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || value < 1 || value > 31) return false;
+        depth = static_cast<int>(value);
+    }
+    return true;
+}

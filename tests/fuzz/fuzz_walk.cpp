@@ -1,0 +1,87 @@
+// Fuzzing harness: a FEN set-up (the first line of the input), then a walk of
+// legal moves chosen by the following bytes, with make/unmake checked
+// against a from-scratch recomputation of the whole position after every
+// step, and isLegalMove checked against the generated move list.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "frontend/startup.h"
+#include "movegen/movegen.h"
+#include "movegen/perft.h"
+#include "position/game.h"
+#include "position/position.h"
+
+namespace {
+
+[[noreturn]] void fail() { __builtin_trap(); }
+
+bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
+
+bool inList(const Move* list, unsigned count, Move move) {
+    for (unsigned i = 0; i < count; ++i)
+        if (list[i] == move) return true;
+    return false;
+}
+
+constexpr int MaxWalk = 64;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    startupInit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::size_t fenLength = 0;
+    while (fenLength < size && data[fenLength] != '\n') ++fenLength;
+    if (fenLength > 200) return 0;
+    const std::string fen(reinterpret_cast<const char*>(data), fenLength);
+    Position pos;
+    std::memset(&pos, 0, sizeof pos);
+    if (!parseFen(pos, fen.c_str())) return 0;
+    if (!positionIsOk(pos)) fail();
+    if (setupFault(pos) != SetupFault::None) return 0;
+
+    Position history[MaxWalk + 1];
+    UndoRecord undo[MaxWalk];
+    int ply = 0;
+    history[0] = pos;
+    for (std::size_t i = fenLength + 1; i < size; ++i) {
+        const std::uint8_t choice = data[i];
+        Move list[MaxMoves];
+        const unsigned count = legalMoves(pos, list);
+
+        // The front end's move test agrees with the list: every listed move
+        // passes, and so does a probed square pair exactly when listed.
+        for (unsigned k = 0; k < count; ++k)
+            if (!isLegalMove(pos, moveFrom(list[k]), moveTo(list[k]))) fail();
+        const Square from = choice & 63;
+        const Square to = (choice * 37 + static_cast<int>(i)) & 63;
+        if (isLegalMove(pos, from, to) != inList(list, count, makeMoveCode(from, to))) fail();
+        if ((gameResult(pos) == 0) != (count > 0)) fail();
+
+        // A byte from 0xF0 up takes a move back; any other plays one.
+        if (choice >= 0xF0 || count == 0 || ply == MaxWalk) {
+            if (ply == 0) continue;
+            --ply;
+            unmakeMove(pos, undo[ply]);
+            if (!samePosition(pos, history[ply])) fail();
+            continue;
+        }
+        const Move move = list[choice % count];
+        makeMove(pos, moveFrom(move), moveTo(move), undo[ply]);
+        ++ply;
+        history[ply] = pos;
+        if (!positionIsOk(pos)) fail();
+        if (setupFault(pos) != SetupFault::None) fail();
+    }
+    while (ply > 0) {
+        --ply;
+        unmakeMove(pos, undo[ply]);
+        if (!samePosition(pos, history[ply])) fail();
+    }
+    return 0;
+}

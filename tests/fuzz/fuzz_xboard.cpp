@@ -1,0 +1,70 @@
+// Fuzzing harness: the xboard command loop fed arbitrary input, split into
+// reads of fuzzer-chosen sizes, with every search of the front end cut to a
+// tiny depth so one input runs in milliseconds. The position the input
+// leaves is searched too, so every set-up the loop accepts reaches the
+// search.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "frontend/loop.h"
+#include "frontend/startup.h"
+#include "position/game.h"
+#include "position/position.h"
+#include "search/search.h"
+
+namespace {
+
+void discardOutput(const char*, std::size_t) {}
+
+const std::uint8_t* inputData = nullptr;
+std::size_t inputLeft = 0;
+std::size_t readSize = 1;
+
+// Hands the input over in reads of `readSize` bytes, then end of input.
+std::size_t fuzzRead(char* buffer, std::size_t capacity) {
+    std::size_t n = inputLeft < readSize ? inputLeft : readSize;
+    if (n > capacity) n = capacity;
+    std::memcpy(buffer, inputData, n);
+    inputData += n;
+    inputLeft -= n;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    startupInit();
+    frontEndOutput = discardOutput;
+    frontEndDepthLimit = 2;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static std::unique_ptr<FrontEndState> state = std::make_unique<FrontEndState>();
+    static std::unique_ptr<LineAssembler> in = std::make_unique<LineAssembler>();
+    if (size == 0) return 0;
+    // The first byte picks the read size: whole input at once, or pieces
+    // that cut lines anywhere.
+    const std::size_t sizes[8] = {InputBlockBytes, 1, 2, 3, 7, 16, 100, 4096};
+    readSize = sizes[data[0] & 7];
+    inputData = data + 1;
+    inputLeft = size - 1;
+
+    resetFrontEnd(*state);
+    *in = LineAssembler{};
+    parseFen(initialFen);
+    runCommandLoop(*state, *in, fuzzRead);
+    stopAndJoinBackground();
+
+    // The game position must still be sound, and searchable.
+    Position pos = currentPosition;
+    if (gameResult(pos) == 0) {
+        SearchLimits limits = engineLimits(2, 0, 0);
+        limits.thinking = nullptr;
+        const Move move = searchPosition(engineWorker, pos, limits).move;
+        if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) __builtin_trap();
+    }
+    return 0;
+}
