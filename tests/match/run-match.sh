@@ -6,8 +6,8 @@
 #
 #   run-match.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OPPONENT]
 #
-# OPPONENT is fairymax (default), phalanx or glaurung (a UCI engine, run
-# through the polyglot adapter). Games start from the positions of
+# OPPONENT is fairymax (default), phalanx, gnuchess, or glaurung or toga2 (UCI
+# engines, run through the polyglot adapter). Games start from the positions of
 # openings.fen (sent with setboard), each played twice with colours swapped;
 # phalanx cannot take a set-up position, so against it the same openings are
 # played as moves from openings.pgn.
@@ -15,6 +15,7 @@
 # protocol 1 with the setboard feature), "protocol2" (xboard's defaults, no
 # extra flags: the protover 2 handshake) or "uci" (Zelvo as a UCI engine
 # behind Debian's polyglot adapter).
+# MATCH_OPENINGS_FEN names another file of set-up positions (one FEN a line).
 # MATCH_OUTPUT_DIR keeps the PGN, the summary and xboard's debug log (with
 # every line exchanged with the engines) in a chosen folder; MATCH_XBOARD_ARGS
 # adds xboard options, for instance "-mps 40" for 40 moves per session.
@@ -39,7 +40,8 @@ for tool in xboard xvfb-run "$opponent"; do
     fi
 done
 route=${MATCH_ZELVO_ROUTE:-protocol1}
-if { [ "$opponent" = glaurung ] || [ "$route" = uci ]; } && ! command -v polyglot >/dev/null 2>&1; then
+if { [ "$opponent" = glaurung ] || [ "$opponent" = toga2 ] || [ "$route" = uci ]; } &&
+    ! command -v polyglot >/dev/null 2>&1; then
     echo "SKIP: polyglot is not installed"
     exit 77
 fi
@@ -52,12 +54,13 @@ rm -f "$pgn"
 case "$opponent" in
     # xboard's own -sUCI switch hangs before the match starts under -noGUI;
     # naming the adapter as the engine command works.
-    glaurung) second=(-scp "polyglot -noini -ec glaurung") ;;
+    glaurung|toga2) second=(-scp "polyglot -noini -ec $opponent") ;;
+    gnuchess) second=(-scp "gnuchess --xboard") ;;
     *) second=(-scp "$opponent") ;;
 esac
 case "$opponent" in
     phalanx) openings=(-lgf "$here/openings.pgn" -lgi -2) ;;
-    *) openings=(-lpf "$here/openings.fen" -lpi -2) ;;
+    *) openings=(-lpf "${MATCH_OPENINGS_FEN:-$here/openings.fen}" -lpi -2) ;;
 esac
 
 case "$route" in
