@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Soak: many real games through headless xboard against several engines from
+# Debian, at three clocks, with and without pondering, from set-up positions
+# (openings, endgames, promotions, en passant; phalanx, which takes no
+# set-up, plays the PGN openings). Reports wins/draws/losses per opponent
+# and every abnormal ending (illegal move, time forfeit, crash, disconnect,
+# false claim, missing game), marked ZELVO when Zelvo lost it or it has no
+# result, and exits 1 when Zelvo had any.
+#
+#   bench/soak.sh ZELVO [GAMES_PER_RUN] [OUTPUT_DIR]
+#
+# One run per opponent x clock x pondering: 5 x 3 x 2 = 30 runs of
+# GAMES_PER_RUN games (default 18: 540 games). SOAK_OPPONENTS and SOAK_CLOCKS
+# choose subsets, e.g. SOAK_OPPONENTS="fairymax toga2" SOAK_CLOCKS="2+0.05".
+# Clocks: 40/20s (40 moves in 20 s), 10+0.1 and 2+0.05 (seconds + increment).
+# Run it on an otherwise idle machine: a loaded one loses games on time that
+# say nothing about the engine.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+match="$here/../tests/match/run-match.sh"
+zelvo=${1:?usage: soak.sh ZELVO [GAMES_PER_RUN] [OUTPUT_DIR]}
+games=${2:-18}
+out=${3:-$(mktemp -d /tmp/zelvo-soak.XXXXXX)}
+opponents=(${SOAK_OPPONENTS:-fairymax phalanx gnuchess glaurung toga2})
+clocks=(${SOAK_CLOCKS:-40/20s 10+0.1 2+0.05})
+mkdir -p "$out"
+echo "soak: ${#opponents[@]} opponents x ${#clocks[@]} clocks x 2 (ponder off/on) x $games games; output in $out"
+
+for opponent in "${opponents[@]}"; do
+    for clock in "${clocks[@]}"; do
+        case "$clock" in
+            40/20s) tc=0:20 inc=-1 extra="-mps 40" ;;
+            10+0.1) tc=0:10 inc=0.1 extra="" ;;
+            2+0.05) tc=0:02 inc=0.05 extra="" ;;
+            *) echo "unknown clock $clock"; exit 2 ;;
+        esac
+        for ponder in off on; do
+            run="$opponent-${clock//\//-}-ponder-$ponder"
+            args="$extra"
+            [ "$ponder" = on ] && args="$args -ponderNextMove true"
+            echo "== $run"
+            MATCH_OUTPUT_DIR="$out/$run" MATCH_OPENINGS_FEN="$here/soak-positions.fen" MATCH_XBOARD_ARGS="$args" \
+                bash "$match" "$zelvo" "$games" "$tc" "$inc" "$opponent" >"$out/$run.log" 2>&1
+            echo "exit $?" >>"$out/$run.log"
+            grep -E "^Zelvo vs|ABNORMAL|FAIL|SKIP" "$out/$run.log" | sed 's/^/   /'
+        done
+    done
+done
+
+# Per opponent: W/D/L summed over its runs; every abnormal ending listed with
+# its game line.
+perl -e '
+    my (%w, %d, %l, %n, @bad, $zelvoBad);
+    for my $log (sort @ARGV) {
+        open my $fh, "<", $log or next;
+        (my $run = $log) =~ s{.*/}{}; $run =~ s/\.log$//;
+        (my $opponent = $run) =~ s/-.*//;
+        my $last = "";
+        while (<$fh>) {
+            chomp;
+            if (/^Zelvo vs .*: \+(\d+) =(\d+) -(\d+) in (\d+) games/) {
+                $w{$opponent} += $1; $d{$opponent} += $2; $l{$opponent} += $3; $n{$opponent} += $4;
+            } elsif (/^game\s+\d+: (.*?) - (.*?)  (\S+)  \{(.*)\}$/) {
+                $last = $_;
+            } elsif (/ABNORMAL/ || /^FAIL: (\d+) of (\d+) games/ || /^SKIP/) {
+                my $line = /ABNORMAL/ ? $last : $_;
+                my $mine = 1;
+                if ($line =~ /^game\s+\d+: (.*?) - (.*?)  (\S+)  /) {
+                    my ($white, $black, $result) = ($1, $2, $3);
+                    my $zelvoWhite = lc($white) =~ /zelvo/;
+                    $mine = !($result eq "1-0" && $zelvoWhite || $result eq "0-1" && !$zelvoWhite);
+                }
+                $zelvoBad += $mine;
+                push @bad, sprintf "%-36s %s %s", $run, $mine ? "ZELVO   " : "opponent", $line;
+            }
+        }
+    }
+    print "\nopponent        games   wins  draws losses\n";
+    for my $o (sort keys %n) { printf "%-14s %6d %6d %6d %6d\n", $o, $n{$o}, $w{$o}, $d{$o}, $l{$o}; }
+    print "\nabnormal endings: ", scalar(@bad), " (Zelvo: ", $zelvoBad // 0, ")\n";
+    print "  $_\n" for @bad;
+    exit(($zelvoBad // 0) ? 1 : 0);
+' "$out"/*.log
