@@ -19,6 +19,7 @@ enum class SetupFault {
     SideNotToMoveInCheck,  // its king could be taken (touching kings included)
     PawnOnBackRank,        // a pawn on the first or last rank
 };
+// A pawn on a back rank is named before a check when both are there.
 SetupFault setupFault(const Position& pos);
 // A short description of the fault, for tool messages ("" for None).
 const char* setupFaultText(SetupFault fault);

@@ -105,6 +105,10 @@ TEST(SetupFault, NamesWhatCannotBePlayedFrom) {
         {"8/4k3/8/8/4P3/8/8/K6p w - - 0 1", SetupFault::PawnOnBackRank},  // black pawn on h1
         {"3Pk3/8/8/8/8/8/8/4K3 b - - 0 1", SetupFault::PawnOnBackRank},   // white pawn on d8
         {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", SetupFault::PawnOnBackRank},   // white pawn on a1
+        // Both faults: the pawn is named (the eval tool refuses only it).
+        // Found by fuzzing the eval tool, whose pawn terms then read past
+        // their tables.
+        {"Kk6/8/8/8/8/8/4P3/7p w - - 0 1", SetupFault::PawnOnBackRank},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
