@@ -11,11 +11,15 @@
 #include "search/search.h"
 
 void stopAndJoinBackground() {
-    // The driver writes a fresh deadline at every iteration, so the deadline
-    // is pushed into the past again before every wait.
+    // The driver writes a fresh deadline at every iteration, and the tree
+    // looks at the clock only with more than three plies left, so a stop that
+    // lands in the first iterations is overwritten unseen. The deadline is
+    // therefore pushed into the past again every few milliseconds until the
+    // thread has ended: waiting half a second between pushes lost games on
+    // time at fast clocks when the opponent answered a ponder at once.
     while (platform::threadRunning()) {
         stopSearch();
-        if (platform::joinThread(500)) break;
+        if (platform::joinThread(StopRetryMs)) break;
     }
 }
 

@@ -138,7 +138,9 @@ int buildRepetitionList(const FrontEndState& state);
 // Moves the search deadline into the past: a running search returns at its
 // next clock check.
 void stopSearch();
-// Stops the background search, if any, and waits until its thread has ended.
+// Stops the background search, if any, and waits until its thread has ended,
+// stopping it again every StopRetryMs milliseconds.
+constexpr std::uint32_t StopRetryMs = 5;
 void stopAndJoinBackground();
 // Starts the background search in `mode` (1 ponder, 2 analyze) on a copy of
 // currentPosition taken now.

@@ -1,6 +1,8 @@
 // The end-of-block step: when the engine moves, what it prints, the clock
 // count-down, and when it ponders or analyses on the background thread.
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "frontend/frontend_test_support.h"
@@ -196,4 +198,40 @@ TEST_F(FrontEndTest, CommandsThatRewriteTheGameJoinTheBackgroundSearch) {
         commands("exit\n");
         stopAndJoinBackground();
     }
+}
+
+namespace {
+
+// A stand-in for a background search whose next iteration overwrote the
+// stop: once it sees the deadline in the past it writes a fresh one an hour
+// ahead, as the driver does at an iteration's start, and ends only when the
+// deadline has been pushed into the past again.
+std::atomic<int> overwrites{0};
+
+void searchThatOverwritesTheStop() {
+    auto stopped = [] {
+        return static_cast<std::int32_t>(searchDeadline.load() - platform::milliseconds()) < 0;
+    };
+    while (!stopped()) std::this_thread::yield();
+    searchDeadline.store(platform::milliseconds() + 3600000u);
+    overwrites.fetch_add(1);
+    while (!stopped()) std::this_thread::yield();
+}
+
+}  // namespace
+
+TEST_F(FrontEndTest, StopOverwrittenByANewIterationIsRepeatedAtOnce) {
+    // Found in fast games with pondering: the opponent's move came while the
+    // ponder search was in its first iterations, and the engine lost on time
+    // waiting half a second for the next stop.
+    overwrites = 0;
+    searchDeadline.store(platform::milliseconds() + 3600000u);
+    ASSERT_TRUE(platform::startThread(searchThatOverwritesTheStop));
+    const std::uint32_t start = platform::milliseconds();
+    stopAndJoinBackground();
+    const std::uint32_t waited = platform::milliseconds() - start;
+    EXPECT_EQ(overwrites.load(), 1);
+    EXPECT_FALSE(platform::threadRunning());
+    // A generous bound, far above StopRetryMs and far below a clock's worth.
+    EXPECT_LT(waited, 250u);
 }
