@@ -210,10 +210,10 @@ std::atomic<int> overwrites{0};
 
 void searchThatOverwritesTheStop() {
     auto stopped = [] {
-        return static_cast<std::int32_t>(searchDeadline.load() - platform::milliseconds()) < 0;
+        return static_cast<std::int32_t>(engineControl.deadline.load() - platform::milliseconds()) < 0;
     };
     while (!stopped()) std::this_thread::yield();
-    searchDeadline.store(platform::milliseconds() + 3600000u);
+    engineControl.deadline.store(platform::milliseconds() + 3600000u);
     overwrites.fetch_add(1);
     while (!stopped()) std::this_thread::yield();
 }
@@ -225,7 +225,7 @@ TEST_F(FrontEndTest, StopOverwrittenByANewIterationIsRepeatedAtOnce) {
     // ponder search was in its first iterations, and the engine lost on time
     // waiting half a second for the next stop.
     overwrites = 0;
-    searchDeadline.store(platform::milliseconds() + 3600000u);
+    engineControl.deadline.store(platform::milliseconds() + 3600000u);
     ASSERT_TRUE(platform::startThread(searchThatOverwritesTheStop));
     const std::uint32_t start = platform::milliseconds();
     stopAndJoinBackground();

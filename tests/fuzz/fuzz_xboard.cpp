@@ -3,6 +3,9 @@
 // tiny depth so one input runs in milliseconds. The position the input
 // leaves is searched too, so every set-up the loop accepts reaches the
 // search.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +39,9 @@ std::size_t fuzzRead(char* buffer, std::size_t capacity) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startupInit();
+    // Thinking lines go to standard output; libFuzzer reports on standard
+    // error.
+    if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
     frontEndOutput = discardOutput;
     frontEndDepthLimit = 2;
     return 0;
