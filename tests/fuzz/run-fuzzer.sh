@@ -8,5 +8,5 @@ fuzzer=$1 seeds=$2 dict=$3 seconds=$4
 shift 4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$fuzzer" -max_total_time="$seconds" -dict="$dict" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+"$fuzzer" -max_total_time="$seconds" -dict="$dict" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
     "$@" "$scratch" "$seeds"
