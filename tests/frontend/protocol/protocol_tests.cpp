@@ -197,6 +197,8 @@ TEST_F(Protocol, BurstOfLinesCutsNoCommand) {
     for (int i = 0; i < lines; ++i) burst += "xboard\n";
     send(engine, burst + "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
+    while (readSome(engine, 1000)) {
+    }  // what the engine wrote before it ended
     int features = 0;
     for (const std::string& line : engine.lines) {
         EXPECT_EQ(line, "Zelvo 1.1 started sucessfully");
@@ -211,6 +213,8 @@ TEST_F(Protocol, OverlongLineIsDroppedAndTheNextCommandsAreObeyed) {
     while (longLine.size() < 40000) longLine += "ping 7 ";
     send(engine, "xboard\n" + longLine + "\nxboard\nquit\n");
     EXPECT_EQ(waitExit(engine), 0);
+    while (readSome(engine, 1000)) {
+    }
     const std::string greeting = "Zelvo 1.1 started sucessfully";
     EXPECT_EQ(engine.lines, (std::vector<std::string>{greeting, greeting}));
     expectCleanStderr();
