@@ -1,4 +1,5 @@
-// Fuzzing harness: the xboard command loop fed arbitrary input, split into
+// Fuzzing harness: the xboard command loop (and, after "uci", the UCI
+// front end) fed arbitrary input, split into
 // reads of fuzzer-chosen sizes, with every search of the front end cut to a
 // tiny depth so one input runs in milliseconds. The position the input
 // leaves is searched too, so every set-up the loop accepts reaches the
@@ -13,6 +14,7 @@
 
 #include "frontend/loop.h"
 #include "frontend/startup.h"
+#include "frontend/uci.h"
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
@@ -42,6 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Thinking lines go to standard output; libFuzzer reports on standard
     // error.
     if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
+    // A "uci" before any xboard command hands the rest of the input to the
+    // UCI front end, which reads on from standard input: it finds the end of
+    // input there, so exactly the fuzzed input reaches its handler.
+    if (int null = open("/dev/null", O_RDONLY); null >= 0) dup2(null, STDIN_FILENO);
     frontEndOutput = discardOutput;
     frontEndDepthLimit = 2;
     return 0;
@@ -59,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inputLeft = size - 1;
 
     resetFrontEnd(*state);
+    resetUci();
     *in = LineAssembler{};
     parseFen(initialFen);
     runCommandLoop(*state, *in, fuzzRead);
