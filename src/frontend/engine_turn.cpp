@@ -79,7 +79,7 @@ void engineMoves(FrontEndState& state) {
             baseMoveTime = (state.clockTime - 300u) / moves;
         }
         SearchLimits limits = engineLimits(0, state.movesToGo, state.clockTime);
-        limits.maxDepth = state.depthLimit;
+        if (state.depthLimit < limits.maxDepth) limits.maxDepth = state.depthLimit;
         if (state.secondsPerMove != 0)  // "st": at most ten hours, as any search
             limits.moveTime = 1000u * (state.secondsPerMove < 36000u ? state.secondsPerMove : 36000u);
         Move move = searchPosition(engineWorker, currentPosition, limits).move;
