@@ -47,6 +47,13 @@ int buildRepetitionList(const FrontEndState& state) {
 
 namespace {
 
+// A live game in a position the search can work on. "white" and "black"
+// change the side to move alone and can leave the other side in check;
+// searching that position took the king and then moved from an empty square
+// (found by fuzzing the command loop), so the engine neither moves nor
+// analyses there until the position is playable again.
+bool canSearch(const Position& pos) { return setupFault(pos) == SetupFault::None && gameResult(pos) == 0; }
+
 void printMove(const Position& pos, Square from, Square to) {
     bool promotion = typeOf(pos.board[from]) == Pawn &&
                      ((pos.sideToMove == White && rankOf(to) == 7) || (pos.sideToMove == Black && rankOf(to) == 0));
@@ -72,7 +79,7 @@ Move firstLegalMove(const Position& pos) {
 void engineMoves(FrontEndState& state) {
     stopAndJoinBackground();
     buildRepetitionList(state);
-    if (gameResult(currentPosition) == 0) {
+    if (canSearch(currentPosition)) {
         if (state.firstSearchFlag) {
             state.firstSearchFlag = false;
             std::uint32_t moves = state.movesToGo != 0 ? state.movesToGo : 50;
@@ -97,7 +104,7 @@ void engineMoves(FrontEndState& state) {
         state.movesToGo = state.movesPerControl;
     else
         --state.movesToGo;
-    if (state.ponderEnabled && gameResult(currentPosition) == 0 && popCount(currentPosition.byColour[0]) > 5)
+    if (state.ponderEnabled && canSearch(currentPosition) && popCount(currentPosition.byColour[0]) > 5)
         startBackgroundSearch(1);
 }
 
@@ -106,7 +113,7 @@ void engineMoves(FrontEndState& state) {
 void endOfBlock(FrontEndState& state) {
     if (state.analyzeMode) {
         stopAndJoinBackground();
-        if (gameResult(currentPosition) == 0) startBackgroundSearch(2);
+        if (canSearch(currentPosition)) startBackgroundSearch(2);
     } else if (state.moveRequested && !state.forceMode) {
         engineMoves(state);
     }

@@ -235,3 +235,15 @@ TEST_F(FrontEndTest, StopOverwrittenByANewIterationIsRepeatedAtOnce) {
     // A generous bound, far above StopRetryMs and far below a clock's worth.
     EXPECT_LT(waited, 250u);
 }
+
+TEST_F(FrontEndTest, NoSearchWhenWhiteOrBlackLeavesTheOtherKingInCheck) {
+    // Found by fuzzing: white is in check from the rook on a3 and "black"
+    // hands the move to black, who could take the king.
+    block("level 40 0:10 0\ntime 1000\nnew\nforce\nsetboard 8/2p5/3p4/K5Pr/1R3p1k/rP6/8/8 w - - 0 1\nblack\ngo\n");
+    EXPECT_EQ(output().find("move "), std::string::npos) << output();
+    block("analyze\n");
+    EXPECT_FALSE(platform::threadRunning());
+    // The same set-up with white to move is a legal game and is played.
+    block("exit\nnew\nforce\nsetboard 8/2p5/3p4/K5Pr/1R3p1k/rP6/8/8 w - - 0 1\ngo\n");
+    EXPECT_NE(output().find("move "), std::string::npos) << output();
+}
