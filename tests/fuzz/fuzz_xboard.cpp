@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The game position must still be sound, and searchable.
     Position pos = currentPosition;
-    if (gameResult(pos) == 0) {
+    // (A position "white" or "black" made unplayable is one the engine
+    // refuses to search as well.)
+    if (setupFault(pos) == SetupFault::None && gameResult(pos) == 0) {
         SearchLimits limits = engineLimits(2, 0, 0);
         limits.thinking = nullptr;
         const Move move = searchPosition(engineWorker, pos, limits).move;
