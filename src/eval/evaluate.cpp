@@ -46,12 +46,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
     EvalCacheEntry& slot = evalCache[pos.key & EvalCacheSlotMask];
     const auto keyHigh = static_cast<std::uint32_t>(pos.key >> 32);
-    if (slot.keyHigh == keyHigh) {
+    const EvalCacheEntry cached = loadShared(slot);
+    if (cached.keyHigh == keyHigh) {
         if constexpr (Trace) {
             trace->cacheHit = true;
-            trace->score = slot.score;
+            trace->score = cached.score;
         }
-        return slot.score;
+        return cached.score;
     }
 
     int mid = 0, end = 0, extra = 0;
@@ -384,8 +385,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
     const double blended = (static_cast<double>(e) - static_cast<double>(m)) * weight +
                            (static_cast<double>(m) + static_cast<double>(extra));
     const int score = static_cast<int>(blended);
-    slot.keyHigh = keyHigh;
-    slot.score = score;
+    storeShared(slot, EvalCacheEntry{keyHigh, score});
 
     if constexpr (Trace) {
         const int sign = whiteToMove ? 1 : -1;

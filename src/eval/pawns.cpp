@@ -77,7 +77,8 @@ inline void addPassedGroup(const int (&passers)[4], int sign, int& end) {
 PawnScore evaluatePawns(const Position& pos) {
     PawnTableEntry& entry = pawnTable[pos.pawnKey & 0x7FFFF];
     const auto keyHigh = static_cast<std::uint32_t>(pos.pawnKey >> 32);
-    if (entry.keyHigh == keyHigh) return PawnScore{entry.middle, entry.end};
+    const PawnTableEntry cached = loadShared(entry);
+    if (cached.keyHigh == keyHigh) return PawnScore{cached.middle, cached.end};
 
     const EvalWeights& w = evalWeights;
     const Bitboard white = pos.byPiece[pieceIndex(Pawn, 0)];
@@ -139,8 +140,6 @@ PawnScore evaluatePawns(const Position& pos) {
     if (has(black, d5)) mid -= 5 * has(black, e5) + 2 * has(black, c5) + 2 * has(black, e6);
     if (has(black, e5)) mid -= 2 * has(black, f5) + 2 * has(black, d6);
 
-    entry.middle = static_cast<std::int16_t>(mid);
-    entry.end = static_cast<std::int16_t>(end);
-    entry.keyHigh = keyHigh;
+    storeShared(entry, PawnTableEntry{static_cast<std::int16_t>(mid), static_cast<std::int16_t>(end), keyHigh});
     return PawnScore{mid, end};
 }

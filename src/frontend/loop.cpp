@@ -11,6 +11,7 @@
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 std::uint32_t largestClock = 0;
@@ -406,6 +407,16 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(8);
             state.analyzeMode = true;
             state.forceMode = true;
+        } else if (startsWith(cur, "cores")) {
+            // The number of search threads; a running background search ends
+            // first, since its helpers are about to change.
+            cur.advance(5);
+            while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
+            std::uint32_t cores = 1;
+            if (cur.at < cur.n && isDigit(cur.block[cur.at])) readNumber(cur, cores);
+            stopAndJoinBackground();
+            setSearchThreads(cores > static_cast<std::uint32_t>(MaxSearchThreads) ? MaxSearchThreads
+                                                                                  : static_cast<int>(cores));
         } else if (startsWith(cur, "exit")) {
             cur.advance(5);
             state.analyzeMode = false;

@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "search/bench.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -23,15 +24,26 @@ int runPerftCommand(int argc, char** argv) {
     return perftCommand(argc, argv, stdout, stderr);
 }
 
-// `zelvo bench [DEPTH]`: every bench position searched to DEPTH, one line
-// each, then the total node count (the search's signature) and the speed.
+// `zelvo bench [DEPTH [THREADS]]`: every bench position searched to DEPTH,
+// one line each, then the total node count (the search's signature with one
+// thread) and the speed; with THREADS given, also the wall time, for
+// comparing thread counts.
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
-    if (!parseBenchDepth(argc, argv, depth)) {
-        writeText("usage: bench [DEPTH 1..31]\n");
+    int threads = 0;
+    bool valid = parseBenchDepth(argc, argv, depth);
+    if (valid && argc > 3) {
+        char* end = nullptr;
+        const long value = std::strtol(argv[3], &end, 10);
+        valid = end != argv[3] && *end == '\0' && value >= 1 && value <= MaxSearchThreads;
+        if (valid) threads = static_cast<int>(value);
+    }
+    if (!valid) {
+        writeText("usage: bench [DEPTH 1..31 [THREADS]]\n");
         return 1;
     }
     startupInit();
+    if (threads > 0) setSearchThreads(threads);
     char line[256];
     // The table's page size weighs on the speed: say which the system gave.
     std::snprintf(line, sizeof line, "Search memory: %s\n", searchMemoryPages());
@@ -54,5 +66,9 @@ int runBenchCommand(int argc, char** argv) {
     const std::uint64_t perSecond = total * 1000 / (ms > 0 ? ms : 1);
     std::snprintf(line, sizeof line, "Nodes searched: %" PRIu64 "\nNodes/second: %" PRIu64 "\n", total, perSecond);
     writeText(line);
+    if (threads > 0) {
+        std::snprintf(line, sizeof line, "Threads: %d\nMilliseconds: %u\n", threads, ms);
+        writeText(line);
+    }
     return 0;
 }

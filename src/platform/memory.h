@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct HashEntry;       // search: the transposition table
 struct PawnTableEntry;  // evaluation: the pawn-structure hash
@@ -36,3 +37,33 @@ void allocateSearchMemory();
 
 void clearPawnTable();
 void clearEvalCache();
+
+// The shared tables (transposition table, pawn hash, evaluation cache) are
+// read and written by every search thread at once. Each is made of 64-bit
+// words that are only ever loaded and stored whole, with relaxed atomic
+// operations: no word is ever torn, and on x86-64 these are the plain moves
+// a single thread would use. Records of one word carry their own check (the
+// high key half); the transposition table's two-word entries check one word
+// against the other.
+using SharedWord = std::uint64_t __attribute__((may_alias));
+inline std::uint64_t loadSharedWord(const void* at) {
+    return __atomic_load_n(static_cast<const SharedWord*>(at), __ATOMIC_RELAXED);
+}
+inline void storeSharedWord(void* at, std::uint64_t word) {
+    __atomic_store_n(static_cast<SharedWord*>(at), word, __ATOMIC_RELAXED);
+}
+template <class Record>
+inline Record loadShared(const Record& slot) {
+    static_assert(sizeof(Record) == sizeof(std::uint64_t));
+    const std::uint64_t word = loadSharedWord(&slot);
+    Record record;
+    std::memcpy(&record, &word, sizeof record);
+    return record;
+}
+template <class Record>
+inline void storeShared(Record& slot, const Record& record) {
+    static_assert(sizeof(Record) == sizeof(std::uint64_t));
+    std::uint64_t word;
+    std::memcpy(&word, &record, sizeof word);
+    storeSharedWord(&slot, word);
+}

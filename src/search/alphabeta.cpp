@@ -146,11 +146,18 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     worker.repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
     if (a <= 0) return quiescence(worker, pos, p, alpha, beta, a, nodeType);
 
-    // 4. Deadline, and the node budget where one is set.
-    if (a > 3 && (platform::milliseconds() > worker.control->deadline.load(std::memory_order_relaxed) ||
-                  (worker.nodeBudget != 0 && worker.nodeCount >= worker.nodeBudget))) {
-        worker.searchAborted = 1;
-        return -NoBound;
+    // 4. Deadline, and the node budget where one is set. A helper thread
+    // reports its nodes here.
+    if (a > 3) {
+        if (worker.nodeSink != nullptr) {
+            worker.nodeSink->fetch_add(worker.nodeCount - worker.publishedNodes, std::memory_order_relaxed);
+            worker.publishedNodes = worker.nodeCount;
+        }
+        if (platform::milliseconds() > worker.control->deadline.load(std::memory_order_relaxed) ||
+            (worker.nodeBudget != 0 && totalNodes(worker) >= worker.nodeBudget)) {
+            worker.searchAborted = 1;
+            return -NoBound;
+        }
     }
 
     // 5. Mate distance.
@@ -426,7 +433,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             setPvLine(worker, p, m);
             if (p == 0 && a > 2 && worker.thinking != nullptr)
                 worker.thinking(ThinkingLine{a, s, platform::milliseconds() - worker.searchStartTime,
-                                             worker.nodeCount, worker.pvTable[0], worker.mode});
+                                             totalNodes(worker), worker.pvTable[0], worker.mode});
             if (s > alpha) alpha = s;
         }
 

@@ -74,7 +74,7 @@ std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
     const SearchResult result = searchPosition(worker, pos, limits);
     move = result.move;
     score = result.score;
-    return worker.nodeCount;
+    return totalNodes(worker);
 }
 
 bool parseBenchDepth(int argc, char** argv, int& depth) {

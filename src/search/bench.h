@@ -11,7 +11,8 @@ constexpr int DefaultBenchDepth = 10;
 int benchPositionCount();
 const char* benchPosition(int index);
 // Searches `fen` to `depth` with no clock from cleared tables (as a new game);
-// returns the node count, with the chosen move and the score.
+// returns the node count (of every search thread), with the chosen move and
+// the score.
 std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score);
 // The bench command's depth argument (argv[2], optional): false when it is
 // not a number from 1 to 31.

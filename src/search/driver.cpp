@@ -13,6 +13,7 @@
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -90,6 +91,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.mode = mode;
     worker.thinking = limits.thinking;
     worker.nodeBudget = limits.nodeBudget;
+    worker.nodeSink = nullptr;
+    worker.otherNodes = searchThreads() > 1 ? &helperNodeCount() : nullptr;
     if (limits.gameKeys != nullptr)
         std::memcpy(worker.repetitionKeys, limits.gameKeys, GameRepetitionSlots * sizeof(std::uint64_t));
     else
@@ -144,7 +147,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         return mode != 0 && !control.ponderhit.load(std::memory_order_relaxed) ? unlimited : timed;
     };
 
-    // 5. Iterations.
+    // 5. Iterations, with the helper threads (if any) on the same root.
+    startHelpers(pos, worker);
     Move (&pv)[PvRows][PvColumns] = worker.pvTable;
     Move bestByIteration[32] = {};
     int lastScore = -NoBound;
@@ -204,6 +208,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         if (now - startTime > static_cast<std::uint32_t>(limit)) break;
     }
 
+    stopHelpers();
     result.elapsed = now - startTime;
     result.score = score;
     return result;

@@ -162,6 +162,12 @@ struct SearchWorker {
     int searchAborted;             // raised by the tree when the deadline or the budget has passed
     int mode;                      // the running search's mode
     ThinkingOutput thinking;       // nullptr: silent
+    // Multi-core search (none with one thread): a helper adds its nodes to
+    // `nodeSink` where it checks the clock; the driver's thread reads the
+    // helpers' total from `otherNodes` for its thinking lines and budget.
+    std::atomic<std::uint64_t>* nodeSink;
+    std::uint64_t publishedNodes;
+    const std::atomic<std::uint64_t>* otherNodes;
     SearchControl* control = &ownControl;
     SearchControl ownControl;
 
@@ -169,6 +175,13 @@ struct SearchWorker {
     SearchWorker(const SearchWorker&) = delete;
     SearchWorker& operator=(const SearchWorker&) = delete;
 };
+
+// The nodes of a search: the worker's own and, for the driver's thread of a
+// multi-core search, the helpers' as they last reported them.
+inline std::uint64_t totalNodes(const SearchWorker& worker) {
+    return worker.otherNodes == nullptr ? worker.nodeCount
+                                        : worker.nodeCount + worker.otherNodes->load(std::memory_order_relaxed);
+}
 
 // Blend of a (middle, end) pair by the endgame weight, truncated toward zero.
 inline int blendBalance(int middle, int end, int materialIndex) {

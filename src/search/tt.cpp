@@ -20,7 +20,16 @@ void clearTranspositionTable() { std::memset(transpositionTable, 0, addressedEnt
 
 void ageTranspositionTable() {
     const std::size_t entries = addressedEntries();
-    for (std::size_t i = 0; i < entries; ++i) transpositionTable[i].stale = 1;
+    for (std::size_t i = 0; i < entries; ++i) {
+        HashEntry& e = transpositionTable[i];
+        const std::uint64_t data = loadSharedWord(&e.score);
+        HashData aged;
+        std::memcpy(&aged, &data, sizeof aged);
+        aged.stale = 1;
+        const std::uint64_t agedWord = hashDataWord(aged);
+        storeSharedWord(&e.score, agedWord);
+        storeSharedWord(&e.key, loadSharedWord(&e.key) ^ data ^ agedWord);
+    }
 }
 
 std::size_t allowedHashMegabytes(std::size_t megabytes) {
@@ -55,31 +64,56 @@ std::size_t resizeTranspositionTable(std::size_t megabytes) {
 
 namespace {
 constexpr int MateBound = 9800;
+
+// Both words of an entry, once each; `key` is the entry's position key.
+struct EntryRead {
+    std::uint64_t key;
+    std::uint64_t word;
+    HashData data;
+};
+inline EntryRead readEntry(const HashEntry& e) {
+    EntryRead r;
+    r.word = loadSharedWord(&e.score);
+    r.key = loadSharedWord(&e.key) ^ r.word;
+    std::memcpy(&r.data, &r.word, sizeof r.data);
+    return r;
 }
+inline void writeEntry(HashEntry& e, std::uint64_t key, const HashData& data) {
+    const std::uint64_t word = hashDataWord(data);
+    storeSharedWord(&e.score, word);
+    storeSharedWord(&e.key, key ^ word);
+}
+}  // namespace
 
 int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
     HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
     for (int i = 0; i < 4; ++i) {
         HashEntry& e = window[i];
-        if (e.key != pos.key) continue;
+        const EntryRead r = readEntry(e);
+        if (r.key != pos.key) continue;
+        const HashData& d = r.data;
         // The key ignores the en-passant state. An entry stored with an
         // en-passant chance serves another state only when its move cannot be
         // that capture (does not land next to the double-stepped pawn).
-        const int diff = static_cast<int>(e.epPawnSquare) - static_cast<int>(e.moveTo);
-        if (e.epPawnSquare != pos.epPawnSquare && (diff < 0 ? -diff : diff) <= 1) continue;
+        const int diff = static_cast<int>(d.epPawnSquare) - static_cast<int>(d.moveTo);
+        if (d.epPawnSquare != pos.epPawnSquare && (diff < 0 ? -diff : diff) <= 1) continue;
 
-        probe.moveFrom = e.moveFrom;
-        probe.moveTo = e.moveTo;
-        probe.depth = e.depth;
+        probe.moveFrom = d.moveFrom;
+        probe.moveTo = d.moveTo;
+        probe.depth = d.depth;
         probe.lower = -20000;
         probe.upper = 20000;
-        e.stale = 0;
-        int s = e.score;
+        if (d.stale != 0) {
+            HashData fresh = d;
+            fresh.stale = 0;
+            writeEntry(e, pos.key, fresh);
+        }
+        int s = d.score;
         if (s >= MateBound || s <= -MateBound) s = s < 0 ? s + ply : s - ply;
-        if (depth > e.depth) return 1;
-        if (e.bound == BoundExact) probe.lower = probe.upper = s;
-        else if (e.bound == BoundLower) probe.lower = s;
-        else if (e.bound == BoundUpper) probe.upper = s;
+        if (depth > d.depth) return 1;
+        if (d.bound == BoundExact) probe.lower = probe.upper = s;
+        else if (d.bound == BoundLower) probe.lower = s;
+        else if (d.bound == BoundUpper) probe.upper = s;
         return 1;
     }
     return 0;
@@ -89,35 +123,26 @@ void hashStore(int alpha, int beta, int score, Move move, int depth, const Posit
     int s = score;
     if (score > MateBound || score < -MateBound) s = score < 0 ? score - ply : score + ply;
     const std::uint8_t bound = score >= beta ? BoundLower : (score > alpha ? BoundExact : BoundUpper);
+    const HashData stored{static_cast<std::int16_t>(s), static_cast<std::uint8_t>(moveFrom(move)),
+                          static_cast<std::uint8_t>(moveTo(move)), static_cast<std::uint8_t>(depth),
+                          pos.epPawnSquare, bound, 0};
 
     HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
     HashEntry* victim = nullptr;
     int lowest = 1000;
     for (int i = 0; i < 4; ++i) {
         HashEntry& e = window[i];
-        if (e.key == pos.key) {
-            if (depth < e.depth) return;
-            e.stale = 0;
-            e.score = static_cast<std::int16_t>(s);
-            e.bound = bound;
-            e.depth = static_cast<std::uint8_t>(depth);
-            e.moveFrom = static_cast<std::uint8_t>(moveFrom(move));
-            e.moveTo = static_cast<std::uint8_t>(moveTo(move));
-            e.epPawnSquare = pos.epPawnSquare;
+        const EntryRead r = readEntry(e);
+        if (r.key == pos.key) {
+            if (depth < r.data.depth) return;
+            writeEntry(e, pos.key, stored);
             return;
         }
-        const int value = static_cast<std::int8_t>(e.depth) - 32 * e.stale;
+        const int value = static_cast<std::int8_t>(r.data.depth) - 32 * r.data.stale;
         if (value < lowest) {
             lowest = value;
             victim = &e;
         }
     }
-    victim->stale = 0;
-    victim->key = pos.key;
-    victim->score = static_cast<std::int16_t>(s);
-    victim->epPawnSquare = pos.epPawnSquare;
-    victim->bound = bound;
-    victim->depth = static_cast<std::uint8_t>(depth);
-    victim->moveFrom = static_cast<std::uint8_t>(moveFrom(move));
-    victim->moveTo = static_cast<std::uint8_t>(moveTo(move));
+    writeEntry(*victim, pos.key, stored);
 }

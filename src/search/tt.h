@@ -3,12 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/memory.h"
 #include "position/position.h"
 
+// An entry is two 64-bit words: the key word, and the data word from
+// `score` to `stale`. The key word holds the position's key XOR the data
+// word, so that an entry whose two words come from two different stores of
+// concurrent threads never passes for a valid one: its key word does not give
+// back the key. A zero entry (key word and data 0) is an empty slot, exactly
+// as it would be with the plain key.
 struct HashEntry {
-    std::uint64_t key;
+    std::uint64_t key;   // the position's key XOR the data word
     std::int16_t score;  // mate scores relative to the stored node
     std::uint8_t moveFrom;
     std::uint8_t moveTo;
@@ -18,6 +25,28 @@ struct HashEntry {
     std::uint8_t stale;
 };
 static_assert(sizeof(HashEntry) == 16);
+
+// The data word of an entry as one record.
+struct HashData {
+    std::int16_t score;
+    std::uint8_t moveFrom;
+    std::uint8_t moveTo;
+    std::uint8_t depth;
+    std::uint8_t epPawnSquare;
+    std::uint8_t bound;
+    std::uint8_t stale;
+};
+static_assert(sizeof(HashData) == 8);
+
+inline std::uint64_t hashDataWord(const HashData& data) {
+    std::uint64_t word;
+    std::memcpy(&word, &data, sizeof word);
+    return word;
+}
+// The key of the position an entry stands for (single-threaded readers).
+inline std::uint64_t entryKey(const HashEntry& entry) {
+    return loadSharedWord(&entry.key) ^ loadSharedWord(&entry.score);
+}
 
 constexpr std::uint8_t BoundExact = 0;
 constexpr std::uint8_t BoundLower = 1;

@@ -7,6 +7,7 @@
 
 #include "frontend/frontend_test_support.h"
 #include "position/game.h"
+#include "search/threads.h"
 
 using frontendtest::capturedOutput;
 using frontendtest::FrontEndTest;
@@ -246,4 +247,38 @@ TEST_F(FrontEndTest, NoSearchWhenWhiteOrBlackLeavesTheOtherKingInCheck) {
     // The same set-up with white to move is a legal game and is played.
     block("exit\nnew\nforce\nsetboard 8/2p5/3p4/K5Pr/1R3p1k/rP6/8/8 w - - 0 1\ngo\n");
     EXPECT_NE(output().find("move "), std::string::npos) << output();
+}
+
+// ------------------------------------------------------- several threads
+
+TEST_F(FrontEndTest, CoresSetsTheSearchThreadsForPlayPonderAndAnalysis) {
+    commands("cores 2\n");
+    EXPECT_EQ(searchThreads(), 2);
+    // The engine plays a legal move with two threads ...
+    block(std::string(fastClock) + "hard\nnew\ngo\n");
+    const std::string line = moveLine(output());
+    ASSERT_EQ(line.size(), 9u) << output();
+    Position start;
+    ASSERT_TRUE(parseFen(start, initialFen));
+    EXPECT_TRUE(isLegalMove(start, (line[5] - 'a') * 8 + (line[6] - '1'), (line[7] - 'a') * 8 + (line[8] - '1')));
+    // ... ponders after it and answers the opponent's move ...
+    EXPECT_TRUE(platform::threadRunning());
+    capturedOutput().clear();
+    block("e7e5\n");
+    EXPECT_EQ(moveLine(output()).size(), 9u) << output();
+    // ... and analyses until told to stop; "cores" itself ends a running
+    // background search before the helpers change.
+    block("easy\nforce\nanalyze\n");
+    ASSERT_TRUE(platform::threadRunning());
+    commands("cores 1\n");
+    EXPECT_FALSE(platform::threadRunning());
+    EXPECT_EQ(searchThreads(), 1);
+    commands("exit\n");
+    // Out-of-range counts are clamped; no number means one thread.
+    commands("cores 0\n");
+    EXPECT_EQ(searchThreads(), 1);
+    commands("cores 999\n");
+    EXPECT_EQ(searchThreads(), MaxSearchThreads);
+    commands("cores\n");
+    EXPECT_EQ(searchThreads(), 1);
 }

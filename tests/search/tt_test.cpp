@@ -96,8 +96,8 @@ TEST_F(TranspositionTest, ReplacementPrefersStaleAndShallow) {
     const int depths[4] = {5, 3, 3, 9};
     for (int i = 0; i < 4; ++i) hashStore(-1, 1, 0, 0, depths[i], withKey(key(i)), 0);
     hashStore(-1, 1, 0, 0, 4, withKey(key(10)), 0);
-    EXPECT_EQ(transpositionTable[slot + 1].key, key(10));
-    EXPECT_EQ(transpositionTable[slot + 2].key, key(2));
+    EXPECT_EQ(entryKey(transpositionTable[slot + 1]), key(10));
+    EXPECT_EQ(entryKey(transpositionTable[slot + 2]), key(2));
 
     // A fresh depth-7 entry (value 7) goes before a stale depth-40 one (8);
     // a stale depth-20 entry (-12) goes before a fresh depth-1 one.
@@ -110,10 +110,10 @@ TEST_F(TranspositionTest, ReplacementPrefersStaleAndShallow) {
     // Refresh the depth-20 entry's age? No: it stays stale. Value order:
     // slot0 stale 40 -> 8, slot1 stale 20 -> -12, slot2 fresh 7, slot3 fresh 1.
     hashStore(-1, 1, 0, 0, 2, withKey(key(4)), 0);
-    EXPECT_EQ(transpositionTable[slot + 1].key, key(4));
+    EXPECT_EQ(entryKey(transpositionTable[slot + 1]), key(4));
     // Now slot0 (8), slot2 (7), slot3 (1), slot1 (2): depth 1 goes next.
     hashStore(-1, 1, 0, 0, 2, withKey(key(5)), 0);
-    EXPECT_EQ(transpositionTable[slot + 3].key, key(5));
+    EXPECT_EQ(entryKey(transpositionTable[slot + 3]), key(5));
     // Remaining candidates: stale 40 (8) and fresh 7 (7), fresh 2, 2: a
     // depth-2 entry goes; then among fresh 7 and stale 40 the fresh 7 goes.
     clearTranspositionTable();
@@ -123,8 +123,8 @@ TEST_F(TranspositionTest, ReplacementPrefersStaleAndShallow) {
     hashStore(-1, 1, 0, 0, 9, withKey(key(2)), 0);
     hashStore(-1, 1, 0, 0, 9, withKey(key(3)), 0);
     hashStore(-1, 1, 0, 0, 9, withKey(key(4)), 0);
-    EXPECT_EQ(transpositionTable[slot + 1].key, key(4));
-    EXPECT_EQ(transpositionTable[slot].key, key(0));
+    EXPECT_EQ(entryKey(transpositionTable[slot + 1]), key(4));
+    EXPECT_EQ(entryKey(transpositionTable[slot]), key(0));
 }
 
 TEST_F(TranspositionTest, EnPassantStateMatching) {

@@ -1,0 +1,136 @@
+// The helper threads of a multi-core search.
+#include "search/threads.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "search/ordering.h"
+
+namespace {
+
+struct Helper {
+    int id = 0;  // 1 .. threads - 1
+    std::unique_ptr<SearchWorker> worker;
+    std::thread thread;
+};
+
+// The pool lives as long as the process: it is never destroyed, so idle
+// helpers may still wait on it while the program exits.
+struct Pool {
+    // Guarded by mutex: the root of the current search, the generation that
+    // wakes the helpers for it, the number still searching and the quit flag.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable allIdle;
+    std::uint64_t generation = 0;
+    int running = 0;
+    bool quitting = false;
+    Position rootPosition;
+    std::uint64_t rootGameKeys[GameRepetitionSlots];
+    std::vector<std::unique_ptr<Helper>> helpers;  // changed only by setSearchThreads
+};
+Pool& pool = *new Pool;
+
+// The helpers' own stop signal: the driver's thread raises it when its
+// search ends, whatever ended it.
+SearchControl helperControl;
+std::atomic<std::uint64_t> helperNodes{0};
+
+constexpr std::uint32_t TenHours = 36000000;
+
+void runHelperSearch(Helper& helper, Position& pos) {
+    SearchWorker& w = *helper.worker;
+    w.control = &helperControl;
+    w.mode = 2;
+    w.thinking = nullptr;
+    w.nodeBudget = 0;
+    w.nodeCount = 0;
+    w.publishedNodes = 0;
+    w.nodeSink = &helperNodes;
+    w.otherNodes = nullptr;
+    w.searchAborted = 0;
+    w.searchStartTime = platform::milliseconds();
+    std::memcpy(w.repetitionKeys, pool.rootGameKeys, sizeof pool.rootGameKeys);
+    std::memset(w.pvTable, 0, sizeof w.pvTable);
+    clearOrderingTables(w);
+    for (int depth = 1 + (helper.id & 1); depth <= 31; ++depth) {
+        if (w.searchAborted || helperControl.stop.load(std::memory_order_relaxed)) break;
+        w.iterationDepth = depth;
+        alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
+    }
+    helperNodes.fetch_add(w.nodeCount - w.publishedNodes, std::memory_order_relaxed);
+    w.publishedNodes = w.nodeCount;
+}
+
+void helperMain(Helper* helper) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        Position pos;
+        {
+            std::unique_lock<std::mutex> lock(pool.mutex);
+            pool.wake.wait(lock, [&] { return pool.quitting || pool.generation != seen; });
+            if (pool.quitting) return;
+            seen = pool.generation;
+            pos = pool.rootPosition;
+        }
+        runHelperSearch(*helper, pos);
+        {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            if (--pool.running == 0) pool.allIdle.notify_all();
+        }
+    }
+}
+
+}  // namespace
+
+void setSearchThreads(int threads) {
+    if (threads < 1) threads = 1;
+    if (threads > MaxSearchThreads) threads = MaxSearchThreads;
+    if (static_cast<int>(pool.helpers.size()) == threads - 1) return;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.quitting = true;
+    }
+    pool.wake.notify_all();
+    for (auto& helper : pool.helpers) helper->thread.join();
+    pool.helpers.clear();
+    pool.quitting = false;
+    for (int id = 1; id < threads; ++id) {
+        auto helper = std::make_unique<Helper>();
+        helper->id = id;
+        helper->worker = std::make_unique<SearchWorker>();
+        helper->thread = std::thread(helperMain, helper.get());
+        pool.helpers.push_back(std::move(helper));
+    }
+}
+
+int searchThreads() { return static_cast<int>(pool.helpers.size()) + 1; }
+
+void startHelpers(const Position& pos, const SearchWorker& main) {
+    helperNodes.store(0, std::memory_order_relaxed);
+    if (pool.helpers.empty()) return;
+    helperControl.reset();
+    helperControl.deadline.store(platform::milliseconds() + TenHours, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.rootPosition = pos;
+        std::memcpy(pool.rootGameKeys, main.repetitionKeys, sizeof pool.rootGameKeys);
+        pool.running = static_cast<int>(pool.helpers.size());
+        ++pool.generation;
+    }
+    pool.wake.notify_all();
+}
+
+void stopHelpers() {
+    if (pool.helpers.empty()) return;
+    requestStop(helperControl);
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    pool.allIdle.wait(lock, [] { return pool.running == 0; });
+}
+
+const std::atomic<std::uint64_t>& helperNodeCount() { return helperNodes; }
