@@ -342,7 +342,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             // Everything else in one more line, ended by done=1 so that the
             // interface need not wait for more.
             writeLine("feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 "
-                      "usermove=0 memory=1 done=1\n");
+                      "usermove=0 memory=1 smp=1 done=1\n");
         } else if (startsWith(cur, "setboard")) {
             commandSetboard(state, cur);
         } else if (startsWith(cur, "accepted setboard")) {

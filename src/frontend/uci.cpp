@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "position/game.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "frontend/uci_search.h"
 
@@ -268,6 +269,8 @@ void printOptions() {
     writeLine("option name Clear Hash type button\n");
     std::snprintf(line, sizeof line, "option name Move Overhead type spin default 0 min 0 max %d\n", MaxMoveOverhead);
     writeLine(line);
+    std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
+    writeLine(line);
 }
 
 void commandSetOption(const std::vector<std::string_view>& words, std::size_t at) {
@@ -334,6 +337,17 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             return;
         }
         options.moveOverhead = static_cast<int>(number);
+    } else if (sameWordIgnoringCase(name, "Threads")) {
+        if (!hasValue || !readInteger(value, number) || number < 1 || number > MaxSearchThreads) {
+            infoString("Threads takes a whole number from 1 to " + std::to_string(MaxSearchThreads) + ", unchanged");
+            return;
+        }
+        if (searchRunning()) {
+            infoString("Threads cannot change while the engine thinks, unchanged");
+            return;
+        }
+        stopUciSearch();  // joins the finished thread
+        setSearchThreads(static_cast<int>(number));
     } else {
         infoString("unknown option '" + quoted(name) + "'");
     }

@@ -9,6 +9,7 @@
 #include "frontend/frontend_test_support.h"
 #include "frontend/uci.h"
 #include "position/game.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 using frontendtest::capturedOutput;
@@ -69,6 +70,7 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
               "option name Ponder type check default false\n"
               "option name Clear Hash type button\n"
               "option name Move Overhead type spin default 0 min 0 max 5000\n"
+              "option name Threads type spin default 1 min 1 max 64\n"
               "uciok\n");
     EXPECT_EQ(DefaultHashMegabytes, 32u);  // the table the default search signature uses
 }
@@ -164,6 +166,27 @@ TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
     }
 }
 
+TEST_F(UciTest, SetoptionThreadsSetsTheSearchThreads) {
+    const struct {
+        const char* line;
+        int threads;
+        const char* reply;
+    } cases[] = {
+        {"setoption name Threads value 2", 2, ""},
+        {"setoption name threads value 0", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
+        {"setoption name Threads value 65", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
+        {"setoption name Threads", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
+        {"setoption name Threads value 1", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        capturedOutput().clear();
+        lines(std::string(c.line) + "\n");
+        EXPECT_EQ(output(), c.reply);
+        EXPECT_EQ(searchThreads(), c.threads);
+    }
+}
+
 TEST_F(UciTest, SetoptionOtherOptionsAndBadOnes) {
     const struct {
         const char* line;
@@ -175,7 +198,8 @@ TEST_F(UciTest, SetoptionOtherOptionsAndBadOnes) {
         {"setoption name Ponder value true", ""},
         {"setoption name Ponder value maybe", "info string Ponder takes true or false, unchanged\n"},
         {"setoption name Clear Hash", ""},
-        {"setoption name Threads value 4", "info string unknown option 'Threads'\n"},
+        {"setoption name Threads value 4", ""},
+        {"setoption name Threads value 1", ""},
         {"setoption name", "info string unknown option ''\n"},
         {"setoption value 3", "info string setoption needs 'name'\n"},
     };
