@@ -11,7 +11,7 @@ function(zelvo_protocol_suite target label)
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>")
   add_dependencies(${target} zelvo)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS "${label}")
+  zelvo_add_gtests(${target} 900 "${label}")
 endfunction()
 
 zelvo_protocol_suite(zelvo_protocol_tests "protocol"
