@@ -64,6 +64,7 @@ if(ZELVO_PGO)
     set(stamp ${use_dir}/profile.stamp)
     add_custom_command(OUTPUT ${stamp}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${raw_dir} ${use_dir}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/pgo
       COMMAND $<TARGET_FILE:${gen_exe}> bench ${ZELVO_PGO_BENCH_DEPTH} > ${CMAKE_BINARY_DIR}/pgo/${library}-bench.txt
       COMMAND ${CMAKE_COMMAND} -DFROM=${raw_dir} -DTO=${use_dir}
               -DOLD=${gen_library}.dir -DNEW=${library}.dir
