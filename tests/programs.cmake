@@ -30,7 +30,7 @@ target_include_directories(zelvo_uci_protocol_tests PRIVATE ${CMAKE_CURRENT_SOUR
 target_link_libraries(zelvo_uci_protocol_tests PRIVATE zelvo_engine GTest::gtest_main)
 target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>")
 add_dependencies(zelvo_uci_protocol_tests zelvo)
-gtest_discover_tests(zelvo_uci_protocol_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS "protocol-threads")
+zelvo_add_gtests(zelvo_uci_protocol_tests 900 "protocol-threads")
 
 # Two games on each of the other routes a GUI takes to Zelvo: xboard's
 # defaults (protocol 2, no extra flags) and UCI through Debian's polyglot.
