@@ -197,7 +197,7 @@ void commandTime(FrontEndState& state, Cursor& cur) {
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 
-// Row 29: a move in coordinate notation, or a word to skip. Returns whether
+// A move in coordinate notation, or a word to skip. Returns whether
 // it was a move.
 bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
     if (!(isFileLetter(cur.peek(0)) && isRankDigit(cur.peek(1)) && isFileLetter(cur.peek(2)) &&
