@@ -29,6 +29,9 @@
 
 namespace {
 
+// Set once "uci" has handed the process to this front end.
+bool dialogueStarted = false;
+
 constexpr std::size_t MaxLineBytes = 1u << 16;
 constexpr int MaxMoveOverhead = 5000;
 
@@ -521,6 +524,7 @@ void stopUciSearch() {
 
 void resetUci() {
     stopUciSearch();
+    dialogueStarted = false;
     options = UciOptions{};
     resetFrontEnd(game);
     game.GameRecord[0] = sideNeutralKey(currentPosition);
@@ -563,7 +567,10 @@ bool handleUciLine(const char* text, std::size_t length) {
     return true;
 }
 
+bool uciDialogueStarted() { return dialogueStarted; }
+
 int runUciLoop(const char* pending, std::size_t length) {
+    dialogueStarted = true;
     game.GameRecord[0] = sideNeutralKey(currentPosition);
     game.gameLength = 1;
     printIdentity();

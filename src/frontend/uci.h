@@ -22,6 +22,10 @@ bool handleUciLine(const char* line, std::size_t length);
 // printed) and joins its thread.
 void stopUciSearch();
 
+// Whether "uci" has handed the dialogue to this front end (tests: a search it
+// started is stopped with stopUciSearch, not with the xboard stop).
+bool uciDialogueStarted();
+
 // Puts the UCI front end back to its start-up state (tests).
 void resetUci();
 

@@ -69,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     *in = LineAssembler{};
     parseFen(initialFen);
     runCommandLoop(*state, *in, fuzzRead);
-    stopAndJoinBackground();
+    // A "quit" leaves the search of the front end that ran it going (the
+    // engine then ends the process); each front end stops its own search.
+    if (uciDialogueStarted())
+        stopUciSearch();
+    else
+        stopAndJoinBackground();
 
     // The game position must still be sound, and searchable.
     Position pos = currentPosition;
