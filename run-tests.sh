@@ -33,7 +33,8 @@ fi
 # native build (bench signature, perft, eval, unit and protocol tests).
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     missingTool "the Windows tests" x86_64-w64-mingw32-g++-posix
-elif ! command -v wine64 >/dev/null && ! command -v wine >/dev/null; then
+elif ! command -v wine64 >/dev/null && ! command -v wine >/dev/null && ! [ -x /usr/lib/wine/wine64 ]; then
+    # (Debian's wine64 package keeps its loader outside PATH.)
     missingTool "the Windows tests" wine64
 else
     cmake --workflow --preset test-windows
