@@ -21,10 +21,10 @@ if [ $# -eq 0 ]; then
 fi
 labels=()
 engines=()
-for spec in "$@"; do
-    labels+=("${spec%%=*}")
-    engines+=("${spec#*=}")
-    [ -x "${spec#*=}" ] || { echo "no engine at ${spec#*=}" >&2; exit 2; }
+for pair in "$@"; do
+    labels+=("${pair%%=*}")
+    engines+=("${pair#*=}")
+    [ -x "${pair#*=}" ] || { echo "no engine at ${pair#*=}" >&2; exit 2; }
 done
 
 tmp=$(mktemp -d)

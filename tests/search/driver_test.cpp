@@ -19,6 +19,7 @@
 using coretest::moveText;
 using coretest::mv;
 using coretest::samePosition;
+using searchtest::analysisLimits;
 using searchtest::prepared;
 using searchtest::SearchTest;
 
@@ -315,14 +316,6 @@ void collectThinking(const ThinkingLine& line) {
     std::vector<Move> pv;
     for (int i = 0; i < PvColumns && !isPvTerminator(line.pv[i]); ++i) pv.push_back(line.pv[i]);
     seenPvs.push_back(pv);
-}
-
-SearchLimits analysisLimits(int maxDepth) {
-    SearchLimits limits;
-    limits.mode = 2;
-    limits.maxDepth = maxDepth;
-    limits.thinking = nullptr;
-    return limits;
 }
 
 }  // namespace

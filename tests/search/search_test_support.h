@@ -50,4 +50,14 @@ class SearchTest : public testing::Test {
     void TearDown() override { clearSharedTables(); }
 };
 
+// Limits of a silent analysis search to `maxDepth`: no clock, no thinking
+// lines.
+inline SearchLimits analysisLimits(int maxDepth) {
+    SearchLimits limits;
+    limits.mode = 2;
+    limits.maxDepth = maxDepth;
+    limits.thinking = nullptr;
+    return limits;
+}
+
 }  // namespace searchtest

@@ -13,6 +13,7 @@
 #include "search/threads.h"
 
 using coretest::mv;
+using searchtest::analysisLimits;
 using searchtest::prepared;
 using searchtest::SearchTest;
 
@@ -33,14 +34,6 @@ class TwoThreads : public SearchTest {
 std::vector<ThinkingLine> lines;
 void collect(const ThinkingLine& line) { lines.push_back(line); }
 
-SearchLimits analysis(int maxDepth) {
-    SearchLimits limits;
-    limits.mode = 2;
-    limits.maxDepth = maxDepth;
-    limits.thinking = nullptr;
-    return limits;
-}
-
 }  // namespace
 
 TEST_F(TwoThreads, LegalMovesAndTheForcedResultsOfOneThread) {
@@ -59,7 +52,7 @@ TEST_F(TwoThreads, LegalMovesAndTheForcedResultsOfOneThread) {
         resetSearchState();
         Position pos = prepared(c.fen);
         const Position before = pos;
-        const SearchResult found = searchPosition(worker, pos, analysis(6));
+        const SearchResult found = searchPosition(worker, pos, analysisLimits(6));
         EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move))) << c.fen;
         EXPECT_EQ(found.depthReached, 6) << c.fen;
         if (c.best != 0) {
@@ -76,7 +69,7 @@ TEST_F(TwoThreads, LegalMovesAndTheForcedResultsOfOneThread) {
 TEST_F(TwoThreads, ThinkingLinesCountTheNodesOfBothThreads) {
     lines.clear();
     Position pos = prepared("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10");
-    SearchLimits limits = analysis(7);
+    SearchLimits limits = analysisLimits(7);
     limits.thinking = collect;
     searchPosition(worker, pos, limits);
     ASSERT_FALSE(lines.empty());
@@ -93,7 +86,7 @@ TEST_F(TwoThreads, StopAndPonderHitEndTheSearchOfBothThreads) {
     for (bool ponder : {false, true}) {
         resetSearchState();
         SearchControl control;
-        SearchLimits limits = analysis(31);
+        SearchLimits limits = analysisLimits(31);
         limits.control = &control;
         if (ponder) {
             limits.mode = 1;
