@@ -162,18 +162,14 @@ void searchThreadEntry() {
 // ------------------------------------------------------------------ position
 
 // Is `pos` one the search can work on: one king a side, at most 16 men and 8
-// pawns a side, no pawn on the first or last rank, and the side that has
-// just moved not in check?
+// pawns a side, and none of the set-up faults setboard refuses?
 bool isPlayablePosition(const Position& pos) {
     for (int colour = 0; colour < 2; ++colour) {
         if (popCount(pos.byPiece[pieceIndex(King, colour)]) != 1) return false;
         if (popCount(pos.byColour[colour]) > 16) return false;
         if (popCount(pos.byPiece[pieceIndex(Pawn, colour)]) > 8) return false;
     }
-    constexpr Bitboard backRanks = 0x8181818181818181ULL;
-    if ((pos.byPiece[pieceIndex(Pawn, 0)] | pos.byPiece[pieceIndex(Pawn, 1)]) & backRanks) return false;
-    const int waiting = 3 - pos.sideToMove;  // the side that has just moved
-    return findAttacker(pos, pos.kingSquare[waiting - 1], waiting) == 0;
+    return setupFault(pos) == SetupFault::None;
 }
 
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
