@@ -18,6 +18,7 @@
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     resetFrontEnd(*state);
     resetUci();
+    // Every input starts from the smallest table: a "memory" or "Hash" of
+    // an earlier input does not carry over, and clearing 1 MiB instead of
+    // the default 32 at each new game, set-up and search keeps the harness
+    // fast enough for millions of inputs.
+    resizeTranspositionTable(1);
     *in = LineAssembler{};
     parseFen(initialFen);
     runCommandLoop(*state, *in, fuzzRead);
