@@ -46,8 +46,17 @@ void writeOutput(const char* text, std::size_t length) {
     while (length > 0) {
         const DWORD chunk = length > MAXDWORD ? MAXDWORD : static_cast<DWORD>(length);
         DWORD written = 0;
-        if (!WriteFile(output, text, chunk, &written, nullptr) || written == 0)
-            return;  // the GUI went away; nothing sensible to do
+        if (!WriteFile(output, text, chunk, &written, nullptr) || written == 0) {
+            // The GUI closed our output: no move or answer can reach anyone
+            // any more, so the engine ends here instead of searching and
+            // waiting on for nobody (the same end as a broken pipe on POSIX).
+            // Windows reports a pipe closed by its reader as "no data" or
+            // "broken pipe"; wine reports it as "not connected".
+            const DWORD error = GetLastError();
+            if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+                ExitProcess(0);
+            return;
+        }
         text += written;
         length -= written;
     }

@@ -1,6 +1,8 @@
 // The engine as a GUI sees it: the real executable driven through pipes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine_process.h"
 
 using namespace protocoltest;
@@ -278,6 +280,8 @@ TEST(ProtocolMemory, NoRoomForTheSearchTablesIsToldAndEnds) {
 #ifdef ZELVO_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve far more address space than any limit leaves";
 #else
+    if (const char* other = std::getenv("ZELVO_ENGINE_UNDER_TEST"); other != nullptr && *other != '\0')
+        GTEST_SKIP() << "the limit would bind the program that starts the engine (wine), not the engine";
     // 100 MB of address space: enough to start, not for the tables (about
     // 138 MiB), as `ulimit -v 100000` would leave.
     EngineProcess engine;
