@@ -7,6 +7,8 @@
 #
 #   bench/smp-match.sh ZELVO [GAMES] [THREADS] [TIME_CONTROL] [INCREMENT]
 #
+# Openings: bench/smp-openings.fen (50 positions, so up to 100 games; the
+# first 20 are the match openings), or MATCH_OPENINGS_FEN.
 # Both sides speak protocol 1, so xboard sends no "cores" of its own; the
 # threaded side is a small wrapper that sends "cores THREADS" ahead of the
 # GUI's commands, and xboard names it after the wrapper ("threads2").
@@ -28,7 +30,7 @@ cat >"$wrapper" <<WRAP
 WRAP
 chmod +x "$wrapper"
 
-MATCH_OUTPUT_DIR="$out" \
+MATCH_OUTPUT_DIR="$out" MATCH_OPENINGS_FEN="${MATCH_OPENINGS_FEN:-$here/smp-openings.fen}" \
 MATCH_XBOARD_ARGS="-secondProtocolVersion 1 -secondFeatures setboard=1 -ponderNextMove false" \
     bash "$here/../tests/match/run-match.sh" "$zelvo" "$games" "$tc" "$inc" "$wrapper" | tee "$out/match.log"
 status=${PIPESTATUS[0]}
