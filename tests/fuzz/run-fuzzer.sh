@@ -8,5 +8,8 @@ fuzzer=$1 seeds=$2 dict=$3 seconds=$4
 shift 4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$fuzzer" -max_total_time="$seconds" -dict="$dict" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+# An input counts as hung after 300 s: a depth-2 search of some impossible
+# set-ups (a dozen interlocked pawns a side) takes about a minute under the
+# sanitizers, and a busy machine stretches that further.
+"$fuzzer" -max_total_time="$seconds" -dict="$dict" -timeout=300 -rss_limit_mb=4096 -print_final_stats=1 \
     "$@" "$scratch" "$seeds"
