@@ -69,6 +69,20 @@ perl -e '
                     my ($white, $black, $result) = ($1, $2, $3);
                     my $zelvoWhite = lc($white) =~ /zelvo/;
                     $mine = !($result eq "1-0" && $zelvoWhite || $result eq "0-1" && !$zelvoWhite);
+                } elsif ($line =~ /^FAIL: \d+ of \d+ games/) {
+                    # Games missing: xboard names the engine that broke the
+                    # match (Zelvo is its first program, the opponent the
+                    # second).
+                    (my $dir = $log) =~ s/\.log$//;
+                    if (open my $xb, "<", "$dir/xboard.out") {
+                        while (my $said = <$xb>) {
+                            next unless $said =~ /^xboard: (.*(first|second) chess program.*)$/;
+                            $mine = $2 eq "first";
+                            chomp(my $why = $1);
+                            $line .= " (xboard: $why)";
+                            last;
+                        }
+                    }
                 }
                 $zelvoBad += $mine;
                 push @bad, sprintf "%-36s %s %s", $run, $mine ? "ZELVO   " : "opponent", $line;
