@@ -448,7 +448,11 @@ TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     ASSERT_TRUE(ended);
     const SearchResult found = search.get();
     EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
-    EXPECT_GE(found.elapsed, 1500u);
+    // Counted from the search's start, not from the hit (that would be at
+    // most the 560 ms hard limit). The search's own clock starts a little
+    // after this test's and may tick apart from it (wine's timeGetTime read
+    // 1498 ms once), so the bound leaves room below the 1500 ms waited.
+    EXPECT_GE(found.elapsed, 1400u);
 }
 
 // ------------------------------------------------------------------ bench
