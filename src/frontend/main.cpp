@@ -7,6 +7,7 @@
 #include "frontend/commands.h"
 #include "frontend/loop.h"
 #include "frontend/startup.h"
+#include "frontend/uci.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +21,16 @@ int main(int argc, char** argv) {
     startupInit();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     int code = runCommandLoop();
+#ifdef _WIN32
+    // Wine sometimes reports a process that ends while another of its
+    // threads is still searching as killed, not as exited with its code.
+    // The search stops within milliseconds when told, so end it first.
+    if (uciDialogueStarted())
+        stopUciSearch();
+    else
+        stopAndJoinBackground();
+#endif
     // "quit" ends the process at once, even with a background search running:
-    // no destructors, no join.
+    // no destructors, no join (on Windows, the stop above comes first).
     std::_Exit(code);
 }
