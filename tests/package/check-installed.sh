@@ -51,8 +51,10 @@ check "zelvo, zelvo-popcnt and zelvo-portable search alike ($portable)" \
     '[ -n "$portable" ] && [ "$(sig zelvo)" = "$portable" ] && { ! grep -qw popcnt /proc/cpuinfo || [ "$(sig zelvo-popcnt)" = "$portable" ]; }'
 
 eng=/usr/share/games/plugins/xboard/zelvo.eng
+# Its first line is xboard's fixed header, the same as in Debian's own
+# engine files (fairymax's is there: the match below needs it).
 check "the xboard engine-list file is well formed" \
-    '[ "$(sed -n 1p "$eng")" = "plugin spec 0.0" ] && sed -n 3p "$eng" | tr , "\n" | grep -qx chess'
+    '[ "$(sed -n 1p "$eng")" = "$(sed -n 1p /usr/share/games/plugins/xboard/fairymax.eng)" ] && sed -n 3p "$eng" | tr , "\n" | grep -qx chess'
 command=$(sed -n 2p "$eng")
 
 # The match: the engine-list command line as xboard's Load engine menu uses
