@@ -161,14 +161,11 @@ void searchThreadEntry() {
 
 // ------------------------------------------------------------------ position
 
-// Is `pos` one the search can work on: one king a side, at most 16 men and 8
-// pawns a side, and none of the set-up faults setboard refuses?
+// Is `pos` one the search can work on: one king a side, and none of the
+// set-up faults setboard refuses?
 bool isPlayablePosition(const Position& pos) {
-    for (int colour = 0; colour < 2; ++colour) {
+    for (int colour = 0; colour < 2; ++colour)
         if (popCount(pos.byPiece[pieceIndex(King, colour)]) != 1) return false;
-        if (popCount(pos.byColour[colour]) > 16) return false;
-        if (popCount(pos.byPiece[pieceIndex(Pawn, colour)]) > 8) return false;
-    }
     return setupFault(pos) == SetupFault::None;
 }
 

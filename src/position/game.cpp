@@ -67,6 +67,13 @@ SetupFault setupFault(const Position& pos) {
     if (findAttacker(pos, pos.kingSquare[mover - 1], mover) ||
         (kingAttacks[pos.kingSquare[0]] & squareBit(pos.kingSquare[1])))
         return SetupFault::SideNotToMoveInCheck;
+    // More men than a game can give a side: dozens of queens evaluate past
+    // every score bound of the search, which then finds no move better than
+    // its starting bound, and crowds of pieces make even a one-ply search
+    // take seconds. No game reaches such a set-up.
+    for (int colour = 0; colour < 2; ++colour)
+        if (popCount(pos.byPiece[pieceIndex(Pawn, colour)]) > 8 || popCount(pos.byColour[colour]) > 16)
+            return SetupFault::TooManyMen;
     return SetupFault::None;
 }
 
@@ -74,6 +81,7 @@ const char* setupFaultText(SetupFault fault) {
     switch (fault) {
         case SetupFault::SideNotToMoveInCheck: return "the side not to move is in check";
         case SetupFault::PawnOnBackRank: return "a pawn on the first or last rank";
+        case SetupFault::TooManyMen: return "more than 8 pawns or 16 men on one side";
         case SetupFault::None: break;
     }
     return "";

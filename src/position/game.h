@@ -18,6 +18,7 @@ enum class SetupFault {
     None,
     SideNotToMoveInCheck,  // its king could be taken (touching kings included)
     PawnOnBackRank,        // a pawn on the first or last rank
+    TooManyMen,            // a side with more than 8 pawns or 16 men
 };
 // A pawn on a back rank is named before a check when both are there.
 SetupFault setupFault(const Position& pos);

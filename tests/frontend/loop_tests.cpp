@@ -310,6 +310,7 @@ TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
         "8/4k3/8/8/4P3/8/8/K6p w - - 0 1",  // a black pawn on h1
         "5k2/8/8/8/8/8/8/4KR w - - 0 1",    // black, not to move, in check
         "8/8/8/3kK3/8/8/8/8 b - - 0 1",     // touching kings
+        "4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1",  // nine black pawns
     };
     commands("e2e4\n");
     for (const char* fen : fens) {

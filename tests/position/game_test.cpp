@@ -109,6 +109,13 @@ TEST(SetupFault, NamesWhatCannotBePlayedFrom) {
         // Found by fuzzing the eval tool, whose pawn terms then read past
         // their tables.
         {"Kk6/8/8/8/8/8/4P3/7p w - - 0 1", SetupFault::PawnOnBackRank},
+        // More men than a game can give a side, at the edge of each limit.
+        {"4k3/8/8/8/8/6RR/RNBQKBNR/RNBQ1BNR w - - 0 1", SetupFault::TooManyMen},  // 17 white men
+        {"4k3/8/8/8/8/7R/RNBQKBNR/RNBQ1BNR w - - 0 1", SetupFault::None},         // 16
+        {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", SetupFault::TooManyMen},             // 9 black pawns
+        // Found by fuzzing the command loop: 42 black men, whose queens
+        // evaluate past every score bound of the search.
+        {"rqqqqqqq/qqqqqqqq/qqqqqqqq/qpp1Pbbp/rnbqkrpp/1Pbppp1P/RNBQK1R1/8 w - - 1 1", SetupFault::TooManyMen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
