@@ -8,8 +8,11 @@ fuzzer=$1 seeds=$2 dict=$3 seconds=$4
 shift 4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# An input counts as hung after 300 s: a depth-2 search of some impossible
-# set-ups (a dozen interlocked pawns a side) takes about a minute under the
-# sanitizers, and a busy machine stretches that further.
+# An input counts as hung after 300 s: a depth-2 search of a crowded set-up
+# (fourteen queens a side) takes minutes under the sanitizers, and a busy
+# machine stretches that further.
+# The seed is fixed (ZELVO_FUZZ_SEED, default 1) so that a smoke run of the
+# same tree makes the same mutations and a failure can be replayed; set it
+# to 0 for a fresh seed each run when hunting.
 "$fuzzer" -max_total_time="$seconds" -dict="$dict" -timeout=300 -rss_limit_mb=4096 -print_final_stats=1 \
-    "$@" "$scratch" "$seeds"
+    -seed="${ZELVO_FUZZ_SEED:-1}" "$@" "$scratch" "$seeds"
