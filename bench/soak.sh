@@ -9,6 +9,9 @@
 #
 #   bench/soak.sh ZELVO [GAMES_PER_RUN] [OUTPUT_DIR]
 #
+# A run whose log in OUTPUT_DIR is complete is kept, not played again, so a
+# soak cut short carries on where it stopped when started again with the
+# same OUTPUT_DIR (SOAK_REPLAY=1 plays every run afresh).
 # One run per opponent x clock x pondering: 5 x 3 x 2 = 30 runs of
 # GAMES_PER_RUN games (default 18: 540 games). SOAK_OPPONENTS and SOAK_CLOCKS
 # choose subsets, e.g. SOAK_OPPONENTS="fairymax toga2" SOAK_CLOCKS="2+0.05".
@@ -36,6 +39,11 @@ for opponent in "${opponents[@]}"; do
         esac
         for ponder in off on; do
             run="$opponent-${clock//\//-}-ponder-$ponder"
+            if [ "${SOAK_REPLAY:-0}" != 1 ] && grep -q "^exit [0-9]" "$out/$run.log" 2>/dev/null; then
+                echo "== $run (kept from an earlier start)"
+                grep -E "^Zelvo vs|ABNORMAL|FAIL|SKIP" "$out/$run.log" | sed 's/^/   /'
+                continue
+            fi
             args="$extra"
             [ "$ponder" = on ] && args="$args -ponderNextMove true"
             echo "== $run"
