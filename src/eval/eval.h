@@ -18,9 +18,14 @@ struct EvalCacheEntry {
     std::int32_t score;
 };
 static_assert(sizeof(EvalCacheEntry) == 8);
+#ifndef ZELVO_SMALL_TABLES
+static_assert(EvalCacheBytes / sizeof(EvalCacheEntry) == 0x80000 && PawnTableBytes / sizeof(PawnTableEntry) == 0x80000);
+#endif
 
-// Eval cache slots are the low 19 bits of the key.
-constexpr std::uint64_t EvalCacheSlotMask = 0x7FFFF;
+// Eval cache slots are the low 19 bits of the key (fewer with small tables).
+constexpr std::uint64_t EvalCacheSlotMask = EvalCacheBytes / sizeof(EvalCacheEntry) - 1;
+// Pawn table slots likewise: the low 19 bits of the pawn key.
+constexpr std::uint64_t PawnTableSlotMask = PawnTableBytes / sizeof(PawnTableEntry) - 1;
 
 // Start loading the eval cache slot of a position just reached, so that its
 // evaluation finds it in the cache. No effect on results.

@@ -75,7 +75,7 @@ inline void addPassedGroup(const int (&passers)[4], int sign, int& end) {
 }  // namespace
 
 PawnScore evaluatePawns(const Position& pos) {
-    PawnTableEntry& entry = pawnTable[pos.pawnKey & 0x7FFFF];
+    PawnTableEntry& entry = pawnTable[pos.pawnKey & PawnTableSlotMask];
     const auto keyHigh = static_cast<std::uint32_t>(pos.pawnKey >> 32);
     const PawnTableEntry cached = loadShared(entry);
     if (cached.keyHigh == keyHigh) return PawnScore{cached.middle, cached.end};

@@ -12,14 +12,24 @@ struct HashEntry;       // search: the transposition table
 struct PawnTableEntry;  // evaluation: the pawn-structure hash
 struct EvalCacheEntry;  // evaluation: the evaluation cache
 
+#ifndef ZELVO_SMALL_TABLES
 constexpr std::size_t PawnTableBytes = 4u << 20;
-constexpr std::size_t TranspositionTableBytes = 128u << 20;
 constexpr std::size_t EvalCacheBytes = 4u << 20;
+#else
+// Fuzzing builds only: every new game, set-up and search clears these two
+// tables, and clearing 8 MiB per input would cost more than the input's
+// whole search. Smaller tables index with fewer key bits and nothing else.
+constexpr std::size_t PawnTableBytes = 64u << 10;
+constexpr std::size_t EvalCacheBytes = 64u << 10;
+#endif
+constexpr std::size_t TranspositionTableBytes = 128u << 20;
 constexpr std::size_t MaterialTableBytes = 256u << 10;
 constexpr std::size_t AttackStorePoolBytes = 2u << 20;
 constexpr std::size_t SearchMemoryBytes =
     PawnTableBytes + TranspositionTableBytes + EvalCacheBytes + MaterialTableBytes + AttackStorePoolBytes;
+#ifndef ZELVO_SMALL_TABLES
 static_assert(SearchMemoryBytes == 144965632);
+#endif
 
 extern PawnTableEntry* pawnTable;
 extern HashEntry* transpositionTable;
