@@ -90,7 +90,10 @@ void engineMoves(FrontEndState& state) {
         if (state.secondsPerMove != 0)  // "st": at most ten hours, as any search
             limits.moveTime = 1000u * (state.secondsPerMove < 36000u ? state.secondsPerMove : 36000u);
         Move move = searchPosition(engineWorker, currentPosition, limits).move;
-        assert(isLegalMove(currentPosition, moveFrom(move), moveTo(move)));
+        // No move at all is a first iteration cut short (a set-up crowded
+        // enough to outlast the clock in its first plies); any other move
+        // must be legal.
+        assert(move == 0 || isLegalMove(currentPosition, moveFrom(move), moveTo(move)));
         if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) move = firstLegalMove(currentPosition);
         Square from = moveFrom(move);
         Square to = moveTo(move);

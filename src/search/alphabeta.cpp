@@ -158,6 +158,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             worker.searchAborted = 1;
             return -NoBound;
         }
+    } else if (runawayPastDeadline(worker)) {
+        return -NoBound;
     }
 
     // 5. Mate distance.

@@ -106,6 +106,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
 
     // 2. Counters and principal variations.
     worker.nodeCount = 0;
+    worker.runawayCheckAt = 0;
     std::memset(worker.pvTable, 0, sizeof worker.pvTable);
     const std::uint32_t startTime = platform::milliseconds();
     worker.searchStartTime = startTime;

@@ -88,6 +88,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
     const int us = side - 1;
     const Square ownKing = pos.kingSquare[us];
     const int inCheck = findAttacker(pos, ownKing, side);
+    if (runawayPastDeadline(worker)) return alpha;
 
     int standPat = 0;
     if (!inCheck) {
@@ -138,6 +139,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
 
         const int score = -quiescence(worker, pos, ply + 1, -beta, -alpha, qdepth - 1, nodeType);
         unmakeMove(pos, undo);
+        if (worker.searchAborted) return alpha;
         if (score > alpha) {
             setPvLine(worker, ply, list[i]);
             alpha = score;

@@ -157,6 +157,7 @@ struct SearchWorker {
 
     std::uint64_t nodeCount;
     std::uint64_t nodeBudget;      // 0: none
+    std::uint64_t runawayCheckAt;  // node count of the next clock look below four plies
     std::uint32_t searchStartTime;
     int iterationDepth;
     int searchAborted;             // raised by the tree when the deadline or the budget has passed

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/search.h"
 
 // Terminator pairs: a row is read until an entry whose two bytes are equal.
@@ -93,4 +94,26 @@ inline int moveGainAgainst(const Position& pos, Move move, int before, int extra
     }
     const int after = blendBalance(middle, end, index);
     return pos.sideToMove == White ? after - before : before - after;
+}
+
+// The clock is looked at in nodes with more than three plies left, and a
+// normal tree reaches one every few thousand nodes. A set-up crowded with
+// queens can spend seconds in the last three plies and the captures below
+// them without reaching one, so these look too, every 1024 nodes. They stop
+// the search only when it has run RunawayMarginMs past the deadline, or past
+// its own start when the deadline was already behind it (the first three
+// iterations, which never look, still give a move on an almost empty
+// clock): an ordinary tree has stopped at the usual look long before, so
+// ordinary searches end exactly where they did.
+constexpr std::uint32_t RunawayMarginMs = 50;
+inline bool runawayPastDeadline(SearchWorker& worker) {
+    if (worker.nodeCount < worker.runawayCheckAt) return false;
+    worker.runawayCheckAt = worker.nodeCount + 1024;
+    const std::uint32_t now = platform::milliseconds();
+    const std::uint32_t deadline = worker.control->deadline.load(std::memory_order_relaxed);
+    if (now <= deadline) return false;
+    const std::uint32_t from = deadline > worker.searchStartTime ? deadline : worker.searchStartTime;
+    if (now - from <= RunawayMarginMs) return false;
+    worker.searchAborted = 1;
+    return true;
 }

@@ -50,6 +50,7 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.thinking = nullptr;
     w.nodeBudget = 0;
     w.nodeCount = 0;
+    w.runawayCheckAt = 0;
     w.publishedNodes = 0;
     w.nodeSink = &helperNodes;
     w.otherNodes = nullptr;

@@ -87,10 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (A position "white" or "black" made unplayable is one the engine
     // refuses to search as well.)
     if (setupFault(pos) == SetupFault::None && gameResult(pos) == 0) {
-        SearchLimits limits = engineLimits(2, 0, 0);
+        // Timed, so that a set-up crowded with queens (minutes for two plies
+        // under the sanitizers) is cut off by the search's own clock.
+        SearchLimits limits = engineLimits(0, 0, 0);
+        limits.moveTime = 2000;
         limits.thinking = nullptr;
         const Move move = searchPosition(engineWorker, pos, limits).move;
-        if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) __builtin_trap();
+        // No move only from a first iteration the clock cut short.
+        const bool cutShort = move == 0 && engineWorker.searchAborted;
+        if (!cutShort && !isLegalMove(currentPosition, moveFrom(move), moveTo(move))) __builtin_trap();
     }
     return 0;
 }

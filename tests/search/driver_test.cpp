@@ -430,6 +430,38 @@ TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
     EXPECT_EQ(searchPosition(worker, pos, limits).depthReached, 3);
 }
 
+TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
+    // Fourteen queens a side: the capture trees of the first iterations take
+    // seconds (15 s in a release build) and never reach a node with more
+    // than three plies left, where the clock is usually looked at.
+    const char* fen = "k7/1p6/qqqqqqq1/qqqqqqq1/QQQQQQQ1/QQQQQQQ1/6P1/7K w - - 0 1";
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "analysis stopped after 200 ms" : "300 ms to move");
+        resetSearchState();
+        Position pos = prepared(fen);
+        SearchControl control;
+        SearchLimits limits = analysisLimits(31);
+        limits.control = &control;
+        if (!stopped) {
+            limits.mode = 0;
+            limits.moveTime = 300;
+        }
+        auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
+        if (stopped) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            requestStop(control);
+        }
+        const bool ended = endsWithin(search, std::chrono::seconds(5));
+        if (!ended) requestStop(control);
+        ASSERT_TRUE(ended);
+        const SearchResult found = search.get();
+        EXPECT_EQ(worker.searchAborted, 1);
+        EXPECT_LE(found.depthReached, 1);
+        // A first iteration cut short may have no move yet; any move is legal.
+        EXPECT_TRUE(found.move == 0 || isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
+    }
+}
+
 TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     Position pos = prepared(Start);
     SearchControl control;
