@@ -63,19 +63,6 @@ void printMove(const Position& pos, Square from, Square to) {
     writeLine(line);
 }
 
-// The first legal move in square order. Only a net under the search: it
-// always returns a legal move for a position with one, so a wrong answer can
-// never reach make-move or the GUI.
-Move firstLegalMove(const Position& pos) {
-    Bitboard own = pos.byColour[pos.sideToMove - 1];
-    while (own) {
-        Square from = popLsb(own);
-        for (Square to = 0; to < 64; ++to)
-            if (isLegalMove(pos, from, to)) return makeMoveCode(from, to);
-    }
-    return 0;
-}
-
 void engineMoves(FrontEndState& state) {
     stopAndJoinBackground();
     buildRepetitionList(state);

@@ -47,19 +47,6 @@ void printUciThinking(const ThinkingLine& line) {
     writeLine(text);
 }
 
-// The first legal move in square order: the answer when the search found
-// none in a position that has one (bare kings end the search at once), so
-// that "bestmove" never claims there is no move when there is.
-Move firstLegalMove(const Position& pos) {
-    Bitboard own = pos.byColour[pos.sideToMove - 1];
-    while (own) {
-        const Square from = popLsb(own);
-        for (Square to = 0; to < 64; ++to)
-            if (isLegalMove(pos, from, to)) return makeMoveCode(from, to);
-    }
-    return 0;
-}
-
 }  // namespace
 
 void prepareUciSearch(UciJob& job) {

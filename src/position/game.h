@@ -10,6 +10,11 @@ int isGeneratedMove(const Position& pos, Square from, Square to);
 // A move received from the GUI may be played: it is generated and, for a
 // king move, does not land on an attacked square.
 bool isLegalMove(const Position& pos, Square from, Square to);
+// The first legal move in square order, 0 when there is none. The front
+// ends' net under the search: when it brings back no move (bare kings end it
+// at once, a clock can cut its first iteration short) or one that is not
+// legal, they play this, so no wrong answer reaches make-move or the GUI.
+Move firstLegalMove(const Position& pos);
 
 // Why a well-formed placement still cannot be played from, if it cannot.
 // The one check for every way in (setboard, perft, eval): the move

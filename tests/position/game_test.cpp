@@ -87,6 +87,31 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         LegalCase{"a promotion", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", "a7a8", true}));
 
+// The front ends' fallback move: the first legal one in square order, which
+// skips a generated king step onto an attacked square; none when mated.
+TEST(FirstLegalMove, FirstInSquareOrderOrNone) {
+    struct Case {
+        const char* fen;
+        const char* expected;  // "" for no move
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a2a3"},  // a1 = 0, a2 = 1, ...
+        {"4k3/8/8/8/8/8/1r6/K7 w - - 0 1", "a1b2"},  // a1a2 and a1b1 are attacked
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const Move m = firstLegalMove(fromFen(c.fen));
+        const std::string expected = c.expected;
+        if (expected.empty()) {
+            EXPECT_EQ(m, Move{0});
+        } else {
+            EXPECT_EQ(moveFrom(m), squareAt(expected.substr(0, 2)));
+            EXPECT_EQ(moveTo(m), squareAt(expected.substr(2, 2)));
+        }
+    }
+}
+
 }  // namespace
 
 // The set-up check shared by setboard, perft and eval.
