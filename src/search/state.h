@@ -103,9 +103,10 @@ inline int moveGainAgainst(const Position& pos, Move move, int before, int extra
 // the search only when it has run RunawayMarginMs past the deadline, or past
 // its own start when the deadline was already behind it (the first three
 // iterations, which never look, still give a move on an almost empty
-// clock): an ordinary tree has stopped at the usual look long before, so
-// ordinary searches end exactly where they did.
-constexpr std::uint32_t RunawayMarginMs = 50;
+// clock, even in a build with assertions or sanitizers on a busy machine):
+// an ordinary tree has stopped at the usual look long before, so ordinary
+// searches end exactly where they did.
+constexpr std::uint32_t RunawayMarginMs = 200;
 inline bool runawayPastDeadline(SearchWorker& worker) {
     if (worker.nodeCount < worker.runawayCheckAt) return false;
     worker.runawayCheckAt = worker.nodeCount + 1024;

@@ -401,7 +401,10 @@ TEST_F(SearchTest, EarlyIterationsSearchEveryMoveAfterAFailHigh) {
 
 TEST_F(SearchTest, DeadlineStopsNodesWithMoreThanThreePliesLeft) {
     Position pos = prepared(QueenUp);
-    worker.ownControl.deadline.store(platform::milliseconds() - 100);
+    // A search that starts now with its deadline already behind it (an
+    // almost empty clock): the last three plies still run to the end.
+    worker.searchStartTime = platform::milliseconds();
+    worker.ownControl.deadline.store(worker.searchStartTime - 100);
     EXPECT_GT(alphaBeta(worker, pos, 3, 1, FarBelow, FarAbove, PvNode), 500);
     EXPECT_EQ(worker.searchAborted, 0);
     EXPECT_EQ(alphaBeta(worker, pos, 4, 1, FarBelow, FarAbove, PvNode), -NoBound);
