@@ -70,7 +70,11 @@ constexpr std::size_t AddressedEntries = HashSlotMask + 1 + 3;
 // The table size a front end may ask for: a power of two of MiB (of start
 // slots), from 1 to MaxHashMegabytes. The default is the 21-bit table.
 constexpr std::size_t DefaultHashMegabytes = (HashSlotMask + 1) * sizeof(HashEntry) >> 20;
+#ifndef ZELVO_SMALL_TABLES
 constexpr std::size_t MaxHashMegabytes = 1024;
+#else
+constexpr std::size_t MaxHashMegabytes = 64;  // fuzzing builds: see TranspositionTableBytes
+#endif
 // The mask of the table in use; HashSlotMask until a front end resizes it.
 extern std::uint64_t hashSlotMask;
 inline std::size_t addressedEntries() { return static_cast<std::size_t>(hashSlotMask) + 1 + 3; }

@@ -88,9 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // refuses to search as well.)
     if (setupFault(pos) == SetupFault::None && gameResult(pos) == 0) {
         // Timed, so that a set-up crowded with queens (minutes for two plies
-        // under the sanitizers) is cut off by the search's own clock.
+        // under the sanitizers) is cut off by the search's own clock; two
+        // plies of an ordinary position take a few milliseconds here.
         SearchLimits limits = engineLimits(0, 0, 0);
-        limits.moveTime = 2000;
+        limits.moveTime = 100;
         limits.thinking = nullptr;
         const Move move = searchPosition(engineWorker, pos, limits).move;
         // No move only from a first iteration the clock cut short.
