@@ -25,10 +25,7 @@ int main(int argc, char** argv) {
     // Wine sometimes reports a process that ends while another of its
     // threads is still searching as killed, not as exited with its code.
     // The search stops within milliseconds when told, so end it first.
-    if (uciDialogueStarted())
-        stopUciSearch();
-    else
-        stopAndJoinBackground();
+    stopFrontEndSearch();
 #endif
     // "quit" ends the process at once, even with a background search running:
     // no destructors, no join (on Windows, the stop above comes first).

@@ -562,6 +562,13 @@ bool handleUciLine(const char* text, std::size_t length) {
 
 bool uciDialogueStarted() { return dialogueStarted; }
 
+void stopFrontEndSearch() {
+    if (dialogueStarted)
+        stopUciSearch();
+    else
+        stopAndJoinBackground();
+}
+
 int runUciLoop(const char* pending, std::size_t length) {
     dialogueStarted = true;
     game.GameRecord[0] = sideNeutralKey(currentPosition);

@@ -26,6 +26,10 @@ void stopUciSearch();
 // started is stopped with stopUciSearch, not with the xboard stop).
 bool uciDialogueStarted();
 
+// Stops and joins the search of whichever front end holds the dialogue: the
+// UCI one once "uci" has handed it over, the xboard one before.
+void stopFrontEndSearch();
+
 // Puts the UCI front end back to its start-up state (tests).
 void resetUci();
 

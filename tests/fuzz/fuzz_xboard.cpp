@@ -77,10 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runCommandLoop(*state, *in, fuzzRead);
     // A "quit" leaves the search of the front end that ran it going (the
     // engine then ends the process); each front end stops its own search.
-    if (uciDialogueStarted())
-        stopUciSearch();
-    else
-        stopAndJoinBackground();
+    stopFrontEndSearch();
 
     // The game position must still be sound, and searchable.
     Position pos = currentPosition;
