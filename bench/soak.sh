@@ -5,7 +5,9 @@
 # set-up, plays the PGN openings). Reports wins/draws/losses per opponent
 # and every abnormal ending (illegal move, time forfeit, crash, disconnect,
 # false claim, missing game), marked ZELVO when Zelvo lost it or it has no
-# result, and exits 1 when Zelvo had any.
+# result, and exits 1 when Zelvo had any, or when a run was not played with
+# the pondering asked for (checked in xboard's log: "easy" or "hard" sent to
+# each engine).
 #
 #   bench/soak.sh ZELVO [GAMES_PER_RUN] [OUTPUT_DIR]
 #
@@ -41,16 +43,29 @@ for opponent in "${opponents[@]}"; do
             run="$opponent-${clock//\//-}-ponder-$ponder"
             if [ "${SOAK_REPLAY:-0}" != 1 ] && grep -q "^exit [0-9]" "$out/$run.log" 2>/dev/null; then
                 echo "== $run (kept from an earlier start)"
-                grep -E "^Zelvo vs|ABNORMAL|FAIL|SKIP" "$out/$run.log" | sed 's/^/   /'
+                grep -E "^Zelvo vs|ABNORMAL|FAIL|SKIP|SETUP" "$out/$run.log" | sed 's/^/   /'
                 continue
             fi
-            args="$extra"
-            [ "$ponder" = on ] && args="$args -ponderNextMove true"
+            # xboard ponders unless told otherwise, so both settings are
+            # given; its log then shows what each engine was sent (with
+            # pondering off, "hard" and then "easy" at each new game).
+            if [ "$ponder" = on ]; then
+                args="$extra -ponderNextMove true" said=hard
+            else
+                args="$extra -ponderNextMove false" said=easy
+            fi
             echo "== $run"
             MATCH_OUTPUT_DIR="$out/$run" MATCH_OPENINGS_FEN="$here/soak-positions.fen" MATCH_XBOARD_ARGS="$args" \
                 bash "$match" "$zelvo" "$games" "$tc" "$inc" "$opponent" >"$out/$run.log" 2>&1
-            echo "exit $?" >>"$out/$run.log"
-            grep -E "^Zelvo vs|ABNORMAL|FAIL|SKIP" "$out/$run.log" | sed 's/^/   /'
+            status=$?
+            for engine in first second; do
+                debug="$out/$run/xboard.debug"
+                { grep -q ">$engine *: $said\$" "$debug" &&
+                    ! { [ "$ponder" = on ] && grep -q ">$engine *: easy\$" "$debug"; }; } 2>/dev/null ||
+                    echo "SETUP: pondering $ponder not in effect for the $engine engine, by xboard's log" >>"$out/$run.log"
+            done
+            echo "exit $status" >>"$out/$run.log"
+            grep -E "^Zelvo vs|ABNORMAL|FAIL|SKIP|SETUP" "$out/$run.log" | sed 's/^/   /'
         done
     done
 done
@@ -58,7 +73,7 @@ done
 # Per opponent: W/D/L summed over its runs; every abnormal ending listed with
 # its game line.
 perl -e '
-    my (%w, %d, %l, %n, @bad, $zelvoBad);
+    my (%w, %d, %l, %n, @bad, $zelvoBad, $setupBad);
     for my $log (sort @ARGV) {
         open my $fh, "<", $log or next;
         (my $run = $log) =~ s{.*/}{}; $run =~ s/\.log$//;
@@ -66,7 +81,10 @@ perl -e '
         my $last = "";
         while (<$fh>) {
             chomp;
-            if (/^Zelvo vs .*: \+(\d+) =(\d+) -(\d+) in (\d+) games/) {
+            if (/^SETUP: (.*)/) {
+                $setupBad++;
+                push @bad, sprintf "%-36s %s %s", $run, "setup   ", $1;
+            } elsif (/^Zelvo vs .*: \+(\d+) =(\d+) -(\d+) in (\d+) games/) {
                 $w{$opponent} += $1; $d{$opponent} += $2; $l{$opponent} += $3; $n{$opponent} += $4;
             } elsif (/^game\s+\d+: (.*?) - (.*?)  (\S+)  \{(.*)\}$/) {
                 $last = $_;
@@ -101,5 +119,6 @@ perl -e '
     for my $o (sort keys %n) { printf "%-14s %6d %6d %6d %6d\n", $o, $n{$o}, $w{$o}, $d{$o}, $l{$o}; }
     print "\nabnormal endings: ", scalar(@bad), " (Zelvo: ", $zelvoBad // 0, ")\n";
     print "  $_\n" for @bad;
-    exit(($zelvoBad // 0) ? 1 : 0);
+    print "runs not played as asked: $setupBad\n" if $setupBad;
+    exit(($zelvoBad // 0) || ($setupBad // 0) ? 1 : 0);
 ' "$out"/*.log
