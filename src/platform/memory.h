@@ -25,10 +25,10 @@ constexpr std::size_t EvalCacheBytes = 64u << 10;
 #ifndef ZELVO_SMALL_TABLES
 constexpr std::size_t TranspositionTableBytes = 128u << 20;
 #else
-// Fuzzing builds: room for the default table and little more, so that a
-// fuzzed "memory" or "Hash" already takes the table's own allocation at
-// 64 MiB (see MaxHashMegabytes) instead of clearing hundreds of MiB.
-constexpr std::size_t TranspositionTableBytes = 64u << 20;
+// Fuzzing builds: room for their 1 MiB default table, so that a fuzzed
+// "memory" or "Hash" already takes the table's own allocation at 2 MiB (see
+// MaxHashMegabytes) instead of clearing hundreds of MiB.
+constexpr std::size_t TranspositionTableBytes = 2u << 20;
 #endif
 constexpr std::size_t MaterialTableBytes = 256u << 10;
 constexpr std::size_t AttackStorePoolBytes = 2u << 20;

@@ -64,7 +64,11 @@ constexpr std::size_t TranspositionEntries = TranspositionTableBytes / sizeof(Ha
 // Start slots are the low bits of the key (21 by default); a window is four
 // entries, so only the first slots + 3 entries are ever addressed: 32 MiB and
 // 48 bytes of the 128 MiB reserved for the table.
+#ifndef ZELVO_SMALL_TABLES
 constexpr std::uint64_t HashSlotMask = 0x1FFFFF;
+#else
+constexpr std::uint64_t HashSlotMask = 0xFFFF;  // fuzzing builds: 1 MiB
+#endif
 constexpr std::size_t AddressedEntries = HashSlotMask + 1 + 3;
 
 // The table size a front end may ask for: a power of two of MiB (of start
@@ -73,7 +77,7 @@ constexpr std::size_t DefaultHashMegabytes = (HashSlotMask + 1) * sizeof(HashEnt
 #ifndef ZELVO_SMALL_TABLES
 constexpr std::size_t MaxHashMegabytes = 1024;
 #else
-constexpr std::size_t MaxHashMegabytes = 64;  // fuzzing builds: see TranspositionTableBytes
+constexpr std::size_t MaxHashMegabytes = 4;  // fuzzing builds: see TranspositionTableBytes
 #endif
 // The mask of the table in use; HashSlotMask until a front end resizes it.
 extern std::uint64_t hashSlotMask;

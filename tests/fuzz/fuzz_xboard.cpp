@@ -1,15 +1,19 @@
 // Fuzzing harness: the xboard command loop (and, after "uci", the UCI
 // front end) fed arbitrary input, split into
 // reads of fuzzer-chosen sizes, with every search of the front end cut to a
-// tiny depth so one input runs in milliseconds. The position the input
-// leaves is searched too, so every set-up the loop accepts reaches the
-// search.
+// depth of one ply (and its captures) so one input runs in milliseconds.
+// The position the input leaves is searched too, so every set-up the loop
+// accepts reaches the search. Inputs that still take long (set-ups crowded
+// with queens, whose captures run until the clock stops them) are run but
+// not kept in the corpus, so that the fuzzer does not spend most of its time
+// on their variations.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "frontend/loop.h"
@@ -50,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // input there, so exactly the fuzzed input reaches its handler.
     if (int null = open("/dev/null", O_RDONLY); null >= 0) dup2(null, STDIN_FILENO);
     frontEndOutput = discardOutput;
-    frontEndDepthLimit = 2;
+    frontEndDepthLimit = 1;
     return 0;
 }
 
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::unique_ptr<FrontEndState> state = std::make_unique<FrontEndState>();
     static std::unique_ptr<LineAssembler> in = std::make_unique<LineAssembler>();
     if (size == 0) return 0;
+    const std::clock_t start = std::clock();  // CPU time: the same on a busy machine
     // The first byte picks the read size: whole input at once, or pieces
     // that cut lines anywhere.
     const std::size_t sizes[8] = {InputBlockBytes, 1, 2, 3, 7, 16, 100, 4096};
@@ -67,10 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     resetFrontEnd(*state);
     resetUci();
-    // Every input starts from the smallest table: a "memory" or "Hash" of
-    // an earlier input does not carry over, and clearing 1 MiB instead of
-    // the default 32 at each new game, set-up and search keeps the harness
-    // fast enough for millions of inputs.
+    // Every input starts from the fuzzing build's default table (1 MiB, the
+    // smallest): a "memory" or "Hash" of an earlier input does not carry
+    // over.
     resizeTranspositionTable(1);
     *in = LineAssembler{};
     parseFen(initialFen);
@@ -95,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool cutShort = move == 0 && engineWorker.searchAborted;
         if (!cutShort && !isLegalMove(currentPosition, moveFrom(move), moveTo(move))) __builtin_trap();
     }
-    return 0;
+    constexpr std::clock_t SlowInput = CLOCKS_PER_SEC / 20;  // 50 ms
+    return std::clock() - start > SlowInput ? -1 : 0;
 }
