@@ -29,6 +29,9 @@ out=${3:-$(mktemp -d /tmp/zelvo-soak.XXXXXX)}
 opponents=(${SOAK_OPPONENTS:-fairymax phalanx gnuchess glaurung toga2})
 clocks=(${SOAK_CLOCKS:-40/20s 10+0.1 2+0.05})
 mkdir -p "$out"
+
+# Whether xboard's log shows the word sent to the first or second engine.
+sent() { grep -q ">$2 *: $3\$" "$1" 2>/dev/null; }
 echo "soak: ${#opponents[@]} opponents x ${#clocks[@]} clocks x 2 (ponder off/on) x $games games; output in $out"
 
 for opponent in "${opponents[@]}"; do
@@ -59,9 +62,8 @@ for opponent in "${opponents[@]}"; do
                 bash "$match" "$zelvo" "$games" "$tc" "$inc" "$opponent" >"$out/$run.log" 2>&1
             status=$?
             for engine in first second; do
-                debug="$out/$run/xboard.debug"
-                { grep -q ">$engine *: $said\$" "$debug" &&
-                    ! { [ "$ponder" = on ] && grep -q ">$engine *: easy\$" "$debug"; }; } 2>/dev/null ||
+                sent "$out/$run/xboard.debug" "$engine" "$said" &&
+                    { [ "$ponder" = off ] || ! sent "$out/$run/xboard.debug" "$engine" easy; } ||
                     echo "SETUP: pondering $ponder not in effect for the $engine engine, by xboard's log" >>"$out/$run.log"
             done
             echo "exit $status" >>"$out/$run.log"

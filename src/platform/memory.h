@@ -15,19 +15,16 @@ struct EvalCacheEntry;  // evaluation: the evaluation cache
 #ifndef ZELVO_SMALL_TABLES
 constexpr std::size_t PawnTableBytes = 4u << 20;
 constexpr std::size_t EvalCacheBytes = 4u << 20;
-#else
-// Fuzzing builds only: every new game, set-up and search clears these two
-// tables, and clearing 8 MiB per input would cost more than the input's
-// whole search. Smaller tables index with fewer key bits and nothing else.
-constexpr std::size_t PawnTableBytes = 64u << 10;
-constexpr std::size_t EvalCacheBytes = 64u << 10;
-#endif
-#ifndef ZELVO_SMALL_TABLES
 constexpr std::size_t TranspositionTableBytes = 128u << 20;
 #else
-// Fuzzing builds: room for their 1 MiB default table, so that a fuzzed
-// "memory" or "Hash" already takes the table's own allocation at 2 MiB (see
-// MaxHashMegabytes) instead of clearing hundreds of MiB.
+// Fuzzing builds only: every new game, set-up and search clears these
+// tables, and clearing megabytes per input would cost more than the input's
+// whole search. Smaller tables index with fewer key bits and nothing else.
+// The hash table's share is room for the 1 MiB default table, so that a
+// fuzzed "memory" or "Hash" already takes the table's own allocation at
+// 2 MiB (see MaxHashMegabytes).
+constexpr std::size_t PawnTableBytes = 64u << 10;
+constexpr std::size_t EvalCacheBytes = 64u << 10;
 constexpr std::size_t TranspositionTableBytes = 2u << 20;
 #endif
 constexpr std::size_t MaterialTableBytes = 256u << 10;
