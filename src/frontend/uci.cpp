@@ -428,6 +428,10 @@ void startSearch(const GoRequest& request) {
         searchActive = true;
     }
     prepareUciSearch(job);
+    // The search lays out its pawn tables for its root's kings as it starts;
+    // doing that here first leaves the thread nothing to rewrite while this
+    // thread reads the next "position" against the same tables.
+    orientPawnTables(job.position);
     if (!platform::startThread(searchThreadEntry)) {
         infoString("no search thread could be started");
         writeLine("bestmove 0000\n");

@@ -376,6 +376,34 @@ TEST_F(UciProtocol, AGoWhileThinkingFirstAnswersTheOldOne) {
     EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
 }
 
+// A "position" read while the search thread is starting: the kings of the
+// two positions stand on opposite wings, so each search lays out its pawn
+// tables afresh while the front end reads the next set-up. The search keeps
+// its own position (white to move), and the next "go" searches the new one
+// (black to move). The thread-sanitizer build checks that the two threads
+// never touch the same tables unordered.
+TEST_F(UciProtocol, APositionWhileThinkingWaitsForTheNextGo) {
+    handshake();
+    const char* const queenWing = "1k6/ppp2ppp/8/8/8/8/PPP2PPP/1K6 w - - 0 1";
+    const char* const kingWing = "6k1/ppp2ppp/8/8/8/8/PPP2PPP/6K1 b - - 0 1";
+    const char* const pairs[2][2] = {{queenWing, kingWing}, {"6k1/ppp2ppp/8/8/8/8/PPP2PPP/6K1 w - - 0 1",
+                                                             "1k6/ppp2ppp/8/8/8/8/PPP2PPP/1K6 b - - 0 1"}};
+    for (int round = 0; round < 8; ++round) {
+        const char* const searched = pairs[round & 1][0];
+        const char* const next = pairs[round & 1][1];
+        SCOPED_TRACE(searched);
+        send(engine, std::string("position fen ") + searched + "\ngo infinite\nposition fen " + next + "\n");
+        ASSERT_NE(waitForLine(engine, startingWith("info string position while thinking")), "");
+        send(engine, "stop\n");
+        std::string word, move;
+        std::istringstream(bestmove()) >> word >> move;
+        EXPECT_TRUE(legalLine(searched, {move})) << move;
+        send(engine, "go depth 3\n");
+        std::istringstream(bestmove()) >> word >> move;
+        EXPECT_TRUE(legalLine(next, {move})) << move;
+    }
+}
+
 TEST_F(UciProtocol, BadInputIsReportedAndChangesNothing) {
     handshake();
     send(engine,
