@@ -28,6 +28,8 @@ games=${2:-18}
 out=${3:-$(mktemp -d /tmp/zelvo-soak.XXXXXX)}
 opponents=(${SOAK_OPPONENTS:-fairymax phalanx gnuchess glaurung toga2})
 clocks=(${SOAK_CLOCKS:-40/20s 10+0.1 2+0.05})
+positions="$here/soak-positions.fen"
+npositions=$(grep -c . "$positions")
 mkdir -p "$out"
 
 # Whether xboard's log shows the word sent to the first or second engine.
@@ -35,6 +37,7 @@ sent() { grep -q ">$2 *: $3\$" "$1" 2>/dev/null; }
 echo "soak: ${#opponents[@]} opponents x ${#clocks[@]} clocks x 2 (ponder off/on) x $games games; output in $out"
 
 for opponent in "${opponents[@]}"; do
+    slot=0
     for clock in "${clocks[@]}"; do
         case "$clock" in
             40/20s) tc=0:20 inc=-1 extra="-mps 40" ;;
@@ -44,6 +47,12 @@ for opponent in "${opponents[@]}"; do
         esac
         for ponder in off on; do
             run="$opponent-${clock//\//-}-ponder-$ponder"
+            # A run plays GAMES_PER_RUN / 2 set-ups, each twice with colours
+            # swapped; each run of an opponent starts further down the list,
+            # so that between them its runs reach the endgames, promotions and
+            # en-passant set-ups at the end of it, not only the openings.
+            first=$((slot * (games / 2) % npositions))
+            slot=$((slot + 1))
             if [ "${SOAK_REPLAY:-0}" != 1 ] && grep -q "^exit [0-9]" "$out/$run.log" 2>/dev/null; then
                 echo "== $run (kept from an earlier start)"
                 grep -E "^Zelvo vs|ABNORMAL|FAIL|SKIP|SETUP" "$out/$run.log" | sed 's/^/   /'
@@ -58,7 +67,9 @@ for opponent in "${opponents[@]}"; do
                 args="$extra -ponderNextMove false" said=easy
             fi
             echo "== $run"
-            MATCH_OUTPUT_DIR="$out/$run" MATCH_OPENINGS_FEN="$here/soak-positions.fen" MATCH_XBOARD_ARGS="$args" \
+            mkdir -p "$out/$run"
+            { tail -n +$((first + 1)) "$positions"; head -n "$first" "$positions"; } >"$out/$run/positions.fen"
+            MATCH_OUTPUT_DIR="$out/$run" MATCH_OPENINGS_FEN="$out/$run/positions.fen" MATCH_XBOARD_ARGS="$args" \
                 bash "$match" "$zelvo" "$games" "$tc" "$inc" "$opponent" >"$out/$run.log" 2>&1
             status=$?
             for engine in first second; do
