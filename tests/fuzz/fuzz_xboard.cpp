@@ -88,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (A position "white" or "black" made unplayable is one the engine
     // refuses to search as well.)
     if (setupFault(pos) == SetupFault::None && gameResult(pos) == 0) {
-        // Timed, so that a set-up crowded with queens (minutes for two plies
-        // under the sanitizers) is cut off by the search's own clock; two
-        // plies of an ordinary position take a few milliseconds here.
+        // Timed, so that a set-up crowded with queens (whose captures alone
+        // take minutes under the sanitizers) is cut off by the search's own
+        // clock; one ply of an ordinary position takes a millisecond or two.
         SearchLimits limits = engineLimits(0, 0, 0);
         limits.moveTime = 100;
         limits.thinking = nullptr;

@@ -8,9 +8,10 @@ fuzzer=$1 seeds=$2 dict=$3 seconds=$4
 shift 4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# An input counts as hung after 300 s: a depth-2 search of a crowded set-up
-# (fourteen queens a side) takes minutes under the sanitizers, and a busy
-# machine stretches that further.
+# An input counts as hung after 300 s: even at one ply, the captures of a
+# crowded set-up (fourteen queens a side) run until the search's clock stops
+# them, a fuzzed clock can put that minutes away, and a busy machine
+# stretches it further.
 # The seed is fixed (ZELVO_FUZZ_SEED, default 1) so that a smoke run of the
 # same tree makes the same mutations and a failure can be replayed; set it
 # to 0 for a fresh seed each run when hunting.
