@@ -101,17 +101,17 @@ perl -e '
                 $w{$opponent} += $1; $d{$opponent} += $2; $l{$opponent} += $3; $n{$opponent} += $4;
             } elsif (/^game\s+\d+: (.*?) - (.*?)  (\S+)  \{(.*)\}$/) {
                 $last = $_;
-            } elsif (/ABNORMAL/ || /^FAIL: (\d+) of (\d+) games/ || /^SKIP/) {
+            } elsif (/ABNORMAL/ || /^FAIL: (\d+ of \d+|no) games/ || /^SKIP/) {
                 my $line = /ABNORMAL/ ? $last : $_;
                 my $mine = 1;
                 if ($line =~ /^game\s+\d+: (.*?) - (.*?)  (\S+)  /) {
                     my ($white, $black, $result) = ($1, $2, $3);
                     my $zelvoWhite = lc($white) =~ /zelvo/;
                     $mine = !($result eq "1-0" && $zelvoWhite || $result eq "0-1" && !$zelvoWhite);
-                } elsif ($line =~ /^FAIL: \d+ of \d+ games/) {
-                    # Games missing: xboard names the engine that broke the
-                    # match (Zelvo is its first program, the opponent the
-                    # second).
+                } elsif ($line =~ /^FAIL: (\d+ of \d+|no) games/) {
+                    # Games missing, or none played: xboard names the engine
+                    # that broke the match (Zelvo is its first program, the
+                    # opponent the second).
                     (my $dir = $log) =~ s/\.log$//;
                     if (open my $xb, "<", "$dir/xboard.out") {
                         while (my $said = <$xb>) {
