@@ -22,6 +22,7 @@
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -76,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // smallest): a "memory" or "Hash" of an earlier input does not carry
     // over.
     resizeTranspositionTable(1);
+    // Nor does a "cores" or "Threads": an input's searches would otherwise
+    // run with the helpers an earlier input asked for (up to 63 of them),
+    // slower, and not the same when the input is replayed alone.
+    setSearchThreads(1);
     *in = LineAssembler{};
     parseFen(initialFen);
     runCommandLoop(*state, *in, fuzzRead);
