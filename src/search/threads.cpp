@@ -15,6 +15,9 @@ namespace {
 
 struct Helper {
     int id = 0;  // 1 .. threads - 1
+    // The last search it has taken part in, or was created after: it waits
+    // for a later one.
+    std::uint64_t seenGeneration = 0;
     std::unique_ptr<SearchWorker> worker;
     std::thread thread;
 };
@@ -69,7 +72,7 @@ void runHelperSearch(Helper& helper, Position& pos) {
 }
 
 void helperMain(Helper* helper) {
-    std::uint64_t seen = 0;
+    std::uint64_t seen = helper->seenGeneration;
     for (;;) {
         Position pos;
         {
@@ -104,6 +107,13 @@ void setSearchThreads(int threads) {
     for (int id = 1; id < threads; ++id) {
         auto helper = std::make_unique<Helper>();
         helper->id = id;
+        // A new helper must not take up the search that ended last: it would
+        // count itself out of the next one twice, and the driver would wait
+        // for ever for a count that has gone past zero.
+        {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            helper->seenGeneration = pool.generation;
+        }
         helper->worker = std::make_unique<SearchWorker>();
         helper->thread = std::thread(helperMain, helper.get());
         pool.helpers.push_back(std::move(helper));
@@ -135,3 +145,8 @@ void stopHelpers() {
 }
 
 const std::atomic<std::uint64_t>& helperNodeCount() { return helperNodes; }
+
+int helpersSearching() {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.running;
+}

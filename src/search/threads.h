@@ -35,3 +35,6 @@ void stopHelpers();
 // Nodes the helpers have searched in the running (or last) search, as they
 // last reported them.
 const std::atomic<std::uint64_t>& helperNodeCount();
+// Helpers that have not yet finished the search they were started on: 0
+// whenever no search runs.
+int helpersSearching();

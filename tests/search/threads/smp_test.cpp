@@ -105,3 +105,25 @@ TEST_F(TwoThreads, StopAndPonderHitEndTheSearchOfBothThreads) {
         EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move))) << ponder;
     }
 }
+
+TEST_F(TwoThreads, HelpersAddedAfterASearchWaitForTheNextOne) {
+    // Helpers created after a search must not take up that finished search:
+    // each would then count itself out of the next search twice, and the
+    // driver could wait for ever on helpers that were all idle (a change of
+    // "cores" between two searches hung the engine this way).
+    const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
+    Position pos = prepared(fen);
+    searchPosition(worker, pos, analysisLimits(4));
+    EXPECT_EQ(helpersSearching(), 0);
+    for (int threads : {4, 3, 6}) {
+        SCOPED_TRACE(threads);
+        setSearchThreads(threads);
+        // Time for the new helpers to start and look for work.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(helpersSearching(), 0);
+        pos = prepared(fen);
+        const SearchResult found = searchPosition(worker, pos, analysisLimits(4));
+        EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
+        EXPECT_EQ(helpersSearching(), 0);
+    }
+}
