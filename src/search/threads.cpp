@@ -96,9 +96,14 @@ void setSearchThreads(int threads) {
     if (threads < 1) threads = 1;
     if (threads > MaxSearchThreads) threads = MaxSearchThreads;
     if (static_cast<int>(pool.helpers.size()) == threads - 1) return;
+    // A new helper must not take up the search that ended last: it would
+    // count itself out of the next one twice, and the driver would wait for
+    // ever for a count that has gone past zero. It starts from this one.
+    std::uint64_t lastGeneration = 0;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         pool.quitting = true;
+        lastGeneration = pool.generation;
     }
     pool.wake.notify_all();
     for (auto& helper : pool.helpers) helper->thread.join();
@@ -107,13 +112,7 @@ void setSearchThreads(int threads) {
     for (int id = 1; id < threads; ++id) {
         auto helper = std::make_unique<Helper>();
         helper->id = id;
-        // A new helper must not take up the search that ended last: it would
-        // count itself out of the next one twice, and the driver would wait
-        // for ever for a count that has gone past zero.
-        {
-            std::lock_guard<std::mutex> lock(pool.mutex);
-            helper->seenGeneration = pool.generation;
-        }
+        helper->seenGeneration = lastGeneration;
         helper->worker = std::make_unique<SearchWorker>();
         helper->thread = std::thread(helperMain, helper.get());
         pool.helpers.push_back(std::move(helper));
