@@ -93,6 +93,16 @@ inline void closeInput(EngineProcess& engine) {
     engine.toEngine = -1;
 }
 
+// Adds bytes read from the engine, split into whole lines.
+inline void takeOutput(EngineProcess& engine, const char* bytes, ssize_t count) {
+    engine.pending.append(bytes, static_cast<std::size_t>(count));
+    std::size_t at;
+    while ((at = engine.pending.find('\n')) != std::string::npos) {
+        engine.lines.push_back(engine.pending.substr(0, at));
+        engine.pending.erase(0, at + 1);
+    }
+}
+
 // Reads what is available within `timeoutMs`; false at end of output.
 inline bool readSome(EngineProcess& engine, int timeoutMs) {
     pollfd fd{engine.fromEngine, POLLIN, 0};
@@ -101,12 +111,7 @@ inline bool readSome(EngineProcess& engine, int timeoutMs) {
     char buffer[4096];
     ssize_t n = read(engine.fromEngine, buffer, sizeof buffer);
     if (n <= 0) return false;
-    engine.pending.append(buffer, static_cast<std::size_t>(n));
-    std::size_t at;
-    while ((at = engine.pending.find('\n')) != std::string::npos) {
-        engine.lines.push_back(engine.pending.substr(0, at));
-        engine.pending.erase(0, at + 1);
-    }
+    takeOutput(engine, buffer, n);
     return true;
 }
 
@@ -185,6 +190,21 @@ inline std::string readStderr(const EngineProcess& engine) {
     return text.str();
 }
 
+// Reads every line an engine that has exited left in the pipe: an engine
+// that writes its last line and exits at once is often reaped before that
+// line was read.
+inline void drainOutput(EngineProcess& engine) {
+    if (engine.fromEngine < 0) return;
+    for (;;) {
+        pollfd fd{engine.fromEngine, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0) return;
+        char buffer[4096];
+        ssize_t n = read(engine.fromEngine, buffer, sizeof buffer);
+        if (n <= 0) return;
+        takeOutput(engine, buffer, n);
+    }
+}
+
 // Waits for the process to end; its exit status, or -1 when it did not end
 // within the limit (it is then killed).
 inline int waitExit(EngineProcess& engine, int limitMs = GenerousMs) {
@@ -196,6 +216,7 @@ inline int waitExit(EngineProcess& engine, int limitMs = GenerousMs) {
         if (done == engine.pid) {
             engine.exited = true;
             engine.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            drainOutput(engine);
             return engine.status;
         }
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
