@@ -93,16 +93,6 @@ inline void closeInput(EngineProcess& engine) {
     engine.toEngine = -1;
 }
 
-// Adds bytes read from the engine, split into whole lines.
-inline void takeOutput(EngineProcess& engine, const char* bytes, ssize_t count) {
-    engine.pending.append(bytes, static_cast<std::size_t>(count));
-    std::size_t at;
-    while ((at = engine.pending.find('\n')) != std::string::npos) {
-        engine.lines.push_back(engine.pending.substr(0, at));
-        engine.pending.erase(0, at + 1);
-    }
-}
-
 // Reads what is available within `timeoutMs`; false at end of output.
 inline bool readSome(EngineProcess& engine, int timeoutMs) {
     pollfd fd{engine.fromEngine, POLLIN, 0};
@@ -111,7 +101,12 @@ inline bool readSome(EngineProcess& engine, int timeoutMs) {
     char buffer[4096];
     ssize_t n = read(engine.fromEngine, buffer, sizeof buffer);
     if (n <= 0) return false;
-    takeOutput(engine, buffer, n);
+    engine.pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t at;
+    while ((at = engine.pending.find('\n')) != std::string::npos) {
+        engine.lines.push_back(engine.pending.substr(0, at));
+        engine.pending.erase(0, at + 1);
+    }
     return true;
 }
 
@@ -196,12 +191,9 @@ inline std::string readStderr(const EngineProcess& engine) {
 inline void drainOutput(EngineProcess& engine) {
     if (engine.fromEngine < 0) return;
     for (;;) {
+        // Only what is there already: nothing more can come from it.
         pollfd fd{engine.fromEngine, POLLIN, 0};
-        if (poll(&fd, 1, 0) <= 0) return;
-        char buffer[4096];
-        ssize_t n = read(engine.fromEngine, buffer, sizeof buffer);
-        if (n <= 0) return;
-        takeOutput(engine, buffer, n);
+        if (poll(&fd, 1, 0) <= 0 || !readSome(engine, 0)) return;
     }
 }
 
