@@ -191,7 +191,9 @@ inline std::string readStderr(const EngineProcess& engine) {
 inline void drainOutput(EngineProcess& engine) {
     if (engine.fromEngine < 0) return;
     for (;;) {
-        // Only what is there already: nothing more can come from it.
+        // readSome counts an empty wait as "more may come", so look first:
+        // an empty pipe then ends the drain even if a process the engine
+        // left behind still holds the pipe's write end open.
         pollfd fd{engine.fromEngine, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || !readSome(engine, 0)) return;
     }
