@@ -3,6 +3,7 @@
 #include "frontend/engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "eval/eval.h"
@@ -11,6 +12,24 @@
 #include "search/tt.h"
 
 Engine theEngine;
+
+const SpinOption spinOptions[] = {
+    {"Move Overhead", 0, 0, 5000, &Engine::moveOverheadMs, "milliseconds"},
+    {"Time Usage", 100, 10, 500, &Engine::timeUsage, "a percentage of the usual time"},
+};
+const int spinOptionCount = static_cast<int>(sizeof spinOptions / sizeof spinOptions[0]);
+
+const SpinOption* findSpinOption(const char* name, std::size_t length) {
+    for (const SpinOption& option : spinOptions) {
+        if (std::strlen(option.name) != length) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < length && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(option.name[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
+        if (same) return &option;
+    }
+    return nullptr;
+}
 
 namespace {
 
@@ -148,6 +167,7 @@ SearchLimits searchLimits(Engine& engine, int mode) {
     limits.mode = mode;
     limits.maxDepth = engine.depthLimit;
     limits.nodeBudget = engine.nodeBudget;
+    limits.timeUsage = engine.timeUsage;
     limits.gameKeys = engine.job.gameKeys;
     limits.control = &engine.control;
     return limits;
@@ -158,7 +178,10 @@ SearchLimits searchLimits(Engine& engine, int mode) {
 void stopSearch(Engine& engine) { stopSearch(engine.control); }
 
 void stopAndJoin(Engine& engine) {
-    if (!platform::threadRunning()) return;
+    if (!platform::threadRunning()) {
+        engine.control.reset();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(engine.mutex);
         engine.stopRequested = true;
@@ -174,6 +197,9 @@ void stopAndJoin(Engine& engine) {
         requestStop(engine.control);
         if (platform::joinThread(StopRetryMs)) break;
     }
+    // The stop has done its work; a search started without startSearch
+    // (tests, the fuzzing harness) must not find it still raised.
+    engine.control.reset();
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.answerDue = false;
 }
@@ -264,7 +290,7 @@ void resetEngine(Engine& engine) {
     engine.clock = GameClock{};
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;
-    engine.moveOverheadMs = 0;
+    for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

@@ -90,6 +90,7 @@ struct Engine {
     int depthLimit = MaxSearchDepth;
     std::uint64_t nodeBudget = 0;
     int moveOverheadMs = 0;  // kept back from every clock for the GUI's lag
+    int timeUsage = 100;     // percent of the time rule's limits a timed search uses
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 
@@ -168,6 +169,22 @@ void clearTables(Engine& engine);
 // Back to the state after start-up: no search, a new game, default clock and
 // limits (tests, fuzzing).
 void resetEngine(Engine& engine);
+
+// The engine's whole-number options, offered by both protocols (UCI
+// "setoption", xboard "option NAME=VALUE"): one table for their names,
+// ranges and the engine field each sets.
+struct SpinOption {
+    const char* name;
+    int defaultValue;
+    int minimum;
+    int maximum;
+    int Engine::*field;
+    const char* meaning;  // for the refusal: "<name> takes <meaning> from <min> to <max>"
+};
+extern const SpinOption spinOptions[];
+extern const int spinOptionCount;
+// The option of that name (case ignored), nullptr for none.
+const SpinOption* findSpinOption(const char* name, std::size_t length);
 
 // How often a stop is repeated while waiting for a search to end.
 constexpr std::uint32_t StopRetryMs = 5;

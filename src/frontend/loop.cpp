@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/platform.h"
 #include "position/game.h"
@@ -295,6 +296,55 @@ void commandMemory(Cursor& cur) {
     if (setHash(theEngine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 
+// The second feature line: the protocol's features, the engine's options
+// (xboard shows them in its engine settings), and done=1.
+void writeFeatures() {
+    std::string line =
+        "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
+        "smp=1";
+    for (int i = 0; i < spinOptionCount; ++i) {
+        const SpinOption& option = spinOptions[i];
+        line += " option=\"" + std::string(option.name) + " -spin " + std::to_string(option.defaultValue) + " " +
+                std::to_string(option.minimum) + " " + std::to_string(option.maximum) + "\"";
+    }
+    line += " done=1\n";
+    writeLine(line.c_str());
+}
+
+// "option NAME=VALUE" sets one of the engine's options; anything else after
+// "option" is skipped as it always was (the word after it with it).
+void commandOption(Cursor& cur) {
+    cur.advance(7);
+    const std::size_t start = cur.at;
+    std::size_t end = start;
+    while (end < cur.n && !isLineEnd(cur.block[end]) && cur.block[end] != '\0') ++end;
+    std::size_t equals = start;
+    while (equals < end && cur.block[equals] != '=') ++equals;
+    const SpinOption* option =
+        equals < end ? findSpinOption(cur.block + start, equals - start) : nullptr;
+    if (option == nullptr) {
+        skipWord(cur);
+        return;
+    }
+    cur.at = end;
+    std::size_t at = equals + 1;
+    std::uint64_t value = 0;
+    bool valid = at < end;
+    for (; at < end && valid; ++at) {
+        valid = isDigit(cur.block[at]);
+        if (valid && value < 1000000) value = value * 10 + static_cast<std::uint64_t>(cur.block[at] - '0');
+    }
+    if (!valid || value < static_cast<std::uint64_t>(option->minimum) ||
+        value > static_cast<std::uint64_t>(option->maximum)) {
+        const std::string reply = "Error (" + std::string(option->name) + " takes " + option->meaning + " from " +
+                                  std::to_string(option->minimum) + " to " + std::to_string(option->maximum) +
+                                  "): option\n";
+        writeLine(reply.c_str());
+        return;
+    }
+    theEngine.*option->field = static_cast<int>(value);
+}
+
 // While the engine thinks on its own move the dialogue stays open: "?"
 // makes it move now, the commands that end the game's current course drop
 // the move unplayed, "ping" is answered after the move, and every other
@@ -326,8 +376,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
         bool recognised = true;
         settleOwnMove(cur);
         if (startsWith(cur, "option")) {
-            cur.advance(7);
-            skipWord(cur);
+            commandOption(cur);
         } else if (startsWith(cur, "new")) {
             // A new game: the engine plays black, so the opponent's first
             // move gets an answer, and "go" makes it play white.
@@ -348,8 +397,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             writeLine("feature setboard=1\n");
             // Everything else in one more line, ended by done=1 so that the
             // interface need not wait for more.
-            writeLine("feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 "
-                      "usermove=0 memory=1 smp=1 done=1\n");
+            writeFeatures();
         } else if (startsWith(cur, "setboard")) {
             commandSetboard(cur);
         } else if (startsWith(cur, "accepted setboard")) {

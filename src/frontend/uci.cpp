@@ -31,7 +31,6 @@ namespace {
 bool dialogueStarted = false;
 
 constexpr std::size_t MaxLineBytes = 1u << 16;
-constexpr int MaxMoveOverhead = 5000;
 
 // Options, as the client set them.
 struct UciOptions {
@@ -248,8 +247,12 @@ void printOptions() {
     writeLine(line);
     writeLine("option name Ponder type check default false\n");
     writeLine("option name Clear Hash type button\n");
-    std::snprintf(line, sizeof line, "option name Move Overhead type spin default 0 min 0 max %d\n", MaxMoveOverhead);
-    writeLine(line);
+    for (int i = 0; i < spinOptionCount; ++i) {
+        const SpinOption& option = spinOptions[i];
+        std::snprintf(line, sizeof line, "option name %s type spin default %d min %d max %d\n", option.name,
+                      option.defaultValue, option.minimum, option.maximum);
+        writeLine(line);
+    }
     std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
     writeLine(line);
 }
@@ -308,13 +311,13 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             return;
         }
         clearTables(theEngine);
-    } else if (sameWordIgnoringCase(name, "Move Overhead")) {
-        if (!hasValue || !readInteger(value, number) || number < 0 || number > MaxMoveOverhead) {
-            infoString("Move Overhead takes milliseconds from 0 to " + std::to_string(MaxMoveOverhead) +
-                       ", unchanged");
+    } else if (const SpinOption* option = findSpinOption(name.data(), name.size())) {
+        if (!hasValue || !readInteger(value, number) || number < option->minimum || number > option->maximum) {
+            infoString(std::string(option->name) + " takes " + option->meaning + " from " +
+                       std::to_string(option->minimum) + " to " + std::to_string(option->maximum) + ", unchanged");
             return;
         }
-        theEngine.moveOverheadMs = static_cast<int>(number);
+        theEngine.*option->field = static_cast<int>(number);
     } else if (sameWordIgnoringCase(name, "Threads")) {
         if (!hasValue || !readInteger(value, number) || number < 1 || number > MaxSearchThreads) {
             infoString("Threads takes a whole number from 1 to " + std::to_string(MaxSearchThreads) + ", unchanged");

@@ -61,6 +61,17 @@ TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime,
     return limits;
 }
 
+TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo) {
+    if (percent == 100) return limits;
+    const double t = static_cast<double>(clockTime) * 10.0;
+    const double cap = std::max(0.0, t - (movesToGo == 0 ? 500.0 : 1000.0));
+    TimeLimits scaled;
+    scaled.hard = truncate32(std::min(static_cast<double>(limits.hard) * percent / 100.0, cap));
+    scaled.soft = truncate32(std::min(static_cast<double>(limits.soft) * percent / 100.0,
+                                      static_cast<double>(scaled.hard)));
+    return scaled;
+}
+
 void stopSearch(SearchControl& control) {
     control.deadline.store(platform::milliseconds() - 100, std::memory_order_relaxed);
 }
@@ -138,7 +149,9 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
             const std::int32_t fixed = truncate32(static_cast<double>(limits.moveTime));
             return {fixed, fixed};
         }
-        return computeTimeLimitsMs(limits.movesToGo, limits.clockTime, m, reused, incrementMs, limits.baseMoveTime);
+        const TimeLimits clock =
+            computeTimeLimitsMs(limits.movesToGo, limits.clockTime, m, reused, incrementMs, limits.baseMoveTime);
+        return m == 0 ? scaleTimeLimits(clock, limits.timeUsage, limits.clockTime, limits.movesToGo) : clock;
     };
     const TimeLimits unlimited = limitsInMode(mode);
     const TimeLimits timed = mode == 0 ? unlimited : limitsInMode(0);

@@ -16,3 +16,10 @@ TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, i
 // The same with the increment in milliseconds, at full precision.
 TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
                                double incrementMs, std::uint32_t moveShare);
+
+// A timed search's limits scaled by `percent` (100: unchanged), for a user
+// who wants the engine to use more or less of its clock. The hard limit
+// never goes past what the clock (`clockTime` centiseconds, the move
+// overhead already taken off) can pay: half a second kept in sudden death,
+// a second with moves to go; the soft limit never past the hard one.
+TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo);

@@ -127,6 +127,9 @@ struct SearchLimits {
     // Milliseconds for this move in place of the clock's limits (both the
     // soft and the hard limit); 0: the clock decides.
     std::uint32_t moveTime = 0;
+    // Percent of the clock's limits a timed search uses (100: the engine's
+    // own time rule).
+    int timeUsage = 100;
     ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
     // The game's repeated positions (side-neutral keys) in slots 99 downward,
     // ended by a zero slot; nullptr: no game history.

@@ -119,6 +119,37 @@ TEST_F(Protocol2Test, MemorySizesTheTableFromTheTotal) {
     EXPECT_EQ(allowedHashMegabytes(0), 1u);
 }
 
+// The options of the feature line, set by "option NAME=VALUE"; a value out
+// of range is refused and changes nothing; other option lines are skipped.
+TEST_F(Protocol2Test, OptionSetsTheEngineOptions) {
+    const struct {
+        const char* text;
+        int overhead, usage;
+        const char* reply;
+    } cases[] = {
+        {"option Time Usage=250\n", 0, 250, ""},
+        {"option Move Overhead=120\n", 120, 250, ""},
+        {"option time usage=10\n", 120, 10, ""},
+        {"option Time Usage=9\n", 120, 10,
+         "Error (Time Usage takes a percentage of the usual time from 10 to 500): option\n"},
+        {"option Move Overhead=x\n", 120, 10, "Error (Move Overhead takes milliseconds from 0 to 5000): option\n"},
+        {"option Hash=64\n", 120, 10, ""},
+        {"option\n", 120, 10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        capturedOutput().clear();
+        commands(c.text);
+        EXPECT_EQ(output(), c.reply);
+        EXPECT_EQ(theEngine.moveOverheadMs, c.overhead);
+        EXPECT_EQ(theEngine.timeUsage, c.usage);
+    }
+    // The next line is read as usual.
+    commands("option Time Usage=100\nsd 4\n");
+    EXPECT_EQ(theEngine.timeUsage, 100);
+    EXPECT_EQ(state.depthLimit, 4);
+}
+
 TEST_F(Protocol2Test, DrawMoveNowAndStatusAreIgnored) {
     block("new\ndraw\n?\n.\nxboard\n");
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");

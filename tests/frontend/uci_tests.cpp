@@ -70,6 +70,7 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
               "option name Ponder type check default false\n"
               "option name Clear Hash type button\n"
               "option name Move Overhead type spin default 0 min 0 max 5000\n"
+              "option name Time Usage type spin default 100 min 10 max 500\n"
               "option name Threads type spin default 1 min 1 max 64\n"
               "uciok\n");
     EXPECT_EQ(DefaultHashMegabytes, 32u);  // the table the default search signature uses

@@ -119,6 +119,37 @@ TEST(TimeLimits, AbsurdClocksSaturateInsteadOfOverflowing) {
     }
 }
 
+// Time Usage scales a timed search's limits; the hard limit stays within
+// what the clock can pay, and 100 leaves the time rule exactly as it is.
+TEST(TimeLimits, UsageScalesWithinTheClock) {
+    struct Case {
+        int percent;
+        std::uint32_t movesToGo, clockTime;
+        TimeLimits base, expected;
+    };
+    const Case cases[] = {
+        {100, 0, 6000, {515, 3605}, {515, 3605}},
+        {200, 0, 6000, {515, 3605}, {1030, 7210}},
+        {50, 0, 6000, {515, 3605}, {257, 1802}},
+        // 60 s with 40 moves to go at 500%: well within the clock.
+        {500, 40, 6000, {634, 4438}, {3170, 22190}},
+        // Five seconds left: the hard limit stops half a second short of
+        // the flag (sudden death), a second short with moves to go; the
+        // soft limit never passes the hard one.
+        {500, 0, 500, {40, 3000}, {200, 4500}},
+        {500, 1, 500, {1739, 4000}, {4000, 4000}},
+        // Nothing left to pay with: no time at all, whatever the setting.
+        {300, 0, 40, {-1, -100}, {-300, -300}},
+        {300, 0, 40, {50, 100}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        const TimeLimits scaled = scaleTimeLimits(c.base, c.percent, c.clockTime, c.movesToGo);
+        EXPECT_EQ(scaled.soft, c.expected.soft);
+        EXPECT_EQ(scaled.hard, c.expected.hard);
+    }
+}
+
 // --------------------------------------------------------- thinking lines
 
 // The line shows the moves of the table's line, never the terminator pair
