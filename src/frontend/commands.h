@@ -3,10 +3,32 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 int runPerftCommand(int argc, char** argv);  // zelvo perft DEPTH [FEN]
 int runEvalCommand(int argc, char** argv);   // zelvo eval [FEN]
-int runBenchCommand(int argc, char** argv);  // zelvo bench [DEPTH]
+int runBenchCommand(int argc, char** argv);  // zelvo bench [DEPTH [THREADS]]
 
 // The eval tool on tables already built, writing to `out` and `err`.
 int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+// Exit code of every refused command line: an unknown argument, or a tool's
+// argument that is missing, malformed or out of range (a FEN the tool cannot
+// take included).
+constexpr int BadArgumentsExitCode = 2;
+
+// The name the executable was started under, for its messages: argv[0]
+// without its folder (and without ".exe"), "zelvo" when there is none.
+std::string programName(const char* argv0);
+// "--help" or "-h".
+bool isHelpOption(const char* argument);
+// zelvo --help: what Zelvo is, how a GUI starts it, every tool mode with its
+// arguments, where the GUI guide is.
+void writeHelp(std::FILE* to, const std::string& program);
+// zelvo --version: "Zelvo 1.1".
+void writeVersion(std::FILE* to);
+// A refused command line, on standard error: "TOOL: MESSAGE" (or
+// "PROGRAM: MESSAGE" with no tool), then the usage: the line of `tool`
+// ("perft", "eval", "bench") when one is named, every line otherwise.
+// Returns BadArgumentsExitCode.
+int usageError(const std::string& program, const char* tool, const std::string& message);

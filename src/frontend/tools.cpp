@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frontend/commands.h"
 #include "frontend/startup.h"
@@ -19,7 +20,16 @@ void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)
 
 }  // namespace
 
+// The depth is checked before the tables are built, so that a mistyped
+// command line is answered with the usage at once; the FEN is read by the
+// perft command itself, which names what is wrong with it.
 int runPerftCommand(int argc, char** argv) {
+    int depth = 0;
+    if (argc < 3) return usageError(programName(argv[0]), "perft", "DEPTH is missing");
+    if (!parsePerftDepth(argv[2], depth))
+        return usageError(programName(argv[0]), "perft",
+                          "DEPTH must be a whole number from 0 to " + std::to_string(MaxPerftDepth) + ", not '" +
+                              argv[2] + "'");
     startupInit();
     return perftCommand(argc, argv, stdout, stderr);
 }
@@ -31,17 +41,20 @@ int runPerftCommand(int argc, char** argv) {
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     int threads = 0;
-    bool valid = parseBenchDepth(argc, argv, depth);
-    if (valid && argc > 3) {
+    if (!parseBenchDepth(argc, argv, depth))
+        return usageError(programName(argv[0]), "bench",
+                          "DEPTH must be a whole number from 1 to " + std::to_string(MaxBenchDepth) + ", not '" +
+                              argv[2] + "'");
+    if (argc > 3) {
         char* end = nullptr;
         const long value = std::strtol(argv[3], &end, 10);
-        valid = end != argv[3] && *end == '\0' && value >= 1 && value <= MaxSearchThreads;
-        if (valid) threads = static_cast<int>(value);
+        if (end == argv[3] || *end != '\0' || value < 1 || value > MaxSearchThreads)
+            return usageError(programName(argv[0]), "bench",
+                              "THREADS must be a whole number from 1 to " + std::to_string(MaxSearchThreads) +
+                                  ", not '" + argv[3] + "'");
+        threads = static_cast<int>(value);
     }
-    if (!valid) {
-        writeText("usage: bench [DEPTH 1..31 [THREADS]]\n");
-        return 1;
-    }
+    if (argc > 4) return usageError(programName(argv[0]), "bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
     if (threads > 0) setSearchThreads(threads);
     char line[256];
