@@ -32,6 +32,13 @@ target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_
 add_dependencies(zelvo_uci_protocol_tests zelvo)
 zelvo_add_gtests(zelvo_uci_protocol_tests 900 "protocol-threads")
 
+# The command line at a terminal: --help, --version, and the usage on
+# standard error with exit code 2 for an unknown argument or a tool's bad
+# arguments.
+add_test(NAME command_line
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/frontend/command_line.sh $<TARGET_FILE:zelvo> ${PROJECT_VERSION})
+set_tests_properties(command_line PROPERTIES LABELS "cli" TIMEOUT 300)
+
 # Two games on each of the other routes a GUI takes to Zelvo: xboard's
 # defaults (protocol 2, no extra flags) and UCI through Debian's polyglot.
 # The default 20 s + 0.2 s: at 10 s Fairy-Max itself may lose on time on a
