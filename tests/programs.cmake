@@ -112,3 +112,11 @@ add_test(NAME ${ZELVO_EVAL_TEST}
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_programs.sh
           $<TARGET_FILE:zelvo> ${ZELVO_EVAL_SECOND} ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
 set_tests_properties(${ZELVO_EVAL_TEST} PROPERTIES LABELS "eval" TIMEOUT 600)
+
+# --------------------------------------------------------------- packaging
+# The manual page as installed (version filled in) against the engine: no
+# groff warnings, and the command lines of --help, the xboard features and
+# the UCI options the engine announces all described. Skipped without groff.
+add_test(NAME manual_page
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/manual_page.sh $<TARGET_FILE:zelvo> ${CMAKE_BINARY_DIR}/man/zelvo.6)
+set_tests_properties(manual_page PROPERTIES LABELS "cli" TIMEOUT 300 SKIP_RETURN_CODE 77)
