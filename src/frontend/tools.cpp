@@ -18,6 +18,13 @@ namespace {
 
 void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)); }
 
+// A number argument out of its range or no number at all.
+int badNumber(char** argv, const char* tool, const char* name, int low, int high, const char* given) {
+    return usageError(programName(argv[0]), tool,
+                      std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not '" + given + "'");
+}
+
 }  // namespace
 
 // The depth is checked before the tables are built, so that a mistyped
@@ -26,10 +33,7 @@ void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)
 int runPerftCommand(int argc, char** argv) {
     int depth = 0;
     if (argc < 3) return usageError(programName(argv[0]), "perft", "DEPTH is missing");
-    if (!parsePerftDepth(argv[2], depth))
-        return usageError(programName(argv[0]), "perft",
-                          "DEPTH must be a whole number from 0 to " + std::to_string(MaxPerftDepth) + ", not '" +
-                              argv[2] + "'");
+    if (!parsePerftDepth(argv[2], depth)) return badNumber(argv, "perft", "DEPTH", 0, MaxPerftDepth, argv[2]);
     startupInit();
     return perftCommand(argc, argv, stdout, stderr);
 }
@@ -41,20 +45,16 @@ int runPerftCommand(int argc, char** argv) {
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     int threads = 0;
-    if (!parseBenchDepth(argc, argv, depth))
-        return usageError(programName(argv[0]), "bench",
-                          "DEPTH must be a whole number from 1 to " + std::to_string(MaxBenchDepth) + ", not '" +
-                              argv[2] + "'");
+    if (!parseBenchDepth(argc, argv, depth)) return badNumber(argv, "bench", "DEPTH", 1, MaxBenchDepth, argv[2]);
     if (argc > 3) {
         char* end = nullptr;
         const long value = std::strtol(argv[3], &end, 10);
         if (end == argv[3] || *end != '\0' || value < 1 || value > MaxSearchThreads)
-            return usageError(programName(argv[0]), "bench",
-                              "THREADS must be a whole number from 1 to " + std::to_string(MaxSearchThreads) +
-                                  ", not '" + argv[3] + "'");
+            return badNumber(argv, "bench", "THREADS", 1, MaxSearchThreads, argv[3]);
         threads = static_cast<int>(value);
     }
-    if (argc > 4) return usageError(programName(argv[0]), "bench", std::string("unexpected argument '") + argv[4] + "'");
+    if (argc > 4)
+        return usageError(programName(argv[0]), "bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
     if (threads > 0) setSearchThreads(threads);
     char line[256];
