@@ -18,6 +18,12 @@
 
 namespace {
 
+// The usage names the command the manual page, the README and the GUI guide
+// name, whichever build answers: the package's `zelvo` picks the build for
+// the processor and passes the arguments on (on Windows, zelvo.exe is the
+// portable build).
+constexpr const char* ProgramName = "zelvo";
+
 // One line of the usage: the tool word (none for the engine itself), its
 // arguments and what it does.
 struct UsageLine {
@@ -35,43 +41,29 @@ constexpr UsageLine usageLines[] = {
     {"--version", "", "show the name and version"},
 };
 
-std::string usageCommand(const std::string& program, const UsageLine& line) {
-    std::string command = program;
+std::string usageCommand(const UsageLine& line) {
+    std::string command = ProgramName;
     if (*line.tool) command += std::string(" ") + line.tool;
     if (*line.arguments) command += std::string(" ") + line.arguments;
     return command;
 }
 
 // Every line, the summaries lined up in one column.
-void writeUsageLines(std::FILE* to, const std::string& program) {
+void writeUsageLines(std::FILE* to) {
     std::size_t width = 0;
     for (const UsageLine& line : usageLines) {
-        const std::size_t length = usageCommand(program, line).size();
+        const std::size_t length = usageCommand(line).size();
         if (length > width) width = length;
     }
     bool first = true;
     for (const UsageLine& line : usageLines) {
         std::fprintf(to, "%s%-*s  %s\n", first ? "usage: " : "       ", static_cast<int>(width),
-                     usageCommand(program, line).c_str(), line.summary);
+                     usageCommand(line).c_str(), line.summary);
         first = false;
     }
 }
 
 }  // namespace
-
-std::string programName(const char* argv0) {
-    std::string name = argv0 != nullptr ? argv0 : "";
-    // Either separator: a Windows path may come with both.
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    if (name.size() > 4) {
-        std::string suffix = name.substr(name.size() - 4);
-        for (char& c : suffix)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (suffix == ".exe") name.resize(name.size() - 4);
-    }
-    return name.empty() ? "zelvo" : name;
-}
 
 bool isHelpOption(const char* argument) {
     return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
@@ -79,8 +71,7 @@ bool isHelpOption(const char* argument) {
 
 void writeVersion(std::FILE* to) { std::fprintf(to, "Zelvo %s\n", ZELVO_VERSION); }
 
-void writeHelp(std::FILE* to, const std::string& program) {
-    const char* name = program.c_str();
+void writeHelp(std::FILE* to) {
     std::fprintf(to,
                  "Zelvo %s, a chess engine for xboard (CECP) and UCI chess GUIs.\n"
                  "\n"
@@ -91,7 +82,7 @@ void writeHelp(std::FILE* to, const std::string& program) {
                  "program as an engine of either kind; it needs no arguments or settings.\n"
                  "\n",
                  ZELVO_VERSION);
-    writeUsageLines(to, program);
+    writeUsageLines(to);
     std::fprintf(to,
                  "\n"
                  "Tool modes, for engine authors:\n"
@@ -115,21 +106,20 @@ void writeHelp(std::FILE* to, const std::string& program) {
                  "\n"
                  "Exit status: 0 on success, %d when the arguments are refused (the reason\n"
                  "goes to standard error).\n",
-                 MaxPerftDepth, MaxBenchDepth, DefaultBenchDepth, MaxSearchThreads, name, BadArgumentsExitCode);
+                 MaxPerftDepth, MaxBenchDepth, DefaultBenchDepth, MaxSearchThreads, ProgramName, BadArgumentsExitCode);
 }
 
-int usageError(const std::string& program, const char* tool, const std::string& message) {
+int usageError(const char* tool, const std::string& message) {
     const bool oneTool = tool != nullptr && *tool;
     // A tool's complaint starts with the tool's name, as the ones about a
     // FEN from the tools themselves do.
-    std::fprintf(stderr, "%s: %s\n", oneTool ? tool : program.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", oneTool ? tool : ProgramName, message.c_str());
     if (oneTool) {
         for (const UsageLine& line : usageLines)
-            if (std::strcmp(line.tool, tool) == 0)
-                std::fprintf(stderr, "usage: %s\n", usageCommand(program, line).c_str());
+            if (std::strcmp(line.tool, tool) == 0) std::fprintf(stderr, "usage: %s\n", usageCommand(line).c_str());
     } else {
-        writeUsageLines(stderr, program);
+        writeUsageLines(stderr);
     }
-    std::fprintf(stderr, "Run '%s --help' for more.\n", program.c_str());
+    std::fprintf(stderr, "Run '%s --help' for more.\n", ProgramName);
     return BadArgumentsExitCode;
 }

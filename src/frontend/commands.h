@@ -17,18 +17,15 @@ int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
 // take included).
 constexpr int BadArgumentsExitCode = 2;
 
-// The name the executable was started under, for its messages: argv[0]
-// without its folder (and without ".exe"), "zelvo" when there is none.
-std::string programName(const char* argv0);
 // "--help" or "-h".
 bool isHelpOption(const char* argument);
 // zelvo --help: what Zelvo is, how a GUI starts it, every tool mode with its
 // arguments, where the GUI guide is.
-void writeHelp(std::FILE* to, const std::string& program);
+void writeHelp(std::FILE* to);
 // zelvo --version: "Zelvo 1.1".
 void writeVersion(std::FILE* to);
 // A refused command line, on standard error: "TOOL: MESSAGE" (or
-// "PROGRAM: MESSAGE" with no tool), then the usage: the line of `tool`
+// "zelvo: MESSAGE" with no tool), then the usage: the line of `tool`
 // ("perft", "eval", "bench") when one is named, every line otherwise.
 // Returns BadArgumentsExitCode.
-int usageError(const std::string& program, const char* tool, const std::string& message);
+int usageError(const char* tool, const std::string& message);

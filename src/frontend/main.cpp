@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         // the rest of it ("zelvo bench --help").
         for (int i = 1; i < argc; ++i) {
             if (isHelpOption(argv[i])) {
-                writeHelp(stdout, programName(argv[0]));
+                writeHelp(stdout);
                 return 0;
             }
         }
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         const int unknown = std::strcmp(argv[1], "--version") == 0 ? 2 : 1;
-        return usageError(programName(argv[0]), nullptr, std::string("unknown argument '") + argv[unknown] + "'");
+        return usageError(nullptr, std::string("unknown argument '") + argv[unknown] + "'");
     }
     platform::ignoreInterrupts();
     startupInit();

@@ -19,10 +19,9 @@ namespace {
 void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)); }
 
 // A number argument out of its range or no number at all.
-int badNumber(char** argv, const char* tool, const char* name, int low, int high, const char* given) {
-    return usageError(programName(argv[0]), tool,
-                      std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
-                          std::to_string(high) + ", not '" + given + "'");
+int badNumber(const char* tool, const char* name, int low, int high, const char* given) {
+    return usageError(tool, std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ", not '" + given + "'");
 }
 
 }  // namespace
@@ -32,8 +31,8 @@ int badNumber(char** argv, const char* tool, const char* name, int low, int high
 // perft command itself, which names what is wrong with it.
 int runPerftCommand(int argc, char** argv) {
     int depth = 0;
-    if (argc < 3) return usageError(programName(argv[0]), "perft", "DEPTH is missing");
-    if (!parsePerftDepth(argv[2], depth)) return badNumber(argv, "perft", "DEPTH", 0, MaxPerftDepth, argv[2]);
+    if (argc < 3) return usageError("perft", "DEPTH is missing");
+    if (!parsePerftDepth(argv[2], depth)) return badNumber("perft", "DEPTH", 0, MaxPerftDepth, argv[2]);
     startupInit();
     return perftCommand(argc, argv, stdout, stderr);
 }
@@ -45,16 +44,15 @@ int runPerftCommand(int argc, char** argv) {
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     int threads = 0;
-    if (!parseBenchDepth(argc, argv, depth)) return badNumber(argv, "bench", "DEPTH", 1, MaxBenchDepth, argv[2]);
+    if (!parseBenchDepth(argc, argv, depth)) return badNumber("bench", "DEPTH", 1, MaxBenchDepth, argv[2]);
     if (argc > 3) {
         char* end = nullptr;
         const long value = std::strtol(argv[3], &end, 10);
         if (end == argv[3] || *end != '\0' || value < 1 || value > MaxSearchThreads)
-            return badNumber(argv, "bench", "THREADS", 1, MaxSearchThreads, argv[3]);
+            return badNumber("bench", "THREADS", 1, MaxSearchThreads, argv[3]);
         threads = static_cast<int>(value);
     }
-    if (argc > 4)
-        return usageError(programName(argv[0]), "bench", std::string("unexpected argument '") + argv[4] + "'");
+    if (argc > 4) return usageError("bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
     if (threads > 0) setSearchThreads(threads);
     char line[256];

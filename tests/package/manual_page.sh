@@ -32,10 +32,9 @@ version=$(timeout 20 "$zelvo" --version </dev/null)
 check "the page is the one of '$version'" "$(grep -q "^$version  .*ZELVO(6)\$" "$tmp/page.txt" && echo 1 || echo 0)"
 
 # The usage lines of --help: the command before the two spaces of the
-# summary column, under the program's usual name.
-name=$(timeout 20 "$zelvo" --help </dev/null | sed -n 's/^usage: \([^ ]*\) .*/\1/p')
-timeout 20 "$zelvo" --help </dev/null | sed -n '/^usage: /,/^$/p' | sed -e 's/^usage: //' -e 's/^ *//' -e 's/  .*//' \
-    -e "s/^$name/zelvo/" | grep . >"$tmp/usage"
+# summary column.
+timeout 20 "$zelvo" --help </dev/null | sed -n '/^usage: /,/^$/p' | sed -e 's/^usage: //' -e 's/^ *//' -e 's/  .*//' |
+    grep . >"$tmp/usage"
 check "--help has usage lines" "$([[ $(wc -l <"$tmp/usage") -ge 4 ]] && echo 1 || echo 0)"
 synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$tmp/page.txt")
 while IFS= read -r line; do
