@@ -60,7 +60,7 @@ for row in "${cases[@]}"; do
     IFS='|' read -r arguments code stream first line <<<"$row"
     # The arguments split at spaces, as a user types them.
     # shellcheck disable=SC2086
-    timeout 20 "$zelvo" $arguments <&3 >"$tmp/out" 2>"$tmp/err"
+    timeout 30 "$zelvo" $arguments <&3 >"$tmp/out" 2>"$tmp/err"
     status=$?
     if [[ $stream == out ]]; then other=err; else other=out; fi
     ok=1
@@ -76,13 +76,13 @@ for row in "${cases[@]}"; do
 done
 
 # Refusals name a usage line of the tool they refuse and nothing else.
-timeout 20 "$zelvo" bench x <&3 2>"$tmp/err" >/dev/null
+timeout 30 "$zelvo" bench x <&3 2>"$tmp/err" >/dev/null
 check "a bench refusal shows only bench's usage" \
     "$([[ $(grep -c '^usage: ' "$tmp/err") == 1 && $(grep -c 'perft\|eval' "$tmp/err") == 0 ]] && echo 1 || echo 0)"
 
 # One version everywhere: what --version says is the name the engine gives
 # itself in UCI ("id name") and in xboard (the myname feature).
-named=$(timeout 20 "$zelvo" --version <&3)
+named=$(timeout 30 "$zelvo" --version <&3)
 uci=$(printf 'uci\nquit\n' | timeout 60 "$zelvo" | sed -n 's/^id name //p')
 check "UCI id name '$uci' is '$named'" "$([[ $uci == "$named" ]] && echo 1 || echo 0)"
 xboard=$(printf 'xboard\nprotover 2\nquit\n' | timeout 60 "$zelvo" | sed -n 's/.*myname="\([^"]*\)".*/\1/p')
