@@ -71,7 +71,7 @@ install(FILES ${ZELVO_MAN_DIR}/changelog.gz DESTINATION ${ZELVO_INSTALL_DOCDIR})
 set(CPACK_PACKAGE_NAME zelvo)
 set(CPACK_PACKAGE_VENDOR "Zelvo developers")
 set(CPACK_PACKAGE_CONTACT "${ZELVO_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for the xboard protocol")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard and UCI interfaces")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -83,7 +83,7 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard | pychess | scid")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Zelvo is a chess engine: it has no board of its own but plays for a chess
 interface such as xboard, which starts it and talks to it in the xboard
-protocol (Chess Engine Communication Protocol). It searches with
+protocol (Chess Engine Communication Protocol) or in UCI. It searches with
 iterative-deepening principal-variation alpha-beta over bitboards and a
 hand-tuned evaluation, and can ponder and analyse.
 .

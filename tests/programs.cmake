@@ -32,6 +32,13 @@ target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_
 add_dependencies(zelvo_uci_protocol_tests zelvo)
 zelvo_add_gtests(zelvo_uci_protocol_tests 900 "protocol-threads")
 
+# The command line at a terminal: --help, --version, and the usage on
+# standard error with exit code 2 for an unknown argument or a tool's bad
+# arguments.
+add_test(NAME command_line
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/frontend/command_line.sh $<TARGET_FILE:zelvo> ${PROJECT_VERSION})
+set_tests_properties(command_line PROPERTIES LABELS "cli" TIMEOUT 300)
+
 # Two games on each of the other routes a GUI takes to Zelvo: xboard's
 # defaults (protocol 2, no extra flags) and UCI through Debian's polyglot.
 # The default 20 s + 0.2 s: at 10 s Fairy-Max itself may lose on time on a
@@ -105,3 +112,11 @@ add_test(NAME ${ZELVO_EVAL_TEST}
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_programs.sh
           $<TARGET_FILE:zelvo> ${ZELVO_EVAL_SECOND} ${CMAKE_CURRENT_SOURCE_DIR}/eval/eval_positions.txt)
 set_tests_properties(${ZELVO_EVAL_TEST} PROPERTIES LABELS "eval" TIMEOUT 600)
+
+# --------------------------------------------------------------- packaging
+# The manual page as installed (version filled in) against the engine: no
+# groff warnings, and the command lines of --help, the xboard features and
+# the UCI options the engine announces all described. Skipped without groff.
+add_test(NAME manual_page
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/manual_page.sh $<TARGET_FILE:zelvo> ${CMAKE_BINARY_DIR}/man/zelvo.6)
+set_tests_properties(manual_page PROPERTIES LABELS "cli" TIMEOUT 300 SKIP_RETURN_CODE 77)

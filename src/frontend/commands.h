@@ -3,10 +3,29 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 int runPerftCommand(int argc, char** argv);  // zelvo perft DEPTH [FEN]
 int runEvalCommand(int argc, char** argv);   // zelvo eval [FEN]
-int runBenchCommand(int argc, char** argv);  // zelvo bench [DEPTH]
+int runBenchCommand(int argc, char** argv);  // zelvo bench [DEPTH [THREADS]]
 
 // The eval tool on tables already built, writing to `out` and `err`.
 int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+// Exit code of every refused command line: an unknown argument, or a tool's
+// argument that is missing, malformed or out of range (a FEN the tool cannot
+// take included).
+constexpr int BadArgumentsExitCode = 2;
+
+// "--help" or "-h".
+bool isHelpOption(const char* argument);
+// zelvo --help: what Zelvo is, how a GUI starts it, every tool mode with its
+// arguments, where the GUI guide is.
+void writeHelp(std::FILE* to);
+// zelvo --version: "Zelvo 1.1".
+void writeVersion(std::FILE* to);
+// A refused command line, on standard error: "TOOL: MESSAGE" (or
+// "zelvo: MESSAGE" with no tool), then the usage: the line of `tool`
+// ("perft", "eval", "bench") when one is named, every line otherwise.
+// Returns BadArgumentsExitCode.
+int usageError(const char* tool, const std::string& message);

@@ -1,8 +1,11 @@
-// Program entry. With a tool word as the first argument the executable runs
-// that tool; otherwise it is the xboard engine reading standard input.
+// Program entry. With no arguments the executable is the engine reading
+// standard input, as a GUI starts it; with a tool word as the first argument
+// it runs that tool; --help and --version answer a person at a terminal, and
+// anything else is refused with the usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frontend/commands.h"
 #include "frontend/loop.h"
@@ -13,9 +16,23 @@
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
     if (argc > 1) {
+        // A plea for help anywhere on the line wins over what is wrong with
+        // the rest of it ("zelvo bench --help").
+        for (int i = 1; i < argc; ++i) {
+            if (isHelpOption(argv[i])) {
+                writeHelp(stdout);
+                return 0;
+            }
+        }
         if (std::strcmp(argv[1], "perft") == 0) return runPerftCommand(argc, argv);
         if (std::strcmp(argv[1], "eval") == 0) return runEvalCommand(argc, argv);
         if (std::strcmp(argv[1], "bench") == 0) return runBenchCommand(argc, argv);
+        if (std::strcmp(argv[1], "--version") == 0 && argc == 2) {
+            writeVersion(stdout);
+            return 0;
+        }
+        const int unknown = std::strcmp(argv[1], "--version") == 0 ? 2 : 1;
+        return usageError(nullptr, std::string("unknown argument '") + argv[unknown] + "'");
     }
     platform::ignoreInterrupts();
     startupInit();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frontend/commands.h"
 #include "frontend/startup.h"
@@ -17,9 +18,21 @@ namespace {
 
 void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)); }
 
+// A number argument out of its range or no number at all.
+int badNumber(const char* tool, const char* name, int low, int high, const char* given) {
+    return usageError(tool, std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ", not '" + given + "'");
+}
+
 }  // namespace
 
+// The depth is checked before the tables are built, so that a mistyped
+// command line is answered with the usage at once; the FEN is read by the
+// perft command itself, which names what is wrong with it.
 int runPerftCommand(int argc, char** argv) {
+    int depth = 0;
+    if (argc < 3) return usageError("perft", "DEPTH is missing");
+    if (!parsePerftDepth(argv[2], depth)) return badNumber("perft", "DEPTH", 0, MaxPerftDepth, argv[2]);
     startupInit();
     return perftCommand(argc, argv, stdout, stderr);
 }
@@ -31,17 +44,15 @@ int runPerftCommand(int argc, char** argv) {
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     int threads = 0;
-    bool valid = parseBenchDepth(argc, argv, depth);
-    if (valid && argc > 3) {
+    if (!parseBenchDepth(argc, argv, depth)) return badNumber("bench", "DEPTH", 1, MaxBenchDepth, argv[2]);
+    if (argc > 3) {
         char* end = nullptr;
         const long value = std::strtol(argv[3], &end, 10);
-        valid = end != argv[3] && *end == '\0' && value >= 1 && value <= MaxSearchThreads;
-        if (valid) threads = static_cast<int>(value);
+        if (end == argv[3] || *end != '\0' || value < 1 || value > MaxSearchThreads)
+            return badNumber("bench", "THREADS", 1, MaxSearchThreads, argv[3]);
+        threads = static_cast<int>(value);
     }
-    if (!valid) {
-        writeText("usage: bench [DEPTH 1..31 [THREADS]]\n");
-        return 1;
-    }
+    if (argc > 4) return usageError("bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
     if (threads > 0) setSearchThreads(threads);
     char line[256];

@@ -60,18 +60,15 @@ void writeSquare(char* out, Square sq) {
     out[1] = static_cast<char>('1' + rankOf(sq));
 }
 
-// Depths past this would run for longer than anyone waits.
-constexpr int MaxPerftDepth = 32;
+}  // namespace
 
-bool parseDepth(const char* text, int& depth) {
+bool parsePerftDepth(const char* text, int& depth) {
     char* endPtr = nullptr;
     const long value = std::strtol(text, &endPtr, 10);
     if (endPtr == text || *endPtr != '\0' || value < 0 || value > MaxPerftDepth) return false;
     depth = static_cast<int>(value);
     return true;
 }
-
-}  // namespace
 
 unsigned legalMoves(Position& pos, Move* list) {
     const int side = pos.sideToMove;
@@ -89,9 +86,8 @@ std::uint64_t perft(Position& pos, int depth) {
 }
 
 bool parsePerftArguments(int argc, char** argv, int& depth, Position& pos, std::FILE* err) {
-    if (argc < 3 || !parseDepth(argv[2], depth)) {
-        std::fprintf(err, "usage: %s perft DEPTH [FEN] (DEPTH 0 to %d)\n", argc > 0 ? argv[0] : "zelvo",
-                     MaxPerftDepth);
+    if (argc < 3 || !parsePerftDepth(argv[2], depth)) {
+        std::fprintf(err, "perft: DEPTH must be a whole number from 0 to %d\n", MaxPerftDepth);
         return false;
     }
     // The FEN fields arrive as separate arguments or as one; join them.
@@ -101,7 +97,7 @@ bool parsePerftArguments(int argc, char** argv, int& depth, Position& pos, std::
     for (int i = 3; i < argc; ++i) {
         const std::size_t part = std::strlen(argv[i]);
         if (length + part + 2 > sizeof fen) {
-            std::fprintf(err, "FEN too long\n");
+            std::fprintf(err, "perft: FEN too long\n");
             return false;
         }
         if (length) fen[length++] = ' ';
@@ -111,11 +107,11 @@ bool parsePerftArguments(int argc, char** argv, int& depth, Position& pos, std::
     }
 
     if (!parseFen(pos, argc > 3 ? fen : initialFen)) {
-        std::fprintf(err, "Illegal FEN: %s\n", fen);
+        std::fprintf(err, "perft: malformed FEN: %s\n", fen);
         return false;
     }
     if (const SetupFault fault = setupFault(pos); fault != SetupFault::None) {
-        std::fprintf(err, "Illegal position: %s\n", setupFaultText(fault));
+        std::fprintf(err, "perft: illegal position: %s\n", setupFaultText(fault));
         return false;
     }
     return true;

@@ -16,6 +16,13 @@ std::uint64_t perft(Position& pos, int depth);
 // `list` needs MaxMoves entries.
 unsigned legalMoves(Position& pos, Move* list);
 
+// Depths past this would run for longer than anyone waits.
+constexpr int MaxPerftDepth = 32;
+
+// The perft command's DEPTH: false unless `text` is a whole number from 0 to
+// MaxPerftDepth.
+bool parsePerftDepth(const char* text, int& depth);
+
 // The perft command's arguments: DEPTH into `depth`, the FEN (default the
 // initial position) into `pos`. False, with a message on `err`, for a bad
 // depth, a malformed FEN or a set-up that cannot be played from.

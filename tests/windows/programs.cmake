@@ -74,6 +74,13 @@ if(TARGET zelvo-popcnt)
     FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
 endif()
 
+# The command line: --help, --version and refused arguments answer on the
+# same streams with the same exit codes as on Linux.
+add_test(NAME windows_command_line
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/frontend/command_line.sh ${ZELVO_WINE_ZELVO} ${PROJECT_VERSION})
+set_tests_properties(windows_command_line PROPERTIES LABELS "cli;windows" TIMEOUT 600
+  FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${ZELVO_WINE_TEST_ENV}")
+
 # The protocol tests through pipes: the native drivers start zelvo.exe under
 # wine as their engine, as a GUI starts it on Windows.
 foreach(suite zelvo_protocol_tests zelvo_protocol_thread_tests zelvo_uci_protocol_tests)
