@@ -1,0 +1,291 @@
+#!/usr/bin/env bash
+# A person's game against Zelvo in xboard, played with the mouse and keys as
+# a person plays it: xboard with its defaults (protocol 2, Zelvo as the first
+# engine started by its command as the engine list starts it, the 40 moves in
+# 5 minutes clock, pondering on) on a virtual display, driven by xdotool.
+#
+#   human-game.sh ZELVO [OUTPUT_DIR]
+#
+# ZELVO is the engine's path, or a command name found on PATH (the installed
+# package's "zelvo"). The game, in xboard's default mode (the person plays
+# White, Zelvo answers as Black):
+#   1. the person clicks e2 and e4; Zelvo must answer with a legal move;
+#   2. the person clicks g1 and f3; Zelvo answers;
+#   3. Retract Move (Ctrl+X): xboard sends "remove", the pair is taken back;
+#      the person now plays g1-e2, which is legal only if Zelvo took back both
+#      moves (with the knight still on f3, g1 is empty), and Zelvo answers;
+#   4. Analysis Mode (Ctrl+A): Zelvo's thinking lines are about the position
+#      on the board;
+#   5. Backward (Alt+Left): xboard sends "undo"; the thinking lines from then
+#      on must be about the position one move earlier, with the other side
+#      to move;
+#   6. Exit (Ctrl+Q): xboard sends "quit", and xboard and Zelvo both end.
+# Legality is judged by a separate Zelvo process replaying the game in force
+# mode (its move generator is the one the perft tests hold to the table).
+#
+# OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
+# (xboard.debug: every line exchanged with the engine), its output and
+# screenshots of the display after each step and at a failure.
+# Exit codes: 0 the game went as a person expects, 1 it did not (the message
+# says where), 77 xboard, Xvfb or xdotool is not installed (skipped;
+# tests/match/install-deps.sh installs them).
+set -u
+
+zelvo=${1:?usage: human-game.sh ZELVO [OUTPUT_DIR]}
+out=${2:-$(mktemp -d /tmp/zelvo-human-game.XXXXXX)}
+export PATH="$PATH:/usr/games"
+case "$zelvo" in
+    */*) zelvo=$(cd "$(dirname "$zelvo")" && pwd)/$(basename "$zelvo") ;;
+esac
+
+for tool in xboard Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (tests/match/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+command -v "$zelvo" >/dev/null 2>&1 || { echo "FAIL: no engine $zelvo"; exit 1; }
+
+mkdir -p "$out"
+rm -f "$out"/xboard.debug "$out"/*.png "$out"/*.xwd
+log=$out/xboard.debug
+started=$SECONDS
+
+xvfbPid="" xboardPid="" enginePid=""
+cleanUp() {
+    [ -n "$xboardPid" ] && kill "$xboardPid" 2>/dev/null
+    [ -n "$enginePid" ] && kill "$enginePid" 2>/dev/null
+    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanUp EXIT
+
+# A picture of the whole display, as PNG where ImageMagick is installed.
+shot() {
+    if command -v import >/dev/null 2>&1; then
+        import -window root "$out/$1.png" 2>/dev/null
+    elif command -v xwd >/dev/null 2>&1; then
+        xwd -root -silent >"$out/$1.xwd" 2>/dev/null
+    fi
+}
+
+fail() {
+    echo "FAIL: $*"
+    shot failure
+    echo "last lines of xboard's log:"
+    tail -15 "$log" 2>/dev/null | sed 's/^/    /'
+    echo "see $out (xboard.debug, screenshots)"
+    exit 1
+}
+
+# The virtual display: Xvfb picks a free display number itself and writes it
+# to the file, so parallel tests never race for one.
+exec 3>"$out/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.out" 2>&1 &
+xvfbPid=$!
+exec 3>&-
+for ((i = 0; i < 300; i++)); do
+    [ -s "$out/display" ] && break
+    sleep 0.1
+done
+[ -s "$out/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$out/display")
+
+# The log grows while it is read; every search below starts at a line number
+# taken before the action it looks for.
+lines() { wc -l <"$log" 2>/dev/null || echo 0; }
+# Does the log from line FROM on show xboard sending COMMAND to the engine?
+# (Lines after the first of one write are logged without the prefix.)
+sentSince() { tail -n +"$1" "$log" 2>/dev/null | grep -q -E "(>first : |^)$2\$"; }
+# Polls until `CONDITION...` holds, for at most SECONDS.
+waitUntil() {
+    local limit=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        kill -0 "$xboardPid" 2>/dev/null || fail "xboard ended unexpectedly (see xboard.out)"
+        sleep 0.1
+    done
+}
+engineMoves() { grep -c '<first : move ' "$log" 2>/dev/null; }
+refused() { grep -q '<first : Illegal move' "$log"; }
+answeredOrRefused() { [ "$(engineMoves)" -gt "$1" ] || refused; }
+
+# Zelvo's answer to MOVES... in force mode from the start: 0 when every move
+# is legal, 1 when the last one is illegal. Answers are kept, as the thinking
+# lines repeat the same moves.
+declare -A legalCache
+legalAfter() {
+    local key="$*"
+    if [ -z "${legalCache[$key]+set}" ]; then
+        local moves=("$@") answer
+        answer=$({ printf 'xboard\nprotover 2\nnew\nforce\n'
+                   printf '%s\n' "${moves[@]}"
+                   printf 'ping 1\n'; } | timeout 60 "$zelvo" 2>&1)
+        grep -q '^pong 1' <<<"$answer" || fail "the legality check's engine did not answer: $answer"
+        local illegal
+        illegal=$(grep -o 'Illegal move: [a-h1-8qrbn]*' <<<"$answer" | head -1)
+        if [ -z "$illegal" ]; then
+            legalCache[$key]=0
+        elif [ "$illegal" = "Illegal move: ${moves[-1]}" ]; then
+            legalCache[$key]=1
+        else
+            fail "the game so far (${moves[*]}) does not replay: $illegal"
+        fi
+    fi
+    return "${legalCache[$key]}"
+}
+
+# xboard as a person starts it, with a fresh home so that no saved settings
+# apply; Debian's system-wide settings still do. The size is fixed so that
+# the squares are where the clicks go: "middling" draws 49-pixel squares
+# between 1-pixel lines.
+mkdir -p "$out/home"
+pitch=50
+(cd "$out" && HOME="$out/home" exec xboard -fcp "$zelvo" -size middling \
+    -debug -nameOfDebugFile "$log" >"$out/xboard.out" 2>&1) &
+xboardPid=$!
+
+findWindow() {
+    window=$(xdotool search --onlyvisible --name '^xboard' 2>/dev/null | tail -1)
+    [ -n "$window" ]
+}
+waitUntil 60 findWindow || fail "no xboard window appeared"
+# The handshake is over when xboard has its answer to the "ping" after "new".
+handshakeDone() { grep -q '<first : pong' "$log" 2>/dev/null; }
+waitUntil 60 handshakeDone || fail "xboard's handshake with Zelvo did not end (no pong)"
+enginePid=$(pgrep -P "$xboardPid" | head -1)
+sentSince 1 'protover 2' || fail "xboard did not talk protocol 2 with Zelvo"
+
+# The board fills the bottom left of xboard's window inside a 2-pixel border,
+# below the menus, clocks and message line. Nothing manages the windows on
+# the virtual display, so the window stays where it first appeared.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+boardLeft=$((X + 2))
+boardTop=$((Y + HEIGHT - 2 - 8 * pitch))
+echo "xboard window $WIDTH x $HEIGHT at $X,$Y; board at $boardLeft,$boardTop, squares of $pitch pixels"
+squareCentre() {
+    local file=$(($(printf '%d' "'${1:0:1}") - 97)) rank=${1:1:1}
+    echo $((boardLeft + file * pitch + pitch / 2)) $((boardTop + (8 - rank) * pitch + pitch / 2))
+}
+# Keys go to the window under the pointer, so the pointer rests on the
+# board's bottom rank: the engine output window that Analysis Mode opens
+# covers the top of xboard's window.
+pressKey() {
+    xdotool mousemove $(squareCentre h1) sleep 0.2 key "$1"
+}
+
+game=()
+# The person moves: click the piece, click the target square; xboard must
+# send the move to the engine.
+personMoves() {
+    local move=$1 from=${1:0:2} to=${1:2:2} before
+    before=$(lines)
+    xdotool mousemove $(squareCentre "$from") click 1 sleep 0.3 mousemove $(squareCentre "$to") click 1
+    waitUntil 20 sentSince "$before" "$move" ||
+        fail "xboard did not send $move after clicks on $from ($(squareCentre "$from")) and $to ($(squareCentre "$to"))"
+    game+=("$move")
+}
+# Zelvo's answer: a "move" line within the time it has on its clock (about 7
+# seconds a move at xboard's default 40 moves in 5 minutes), legal in the
+# game so far.
+zelvoAnswers() {
+    local count=$1 reply
+    waitUntil 60 answeredOrRefused "$count" ||
+        fail "Zelvo did not answer ${game[-1]} (game: ${game[*]})"
+    ! refused ||
+        fail "Zelvo refused a move of the game: $(grep -m1 '<first : Illegal move' "$log")"
+    reply=$(grep '<first : move ' "$log" | sed -n "$((count + 1))p" | sed 's/.*<first : move //')
+    legalAfter "${game[@]}" "$reply" || fail "Zelvo's answer $reply is illegal after ${game[*]}"
+    game+=("$reply")
+    echo "ok: Zelvo answered $reply (game: ${game[*]})"
+}
+
+# 1.-2. Two moves with Zelvo's answers.
+personMoves e2e4
+zelvoAnswers 0
+personMoves g1f3
+zelvoAnswers 1
+shot after-two-moves
+
+# 3. Take back the pair and play on from the position before it.
+before=$(lines)
+pressKey ctrl+x
+waitUntil 20 sentSince "$before" remove || fail "Retract Move (Ctrl+X) did not send remove"
+echo "ok: Retract Move sent remove"
+game=("${game[@]:0:2}")
+# g1-e2 is legal in the position before the pair, but not in the one after
+# it (the knight left g1 for f3) nor one ply back (Black to move).
+personMoves g1e2
+zelvoAnswers 2
+echo "ok: the game went on from the position before the retracted pair"
+shot after-retract
+
+# Analysis lines: "DEPTH SCORE TIME NODES MOVE ..." from the engine, from line
+# FROM of the log on; prints the first move of each.
+thinkingMovesSince() {
+    tail -n +"$1" "$log" | sed -n -E 's/^[0-9]+ <first : [0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ([a-h][1-8][a-h][1-8][qrbn]?).*/\1/p'
+}
+# Is some thinking line from FROM on legal after the game's first N moves?
+thinkingLegalSince() {
+    local from=$1 n=$2 move
+    for move in $(thinkingMovesSince "$from"); do
+        legalAfter "${game[@]:0:$n}" "$move" && return 0
+    done
+    return 1
+}
+
+# 4. Analysis of the position on the board (White to move).
+before=$(lines)
+pressKey ctrl+a
+waitUntil 20 sentSince "$before" analyze || fail "Analysis Mode (Ctrl+A) did not send analyze"
+waitUntil 60 thinkingLegalSince "$before" "${#game[@]}" ||
+    fail "no thinking line about the position after ${game[*]} within 60 s of analyze"
+echo "ok: Zelvo analyses the position after ${game[*]}"
+shot analysis
+
+# 5. One move back: the analysis must go on in the earlier position, and stay
+# there. Thinking lines already under way when "undo" was sent may still
+# arrive first; after the first line about the earlier position, every line
+# must be about it.
+before=$(lines)
+pressKey alt+Left
+waitUntil 20 sentSince "$before" undo || fail "Backward (Alt+Left) in Analysis Mode did not send undo"
+earlier=$((${#game[@]} - 1))
+undoLine=$(tail -n +"$before" "$log" | grep -n -m1 -E '(>first : |^)undo$' | cut -d: -f1)
+undoLine=$((before + undoLine - 1))
+waitUntil 60 thinkingLegalSince "$undoLine" "$earlier" ||
+    fail "no thinking line about the position after ${game[*]:0:$earlier} within 60 s of undo; lines after it: $(thinkingMovesSince "$undoLine" | tr '\n' ' ')"
+# Two seconds more of analysis, then every line from the first good one on.
+sleep 2
+stale=0 good=0
+for move in $(thinkingMovesSince "$undoLine"); do
+    if legalAfter "${game[@]:0:$earlier}" "$move"; then
+        good=$((good + 1))
+    elif [ $good -eq 0 ]; then
+        stale=$((stale + 1))
+    else
+        fail "after undo, the thinking line starting $move is not about the position after ${game[*]:0:$earlier}"
+    fi
+done
+echo "ok: after undo, $good thinking lines about the position after ${game[*]:0:$earlier} ($stale from before it)"
+shot analysis-after-undo
+
+# 6. Exit: xboard tells Zelvo to quit, and both end.
+before=$(lines)
+pressKey ctrl+q
+xboardEnded() { ! kill -0 "$xboardPid" 2>/dev/null; }
+deadline=$((SECONDS + 30))
+until xboardEnded || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+xboardEnded || fail "xboard did not exit after Ctrl+Q"
+xboardPid=""
+sentSince "$before" quit || fail "xboard did not send quit to Zelvo"
+if [ -n "$enginePid" ]; then
+    deadline=$((SECONDS + 10))
+    while kill -0 "$enginePid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    ! kill -0 "$enginePid" 2>/dev/null || fail "Zelvo did not end after quit"
+fi
+enginePid=""
+echo "ok: Exit ended xboard and Zelvo"
+echo "human game passed in $((SECONDS - started)) s; output in $out"
