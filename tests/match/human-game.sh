@@ -22,6 +22,10 @@
 #   6. Exit (Ctrl+Q): xboard sends "quit", and xboard and Zelvo both end.
 # Legality is judged by a separate Zelvo process replaying the game in force
 # mode (its move generator is the one the perft tests hold to the table).
+# HUMAN_GAME_ENGINE_LIST_NAME=NAME plays against the engine of that name in
+# xboard's engine list (where the installed package's engine-list file puts
+# it) instead of starting ZELVO with -fcp; ZELVO still runs the legality
+# checks.
 #
 # OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
 # (xboard.debug: every line exchanged with the engine), its output and
@@ -47,7 +51,7 @@ done
 command -v "$zelvo" >/dev/null 2>&1 || { echo "FAIL: no engine $zelvo"; exit 1; }
 
 mkdir -p "$out"
-rm -f "$out"/xboard.debug "$out"/*.png "$out"/*.xwd
+rm -f "$out"/*.debug "$out"/xboard.out "$out"/*.png "$out"/*.xwd
 log=$out/xboard.debug
 started=$SECONDS
 
@@ -137,34 +141,38 @@ legalAfter() {
     return "${legalCache[$key]}"
 }
 
-# xboard as a person starts it, with a fresh home so that no saved settings
-# apply; Debian's system-wide settings still do. The size is fixed so that
-# the squares are where the clicks go: "middling" draws 49-pixel squares
-# between 1-pixel lines.
-mkdir -p "$out/home"
+# xboard as a person starts it: Debian's system-wide settings apply, a
+# user's do not. xboard reads and saves its settings in the output folder's
+# file instead of ~/.xboardrc (which it finds through the password database,
+# whatever HOME says). The size is fixed so that the squares are where the
+# clicks go: "middling" draws 49-pixel squares between 1-pixel lines.
+settings=$out/xboard.settings
+rm -f "$settings"
 pitch=50
-(cd "$out" && HOME="$out/home" exec xboard -fcp "$zelvo" -size middling \
-    -debug -nameOfDebugFile "$log" >"$out/xboard.out" 2>&1) &
-xboardPid=$!
-
 findWindow() {
     window=$(xdotool search --onlyvisible --name '^xboard' 2>/dev/null | tail -1)
     [ -n "$window" ]
 }
-waitUntil 60 findWindow || fail "no xboard window appeared"
 # The handshake is over when xboard has its answer to the "ping" after "new".
 handshakeDone() { grep -q '<first : pong' "$log" 2>/dev/null; }
-waitUntil 60 handshakeDone || fail "xboard's handshake with Zelvo did not end (no pong)"
-enginePid=$(pgrep -P "$xboardPid" | head -1)
-sentSince 1 'protover 2' || fail "xboard did not talk protocol 2 with Zelvo"
-
-# The board fills the bottom left of xboard's window inside a 2-pixel border,
-# below the menus, clocks and message line. Nothing manages the windows on
-# the virtual display, so the window stays where it first appeared.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-boardLeft=$((X + 2))
-boardTop=$((Y + HEIGHT - 2 - 8 * pitch))
-echo "xboard window $WIDTH x $HEIGHT at $X,$Y; board at $boardLeft,$boardTop, squares of $pitch pixels"
+# Starts xboard with its debug log in LOG and the ARGS that name the engine,
+# and waits for its window and the end of the handshake.
+startXboard() {
+    log=$1
+    shift
+    (cd "$out" && exec xboard -settingsFile "$settings" -saveSettingsFile "$settings" -size middling \
+        -debug -nameOfDebugFile "$log" "$@" >>"$out/xboard.out" 2>&1) &
+    xboardPid=$!
+    waitUntil 60 findWindow || fail "no xboard window appeared"
+    waitUntil 60 handshakeDone || fail "xboard's handshake with the engine did not end (no pong)"
+    enginePid=$(pgrep -P "$xboardPid" | head -1)
+    # The board fills the bottom left of xboard's window inside a 2-pixel
+    # border, below the menus, clocks and message line. Nothing manages the
+    # windows on the virtual display, so the window stays where it appeared.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    boardLeft=$((X + 2))
+    boardTop=$((Y + HEIGHT - 2 - 8 * pitch))
+}
 squareCentre() {
     local file=$(($(printf '%d' "'${1:0:1}") - 97)) rank=${1:1:1}
     echo $((boardLeft + file * pitch + pitch / 2)) $((boardTop + (8 - rank) * pitch + pitch / 2))
@@ -175,6 +183,44 @@ squareCentre() {
 pressKey() {
     xdotool mousemove $(squareCentre h1) sleep 0.2 key "$1"
 }
+# Exit (Ctrl+Q): xboard tells the engine to quit, and both end.
+quitXboard() {
+    local before deadline
+    before=$(lines)
+    pressKey ctrl+q
+    deadline=$((SECONDS + 30))
+    while kill -0 "$xboardPid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    ! kill -0 "$xboardPid" 2>/dev/null || fail "xboard did not exit after Ctrl+Q"
+    xboardPid=""
+    sentSince "$before" quit || fail "xboard did not send quit to the engine"
+    if [ -n "$enginePid" ]; then
+        deadline=$((SECONDS + 10))
+        while kill -0 "$enginePid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+        ! kill -0 "$enginePid" 2>/dev/null || fail "the engine did not end after quit"
+    fi
+    enginePid=""
+}
+
+if [ -n "${HUMAN_GAME_ENGINE_LIST_NAME:-}" ]; then
+    # The engine from xboard's engine list, as the installed package puts it
+    # there: xboard adds the engines of the engine-list files in Debian's
+    # plugin folder to its list at its first start and saves the list at
+    # exit; the game's xboard then loads the engine by its name in the list
+    # (-fe), with what the list keeps for it.
+    name=$HUMAN_GAME_ENGINE_LIST_NAME
+    startXboard "$out/xboard-first-start.debug" -fcp "$zelvo"
+    quitXboard
+    sed -n '/^-firstChessProgramNames {/,/^}/p' "$settings" | grep -q -E "^\"?$name\"?( |\$)" ||
+        fail "xboard did not put $name in its engine list at its first start"
+    echo "ok: xboard's first start put $name in its engine list"
+    first=(-fe "$name")
+else
+    first=(-fcp "$zelvo")
+fi
+startXboard "$out/xboard.debug" "${first[@]}"
+grep -q '<first : feature .*myname="Zelvo' "$log" || fail "xboard's first engine is not Zelvo (${first[*]})"
+sentSince 1 'protover 2' || fail "xboard did not talk protocol 2 with Zelvo"
+echo "xboard started Zelvo ($(grep -m1 -o 'StartChildProcess.*' "$log")); window $WIDTH x $HEIGHT at $X,$Y, board at $boardLeft,$boardTop"
 
 game=()
 # The person moves: click the piece, click the target square; xboard must
@@ -272,20 +318,7 @@ done
 echo "ok: after undo, $good thinking lines about the position after ${game[*]:0:$earlier} ($stale from before it)"
 shot analysis-after-undo
 
-# 6. Exit: xboard tells Zelvo to quit, and both end.
-before=$(lines)
-pressKey ctrl+q
-xboardEnded() { ! kill -0 "$xboardPid" 2>/dev/null; }
-deadline=$((SECONDS + 30))
-until xboardEnded || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
-xboardEnded || fail "xboard did not exit after Ctrl+Q"
-xboardPid=""
-sentSince "$before" quit || fail "xboard did not send quit to Zelvo"
-if [ -n "$enginePid" ]; then
-    deadline=$((SECONDS + 10))
-    while kill -0 "$enginePid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-    ! kill -0 "$enginePid" 2>/dev/null || fail "Zelvo did not end after quit"
-fi
-enginePid=""
+# 6. Exit.
+quitXboard
 echo "ok: Exit ended xboard and Zelvo"
 echo "human game passed in $((SECONDS - started)) s; output in $out"
