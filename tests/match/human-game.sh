@@ -236,12 +236,14 @@ personMoves() {
 # Zelvo's answer: a "move" line within the time it has on its clock (about 7
 # seconds a move at xboard's default 40 moves in 5 minutes), legal in the
 # game so far.
+# A refusal ("Illegal move") means Zelvo's position is not xboard's; WHY
+# says what that tells.
 zelvoAnswers() {
-    local count=$1 reply
+    local count=$1 why=${2:-} reply
     waitUntil 60 answeredOrRefused "$count" ||
         fail "Zelvo did not answer ${game[-1]} (game: ${game[*]})"
     ! refused ||
-        fail "Zelvo refused a move of the game: $(grep -m1 '<first : Illegal move' "$log")"
+        fail "Zelvo refused a move of the game ($(grep -m1 -o 'Illegal move.*' "$log"))${why:+: $why}"
     reply=$(grep '<first : move ' "$log" | sed -n "$((count + 1))p" | sed 's/.*<first : move //')
     legalAfter "${game[@]}" "$reply" || fail "Zelvo's answer $reply is illegal after ${game[*]}"
     game+=("$reply")
@@ -264,7 +266,7 @@ game=("${game[@]:0:2}")
 # g1-e2 is legal in the position before the pair, but not in the one after
 # it (the knight left g1 for f3) nor one ply back (Black to move).
 personMoves g1e2
-zelvoAnswers 2
+zelvoAnswers 2 "it did not take back both moves of the retracted pair"
 echo "ok: the game went on from the position before the retracted pair"
 shot after-retract
 
