@@ -1,8 +1,11 @@
 // The end-of-block step: after every command of a block has been handled,
 // restart the analysis, or let the engine search and move when a move has
-// been requested and force mode is off. Also the stopping and joining of the
-// background search that every search of the main thread waits for.
-#include <cstdio>
+// been requested and force mode is off. The engine's own search runs on the
+// search thread; the move line, the move and the ponder search that follows
+// it come from there, so that the dialogue goes on while the engine thinks.
+#include <cassert>
+#include <cstring>
+#include <mutex>
 
 #include "frontend/loop.h"
 #include "platform/platform.h"
@@ -10,42 +13,10 @@
 #include "position/position.h"
 #include "search/search.h"
 
-void stopAndJoinBackground() {
-    // The driver writes a fresh deadline at every iteration, and the tree
-    // looks at the clock only with more than three plies left, so a stop that
-    // lands in the first iterations is overwritten unseen. The deadline is
-    // therefore pushed into the past again every few milliseconds until the
-    // thread has ended: waiting half a second between pushes lost games on
-    // time at fast clocks when the opponent answered a ponder at once.
-    while (platform::threadRunning()) {
-        stopSearch();
-        if (platform::joinThread(StopRetryMs)) break;
-    }
-}
-
-int buildRepetitionList(const FrontEndState& state) {
-    std::uint32_t length = state.gameLength;
-    if (length > GameRecordCapacity) length = GameRecordCapacity;
-    int m = 0;
-    if (length > 0) {
-        std::uint32_t window = length - 1;
-        if (currentPosition.halfmoveClock < window) window = currentPosition.halfmoveClock;
-        const std::uint64_t* last = state.GameRecord + (length - 1);  // last[-f] is f plies back
-        for (std::uint32_t f = 0; f <= window && m < RepetitionTop; ++f) {
-            for (std::uint32_t g = f + 1; g <= window; ++g) {
-                if (last[-static_cast<std::ptrdiff_t>(g)] == last[-static_cast<std::ptrdiff_t>(f)]) {
-                    gameRepetitionKeys[RepetitionTop - m] = last[-static_cast<std::ptrdiff_t>(f)];
-                    ++m;
-                    break;
-                }
-            }
-        }
-    }
-    gameRepetitionKeys[RepetitionTop - m] = 0;
-    return m;
-}
-
 namespace {
+
+// The dialogue whose move the search thread is thinking on.
+FrontEndState* movingState = nullptr;
 
 // A live game in a position the search can work on. "white" and "black"
 // change the side to move alone and can leave the other side in check;
@@ -54,62 +25,123 @@ namespace {
 // analyses there until the position is playable again.
 bool canSearch(const Position& pos) { return setupFault(pos) == SetupFault::None && gameResult(pos) == 0; }
 
-void printMove(const Position& pos, Square from, Square to) {
-    bool promotion = typeOf(pos.board[from]) == Pawn &&
-                     ((pos.sideToMove == White && rankOf(to) == 7) || (pos.sideToMove == Black && rankOf(to) == 0));
-    char line[16];
-    std::snprintf(line, sizeof line, "move %c%c%c%c%s\n", 'a' + fileOf(from), '1' + rankOf(from), 'a' + fileOf(to),
-                  '1' + rankOf(to), promotion ? "q" : "");
-    writeLine(line);
+void countDownControl(GameClock& clock) {
+    if (clock.movesToGo <= 1)
+        clock.movesToGo = clock.movesPerControl;
+    else
+        --clock.movesToGo;
+}
+
+// Sends the "pong" lines owed so far. The caller holds the engine's mutex.
+void flushPongs(FrontEndState& state) {
+    if (state.pendingPongs.empty()) return;
+    writeLine(state.pendingPongs.c_str());
+    state.pendingPongs.clear();
+}
+
+// After the pondering decision: the pondered position is the one after the
+// engine's move, with the opponent to move.
+bool wantsPonder(const FrontEndState& state, const Position& pos) {
+    return state.ponderEnabled && canSearch(pos) && popCount(pos.byColour[0]) > 5;
+}
+
+// On the search thread, when the engine's own search is over: the move line,
+// the move, the time control's count, the owed pongs, and the ponder search.
+bool finishOwnMove(Engine& engine, const SearchResult& result) {
+    FrontEndState& state = *movingState;
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    const bool discard = engine.discardAnswer;
+    if (!discard) {
+        const Position& pos = engine.game.position;
+        Move move = result.move;
+        // No move at all is a first iteration cut short (a set-up crowded
+        // enough to outlast the clock in its first plies, or a "?" at once);
+        // any other move must be legal.
+        assert(move == 0 || isLegalMove(pos, moveFrom(move), moveTo(move)));
+        if (!isLegalMove(pos, moveFrom(move), moveTo(move))) move = firstLegalMove(pos);
+        char text[6];
+        writeMoveText(pos, move, text);
+        char line[16] = "move ";
+        std::strcat(line, text);
+        std::strcat(line, "\n");
+        writeLine(line);
+        countDownControl(engine.clock);
+        playGameMove(engine, MoveInput{moveFrom(move), moveTo(move), Queen});
+    }
+    state.moveRequested = false;
+    flushPongs(state);
+    const bool ponder = !discard && wantsPonder(state, engine.game.position);
+    if (ponder) {
+        // The same thread goes on thinking on the opponent's time, with the
+        // game's repeated positions of the search just done.
+        engine.job.root = engine.game.position;
+        engine.job.limits = searchLimits(engine, 1);
+        engine.job.finish = nullptr;
+        engine.control.reset();
+        engine.stopRequested = false;
+        engine.searchMode.store(1, std::memory_order_relaxed);
+    }
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return ponder;
 }
 
 void engineMoves(FrontEndState& state) {
-    stopAndJoinBackground();
-    buildRepetitionList(state);
-    if (canSearch(currentPosition)) {
-        if (state.firstSearchFlag) {
-            state.firstSearchFlag = false;
-            std::uint32_t moves = state.movesToGo != 0 ? state.movesToGo : 50;
-            baseMoveTime = (state.clockTime - 300u) / moves;
-        }
-        SearchLimits limits = engineLimits(0, state.movesToGo, state.clockTime);
-        if (state.depthLimit < limits.maxDepth) limits.maxDepth = state.depthLimit;
-        if (state.secondsPerMove != 0)  // "st": at most ten hours, as any search
-            limits.moveTime = 1000u * (state.secondsPerMove < 36000u ? state.secondsPerMove : 36000u);
-        Move move = searchPosition(engineWorker, currentPosition, limits).move;
-        // No move at all is a first iteration cut short (a set-up crowded
-        // enough to outlast the clock in its first plies); any other move
-        // must be legal.
-        assert(move == 0 || isLegalMove(currentPosition, moveFrom(move), moveTo(move)));
-        if (!isLegalMove(currentPosition, moveFrom(move), moveTo(move))) move = firstLegalMove(currentPosition);
-        Square from = moveFrom(move);
-        Square to = moveTo(move);
-        printMove(currentPosition, from, to);
-        UndoRecord undo;
-        makeMove(currentPosition, from, to, undo);
-        appendGameKey(state, sideNeutralKey(currentPosition));
+    Engine& engine = theEngine;
+    stopAndJoin(engine);
+    buildRepetitionList(engine);
+    if (!canSearch(engine.game.position)) {
+        // Mate, stalemate or an unplayable set-up: nothing to print, but
+        // the time control is still counted down.
+        state.moveRequested = false;
+        countDownControl(engine.clock);
+        return;
     }
-    state.moveRequested = false;
-    if (state.movesToGo <= 1)
-        state.movesToGo = state.movesPerControl;
-    else
-        --state.movesToGo;
-    if (state.ponderEnabled && canSearch(currentPosition) && popCount(currentPosition.byColour[0]) > 5)
-        startBackgroundSearch(1);
+    GameClock& clock = engine.clock;
+    if (clock.firstSearchFlag) {
+        clock.firstSearchFlag = false;
+        clock.baseMoveTime = moveShare(clock.clockTime, clock.movesToGo != 0 ? clock.movesToGo : 50);
+    }
+    SearchLimits limits = searchLimits(engine, 0);
+    if (state.depthLimit < limits.maxDepth) limits.maxDepth = state.depthLimit;
+    TimeRequest time;
+    time.clockMs = static_cast<std::int64_t>(clock.clockTime) * 10;
+    time.incrementMs = clock.incrementMs;
+    time.movesToGo = clock.movesToGo;
+    time.moveShareCs = clock.baseMoveTime;
+    if (clock.secondsPerMove != 0)  // "st"
+        time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove < 36000u ? clock.secondsPerMove : 36000u);
+    applyTimeRequest(engine, time, limits);
+    movingState = &state;
+    state.moveRequested = false;  // served: the search thread makes the move
+    if (!startSearch(engine, limits, finishOwnMove)) {
+        // No thread to think on: think here.
+        Position pos = engine.game.position;
+        const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
+        {
+            std::lock_guard<std::mutex> lock(engine.mutex);
+            engine.answerDue = true;
+        }
+        finishOwnMove(engine, result);
+    }
 }
 
 }  // namespace
 
 void endOfBlock(FrontEndState& state) {
-    if (state.analyzeMode) {
-        stopAndJoinBackground();
-        if (canSearch(currentPosition)) startBackgroundSearch(2);
+    Engine& engine = theEngine;
+    if (answerDue(engine)) {
+        // Still thinking on its own move (the block held only "?" or
+        // "ping"): that search makes the move.
+    } else if (state.analyzeMode) {
+        stopAndJoin(engine);
+        if (canSearch(engine.game.position)) startSearch(engine, searchLimits(engine, 2), nullptr);
     } else if (state.moveRequested && !state.forceMode) {
         engineMoves(state);
     }
-    // Every "ping" of the block has now been overtaken by what came before it.
-    if (!state.pendingPongs.empty()) {
-        writeLine(state.pendingPongs.c_str());
-        state.pendingPongs.clear();
-    }
+    // Every "ping" of the block has now been overtaken by what came before
+    // it, unless the engine is still thinking on its move: that search sends
+    // them after the move.
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    if (!engine.answerDue) flushPongs(state);
 }

@@ -5,7 +5,9 @@
 #include "frontend/loop.h"
 #include "frontend/uci.h"
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "position/game.h"
@@ -14,51 +16,14 @@
 #include "search/threads.h"
 #include "search/tt.h"
 
-std::uint32_t largestClock = 0;
-std::uint32_t plyParity = 0;
-std::uint32_t timeIncrement = 0;
-std::uint32_t baseMoveTime = 742;
-std::atomic<int> searchMode{0};
-std::uint64_t gameRepetitionKeys[GameRepetitionSlots];
-SearchWorker engineWorker;
-SearchControl engineControl;
-
-int frontEndDepthLimit = 31;
-std::uint64_t frontEndNodeBudget = 0;
-
-SearchLimits engineLimits(int mode, std::uint32_t movesToGo, std::uint32_t clockTime) {
-    SearchLimits limits;
-    limits.maxDepth = frontEndDepthLimit;
-    limits.nodeBudget = frontEndNodeBudget;
-    limits.mode = mode;
-    limits.movesToGo = movesToGo;
-    limits.clockTime = clockTime;
-    limits.timeIncrement = timeIncrement;
-    limits.baseMoveTime = baseMoveTime;
-    limits.gameKeys = gameRepetitionKeys;
-    limits.control = &engineControl;
-    return limits;
-}
-
 OutputSink frontEndOutput = platform::writeOutput;
 
 void writeLine(const char* text) { frontEndOutput(text, std::strlen(text)); }
 
 void resetFrontEnd(FrontEndState& state) {
+    resetEngine(theEngine);
     state = FrontEndState{};
-    largestClock = 0;
-    plyParity = 0;
 }
-
-void appendGameKey(FrontEndState& state, std::uint64_t key) {
-    if (state.gameLength >= GameRecordCapacity) {
-        std::memmove(state.GameRecord, state.GameRecord + 1, (GameRecordCapacity - 1) * sizeof(std::uint64_t));
-        state.gameLength = GameRecordCapacity - 1;
-    }
-    state.GameRecord[state.gameLength++] = key;
-}
-
-void stopSearch() { stopSearch(engineControl); }
 
 namespace {
 
@@ -113,16 +78,14 @@ void readNumber(Cursor& cur, std::uint32_t& value) {
 
 // Sets up a fresh game on the initial position ("new", "result").
 void startNewGame(FrontEndState& state) {
-    parseFen(initialFen);
-    clearTranspositionTable();
-    clearPawnTable();
-    state.GameRecord[0] = sideNeutralKey(currentPosition);
-    state.gameLength = 1;
-    plyParity = 0;
+    Engine& engine = theEngine;
+    stopAndJoin(engine);
+    engine.clock.plyParity = 0;
+    newGame(engine);
     state.newGameFlag = true;
 }
 
-void commandSetboard(FrontEndState& state, Cursor& cur) {
+void commandSetboard(Cursor& cur) {
     // The FEN is the rest of the line; it is copied so that a short or broken
     // FEN can never be read on into the next command.
     std::size_t start = cur.at + 9;
@@ -134,7 +97,7 @@ void commandSetboard(FrontEndState& state, Cursor& cur) {
     std::memcpy(fen, cur.block + start, length);
     std::memset(fen + length, 0, 16);
 
-    stopAndJoinBackground();
+    stopAndJoin(theEngine);
     // A set-up the engine cannot play from (a king in reach of capture, a
     // pawn on its first or last rank) is refused like a broken one: the game
     // goes on from the position it had.
@@ -143,14 +106,13 @@ void commandSetboard(FrontEndState& state, Cursor& cur) {
         writeLine("tellusererror Illegal position\n");
         return;
     }
-    currentPosition = pos;
     clearTranspositionTable();
     clearPawnTable();
-    appendGameKey(state, sideNeutralKey(currentPosition));
+    setGamePosition(theEngine, pos, true);
 }
 
 void commandResult(FrontEndState& state, Cursor& cur) {
-    stopSearch();
+    stopSearch(theEngine);
     cur.advance(7);
     while (cur.at < cur.n) {
         char c = cur.block[cur.at];
@@ -163,34 +125,52 @@ void commandResult(FrontEndState& state, Cursor& cur) {
         while (cur.at < cur.n && cur.block[cur.at] != '}') ++cur.at;
     }
     cur.advance(1);
-    stopAndJoinBackground();
     bool analyzing = state.analyzeMode;
-    bool firstSearch = state.firstSearchFlag;
     startNewGame(state);
     state.analyzeMode = analyzing;
-    state.firstSearchFlag = firstSearch;
 }
 
-void commandLevel(FrontEndState& state, Cursor& cur) {
+// The increment of "level": seconds with an optional fraction ("0.1" is
+// 100 ms), in milliseconds. Whole seconds read as the engine always read
+// them (the first character taken as a digit, unsigned arithmetic).
+void readIncrement(Cursor& cur, std::uint32_t& milliseconds) {
+    if (cur.at >= cur.n) return;
+    std::uint32_t seconds = 0;
+    readNumber(cur, seconds);
+    std::uint32_t fraction = 0;
+    if (cur.peek() == '.' && isDigit(cur.peek(1))) {
+        cur.advance(1);
+        std::uint32_t scale = 100;
+        while (cur.at < cur.n && isDigit(cur.block[cur.at])) {
+            fraction += scale * static_cast<std::uint32_t>(cur.block[cur.at] - '0');
+            scale /= 10;
+            ++cur.at;
+        }
+    }
+    milliseconds = seconds * 1000u + fraction;
+}
+
+void commandLevel(Cursor& cur) {
+    GameClock& clock = theEngine.clock;
     cur.advance(6);
-    std::uint32_t moves = state.movesPerControl;
+    std::uint32_t moves = clock.movesPerControl;
     readNumber(cur, moves);
-    state.movesPerControl = moves;
-    state.movesToGo = moves;
+    clock.movesPerControl = moves;
+    clock.movesToGo = moves;
     cur.advance(2);
     while (cur.at < cur.n && cur.block[cur.at] >= '0' && cur.block[cur.at] <= ':') ++cur.at;
     cur.advance(1);
-    readNumber(cur, timeIncrement);
-    state.secondsPerMove = 0;  // a time control replaces a fixed time per move
+    readIncrement(cur, clock.incrementMs);
+    clock.secondsPerMove = 0;  // a time control replaces a fixed time per move
 }
 
-void commandTime(FrontEndState& state, Cursor& cur) {
+void commandTime(Cursor& cur) {
+    GameClock& clock = theEngine.clock;
     cur.advance(5);
-    readNumber(cur, state.clockTime);
-    if (state.clockTime > largestClock) {
-        largestClock = state.clockTime;
-        std::uint32_t moves = state.movesPerControl != 0 ? state.movesPerControl : 60;
-        baseMoveTime = (state.clockTime - 300u) / moves;
+    readNumber(cur, clock.clockTime);
+    if (clock.clockTime > clock.largestClock) {
+        clock.largestClock = clock.clockTime;
+        clock.baseMoveTime = moveShare(clock.clockTime, clock.movesPerControl != 0 ? clock.movesPerControl : 60);
     }
 }
 
@@ -208,50 +188,55 @@ bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
         return false;
     }
     const char* text = cur.block + cur.at;
-    char fifth = cur.peek(4);
+    const char fifth = cur.peek(4);
+    const std::size_t length = fifth == '\0' || isSeparator(fifth) ? 4 : 5;
     cur.advance(5);
 
     // The background search is joined, not only stopped: the move changes the
     // position and make-move reads tables a starting search may be rewriting.
-    stopAndJoinBackground();
-    Square from = (text[0] - 'a') * 8 + (text[1] - '1');
-    Square to = (text[2] - 'a') * 8 + (text[3] - '1');
-    if (!isLegalMove(currentPosition, from, to)) {
+    Engine& engine = theEngine;
+    stopAndJoin(engine);
+    MoveInput move;
+    if (!readMoveText(engine.game.position, text, length, move)) {
         char reply[40] = "Illegal move: ";
-        std::size_t length = std::strlen(reply);
-        std::memcpy(reply + length, text, 4);
-        length += 4;
-        if (fifth > ' ' && fifth < 0x7F) reply[length++] = fifth;
-        reply[length++] = '\n';
-        reply[length] = '\0';
+        std::size_t at = std::strlen(reply);
+        std::memcpy(reply + at, text, 4);
+        at += 4;
+        if (fifth > ' ' && fifth < 0x7F) reply[at++] = fifth;
+        reply[at++] = '\n';
+        reply[at] = '\0';
         writeLine(reply);
         return true;
     }
 
     state.moveRequested = true;
-    UndoRecord undo;
-    makeMove(currentPosition, from, to, undo);
-    if (fifth != '\0' && !isSeparator(fifth)) {
-        std::uint8_t& piece = currentPosition.board[to];
-        // A king is never rewritten: the position must keep both kings.
-        if (piece != 0 && typeOf(piece) != King) {
-            int type = fifth == 'n' ? Knight : fifth == 'b' ? Bishop : fifth == 'r' ? Rook : 0;
-            if (type != 0) piece = static_cast<std::uint8_t>((piece & (WhiteBit | BlackBit)) | type);
-        }
-        currentPosition.key = computeKey(currentPosition);
-        rebuildBitboards(currentPosition);
-    }
-
+    GameClock& clock = engine.clock;
     if (!state.forceMode) {
-        plyParity = 1;
-    } else if (plyParity == 0) {
-        plyParity = 1;
+        clock.plyParity = 1;
+    } else if (clock.plyParity == 0) {
+        clock.plyParity = 1;
     } else {
-        plyParity = 0;
-        if (state.movesToGo != 0) --state.movesToGo;
+        clock.plyParity = 0;
+        if (clock.movesToGo != 0) --clock.movesToGo;
     }
-    appendGameKey(state, sideNeutralKey(currentPosition));
+    playGameMove(engine, move);
     return true;
+}
+
+// "undo" takes back one move, "remove" two. With fewer moves in the game
+// the command is refused and nothing changes.
+void commandTakeBack(FrontEndState& state, int moves, const char* word) {
+    Engine& engine = theEngine;
+    stopAndJoin(engine);
+    if (engine.game.movesPlayed < static_cast<std::uint32_t>(moves)) {
+        char reply[64];
+        std::snprintf(reply, sizeof reply, "Error (no move to take back): %s\n", word);
+        writeLine(reply);
+        return;
+    }
+    for (int i = 0; i < moves; ++i) undoGameMove(engine);
+    // A move read before the take-back no longer asks for an answer.
+    state.moveRequested = false;
 }
 
 // The non-essential bytes of the other tables of the memory block, which
@@ -294,6 +279,8 @@ void commandPing(FrontEndState& state, Cursor& cur) {
     while (cur.at < cur.n && isDigit(cur.block[cur.at]) && cur.at - start < 20) ++cur.at;
     skipDigits(cur);
     const std::size_t digits = cur.at - start < 20 ? cur.at - start : 20;
+    // The engine's own move, when it is thinking on one, sends the answer.
+    std::lock_guard<std::mutex> lock(theEngine.mutex);
     state.pendingPongs.append("pong ");
     state.pendingPongs.append(cur.block + start, digits);
     state.pendingPongs.push_back('\n');
@@ -305,8 +292,25 @@ void commandMemory(Cursor& cur) {
     const std::size_t table = total > OtherTablesMegabytes ? total - OtherTablesMegabytes : 1;
     const std::size_t wanted = allowedHashMegabytes(table);
     if (wanted == transpositionTableMegabytes()) return;  // nothing to change, nothing cleared
-    stopAndJoinBackground();
-    if (resizeTranspositionTable(table) != wanted) writeLine("# memory: the table keeps its size\n");
+    if (setHash(theEngine, table) != wanted) writeLine("# memory: the table keeps its size\n");
+}
+
+// While the engine thinks on its own move the dialogue stays open: "?"
+// makes it move now, the commands that end the game's current course drop
+// the move unplayed, "ping" is answered after the move, and every other
+// command waits for the move, as it would have when the engine searched on
+// this thread.
+void settleOwnMove(const Cursor& cur) {
+    Engine& engine = theEngine;
+    if (!answerDue(engine)) return;
+    if (wholeWord(cur, "?")) {
+        finishAnswer(engine, false);
+    } else if (startsWith(cur, "force") || startsWith(cur, "new") || startsWith(cur, "result") ||
+               startsWith(cur, "undo") || startsWith(cur, "remove") || startsWith(cur, "quit")) {
+        finishAnswer(engine, true);
+    } else if (!wordWithNumber(cur, "ping")) {
+        waitForAnswer(engine);
+    }
 }
 
 }  // namespace
@@ -320,17 +324,20 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
     skipBlanks();
     while (cur.at < cur.n) {
         bool recognised = true;
+        settleOwnMove(cur);
         if (startsWith(cur, "option")) {
             cur.advance(7);
             skipWord(cur);
         } else if (startsWith(cur, "new")) {
-            stopSearch();
+            // A new game: the engine plays black, so the opponent's first
+            // move gets an answer, and "go" makes it play white.
             cur.advance(3);
-            stopAndJoinBackground();
             state.analyzeMode = false;
             startNewGame(state);
-            state.firstSearchFlag = true;
+            theEngine.clock.firstSearchFlag = true;
             state.depthLimit = MaxSearchDepth;
+            state.forceMode = false;
+            state.moveRequested = false;
         } else if (startsWith(cur, "quit")) {
             return BlockResult::Quit;
         } else if (startsWith(cur, "xboard")) {
@@ -344,7 +351,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             writeLine("feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 "
                       "usermove=0 memory=1 smp=1 done=1\n");
         } else if (startsWith(cur, "setboard")) {
-            commandSetboard(state, cur);
+            commandSetboard(cur);
         } else if (startsWith(cur, "accepted setboard")) {
             cur.advance(17);
         } else if (startsWith(cur, "rejected")) {
@@ -355,12 +362,13 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(6);
         } else if (startsWith(cur, "undo")) {
             cur.advance(4);
+            commandTakeBack(state, 1, "undo");
         } else if (startsWith(cur, "white")) {
             cur.advance(5);
-            currentPosition.sideToMove = White;
+            theEngine.game.position.sideToMove = White;
         } else if (startsWith(cur, "black")) {
             cur.advance(5);
-            currentPosition.sideToMove = Black;
+            theEngine.game.position.sideToMove = Black;
         } else if (startsWith(cur, "computer")) {
             cur.advance(8);
         } else if (startsWith(cur, "name")) {
@@ -372,7 +380,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(1);
             skipWord(cur);
         } else if (startsWith(cur, "time")) {
-            commandTime(state, cur);
+            commandTime(cur);
         } else if (startsWith(cur, "otim")) {
             cur.advance(6);
             skipDigits(cur);
@@ -388,16 +396,16 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             state.ponderEnabled = false;
         } else if (startsWith(cur, "force")) {
             cur.advance(5);
-            stopSearch();
+            stopSearch(theEngine);
             state.moveRequested = false;
             state.forceMode = true;
         } else if (startsWith(cur, "result")) {
             commandResult(state, cur);
         } else if (startsWith(cur, "level")) {
-            commandLevel(state, cur);
+            commandLevel(cur);
         } else if (startsWith(cur, "go")) {
             cur.advance(3);
-            stopSearch();
+            stopSearch(theEngine);
             state.forceMode = false;
             if (state.newGameFlag) {
                 state.newGameFlag = false;
@@ -414,9 +422,8 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
             std::uint32_t cores = 1;
             if (cur.at < cur.n && isDigit(cur.block[cur.at])) readNumber(cur, cores);
-            stopAndJoinBackground();
-            setSearchThreads(cores > static_cast<std::uint32_t>(MaxSearchThreads) ? MaxSearchThreads
-                                                                                  : static_cast<int>(cores));
+            setThreads(theEngine, cores > static_cast<std::uint32_t>(MaxSearchThreads) ? MaxSearchThreads
+                                                                                      : static_cast<int>(cores));
         } else if (startsWith(cur, "exit")) {
             cur.advance(5);
             state.analyzeMode = false;
@@ -434,7 +441,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             state.depthLimit = depth < 1 ? 1 : depth > MaxSearchDepth ? MaxSearchDepth : static_cast<int>(depth);
         } else if (wordWithNumber(cur, "st")) {
             cur.advance(3);
-            state.secondsPerMove = readCount(cur);
+            theEngine.clock.secondsPerMove = readCount(cur);
         } else if (wordWithNumber(cur, "memory")) {
             commandMemory(cur);
         } else if (startsWith(cur, "accepted ")) {
@@ -443,11 +450,13 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(9);
             while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
             skipWord(cur);
+        } else if (wholeWord(cur, "remove")) {
+            cur.advance(6);
+            commandTakeBack(state, 2, "remove");
         } else if (wholeWord(cur, "draw") || wholeWord(cur, "?") || wholeWord(cur, ".")) {
-            // A draw offer is declined by playing on; "move now" finds no
-            // search of the engine's own to cut short, because that search
-            // runs on this thread and is over before the command is read;
-            // analysis status is not reported.
+            // A draw offer is declined by playing on; "?" has already made
+            // the engine move if it was thinking on its own move; analysis
+            // status is not reported.
             skipWord(cur);
         } else {
             recognised = commandMoveOrWord(state, cur);
@@ -532,9 +541,10 @@ int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read) {
             if (const std::size_t last = takeLastLine(in); last > 0) {
                 const BlockResult result = handleBlock(state, in.block, last);
                 if (result == BlockResult::Quit) return 0;
-                if (result == BlockResult::Uci) return runUciLoop(in.block + state.uciStart, last - state.uciStart);
+                if (result == BlockResult::Uci) return runUciLoop(in.block + state.uciStart, last - state.uciStart, read);
             }
-            stopAndJoinBackground();
+            waitForEngineMove();
+            stopAndJoin(theEngine);
             return 0;
         }
         if (const std::size_t ready = takeLines(in, n); ready > 0) {
@@ -544,7 +554,7 @@ int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read) {
                 // The UCI dialogue takes over with everything read after
                 // "uci", an unfinished last line included.
                 in.block[in.ready] = in.savedByte;
-                return runUciLoop(in.block + state.uciStart, in.total - state.uciStart);
+                return runUciLoop(in.block + state.uciStart, in.total - state.uciStart, read);
             }
             keepRest(in);
         }
@@ -556,3 +566,5 @@ int runCommandLoop() {
     static LineAssembler in;
     return runCommandLoop(state, in, platform::readInput);
 }
+
+void waitForEngineMove() { waitForAnswer(theEngine); }

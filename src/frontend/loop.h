@@ -2,85 +2,38 @@
 // engine turn and the background (ponder / analysis) search thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// The deepest iteration the search driver runs.
-constexpr int MaxSearchDepth = 31;
-
-#include "search/search.h"
+#include "frontend/engine.h"
 
 // One read of standard input: at most InputBlockBytes - 1 bytes plus the
 // terminating zero.
 constexpr std::size_t InputBlockBytes = 16384;
 
-// Side-neutral keys of the game, oldest first. A longer game drops its oldest
-// keys: only the reversible stretch at the end matters for repetitions.
-constexpr std::uint32_t GameRecordCapacity = 600;
-
-// The game repetitions occupy repetitionKeys slots 99 downward; slot 0 is the
-// lowest one, so at most 99 keys plus the terminating zero fit.
-constexpr int RepetitionTop = 99;
-
-// Everything the command loop keeps between blocks for the whole run.
+// What the xboard dialogue keeps between blocks; the game and its clock are
+// the engine's.
 struct FrontEndState {
     bool forceMode = true;       // the engine does not move by itself
     bool moveRequested = false;  // search and move when the block is done
     bool analyzeMode = false;    // analyse on the background thread after every block
     bool ponderEnabled = false;  // think on the opponent's time after moving
     bool newGameFlag = false;    // "new" or "result" since the last "go"
-    bool firstSearchFlag = true; // the next search recomputes baseMoveTime
-    std::uint32_t movesPerControl = 40;
-    std::uint32_t movesToGo = 40;
-    std::uint32_t clockTime = 30000;  // centiseconds, from "time"
-    std::uint64_t GameRecord[GameRecordCapacity] = {};
-    std::uint32_t gameLength = 1;     // the last key is the current position
-
-    // Protocol-2 additions.
     int depthLimit = MaxSearchDepth;  // "sd"; reset by "new"
-    std::uint32_t secondsPerMove = 0; // "st"; 0 when the clock decides
     std::string pendingPongs;         // "pong N" lines owed at the end of the block
     bool protocolCommandSeen = false; // an xboard command has been handled
     std::size_t uciStart = 0;         // where the UCI dialogue begins in the block
 };
 
-// Deepest iteration and node budget of the front end's searches (its own
-// moves, pondering and analysis): the search's own limit and no budget in the
-// engine. Tests and the fuzzing harness lower them so that every search is
-// short.
-extern int frontEndDepthLimit;
-extern std::uint64_t frontEndNodeBudget;
-
-// Front-end values shared with the rest of the engine.
-extern std::uint32_t largestClock;  // largest "time" value so far (centiseconds)
-extern std::uint32_t plyParity;     // counts force-mode moves in pairs
-extern std::uint32_t timeIncrement; // seconds, from "level"
-extern std::uint32_t baseMoveTime;  // centiseconds: the per-move share of the clock
-// The background search's mode (1 ponder, 2 analyze), 0 when none runs.
-extern std::atomic<int> searchMode;
-// The game's repeated positions, slots 99 downward, ended by a zero slot;
-// every search starts from a copy.
-extern std::uint64_t gameRepetitionKeys[GameRepetitionSlots];
-
-// The one search worker of the xboard engine: the main thread's searches and
-// the background search never run at the same time, and the killer and
-// history tables carry over from one search to the next as one table would.
-extern SearchWorker engineWorker;
-// The stop signal of whichever search runs.
-extern SearchControl engineControl;
-// The limits of an xboard search in `mode` with the front end's clock.
-SearchLimits engineLimits(int mode, std::uint32_t movesToGo, std::uint32_t clockTime);
-
-// Where the front end's own lines go (the "move" line, feature lines, error
+// Where the front ends' own lines go (the "move" line, feature lines, error
 // replies). Standard output by default; tests swap in a capture.
 using OutputSink = void (*)(const char* text, std::size_t length);
 extern OutputSink frontEndOutput;
 void writeLine(const char* text);
 
-// Restores the initial values of the front end's globals (largestClock,
-// plyParity) and of `state`.
+// Restores the initial state of the dialogue and of the engine (no search, a
+// new game, the default clock).
 void resetFrontEnd(FrontEndState& state);
 
 enum class BlockResult { Continue, Quit, Uci };
@@ -128,22 +81,6 @@ int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read);
 // The engine's loop over standard input.
 int runCommandLoop();
 
-// Appends a side-neutral key to the game record, dropping the oldest key when
-// the record is full.
-void appendGameKey(FrontEndState& state, std::uint64_t key);
-// Writes the game's repeated positions into gameRepetitionKeys slots 99 downward,
-// most recent first, ended by a zero slot. Returns how many were listed.
-int buildRepetitionList(const FrontEndState& state);
-
-// Moves the search deadline into the past: a running search returns at its
-// next clock check.
-void stopSearch();
-// Stops the background search, if any, and waits until its thread has ended,
-// stopping it again every StopRetryMs milliseconds.
-constexpr std::uint32_t StopRetryMs = 5;
-void stopAndJoinBackground();
-// Starts the background search in `mode` (1 ponder, 2 analyze) on a copy of
-// currentPosition taken now.
-bool startBackgroundSearch(int mode);
-// The background thread's entry: searches its copy until stopped; returns 0.
-int searchThreadMain();
+// Waits until the engine's own move, if it is thinking on one, is out
+// (tests: a block's move is complete before they look at the output).
+void waitForEngineMove();

@@ -1,6 +1,7 @@
 #include "frontend/startup.h"
 
 #include "eval/eval.h"
+#include "frontend/engine.h"
 #include "movegen/geometry.h"
 #include "position/position.h"
 #include "search/tt.h"
@@ -19,4 +20,6 @@ void startupInit() {
     clearPawnTable();
     buildMaterialTable();
     initSliderAttacks();
+    // The engine's game starts on the initial position too.
+    resetEngine(theEngine);
 }

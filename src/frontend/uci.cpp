@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cctype>
 #include <cinttypes>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +24,6 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"
-#include "frontend/uci_search.h"
 
 namespace {
 
@@ -38,7 +36,6 @@ constexpr int MaxMoveOverhead = 5000;
 // Options, as the client set them.
 struct UciOptions {
     bool ponder = false;
-    int moveOverhead = 0;  // milliseconds kept back from every clock
 };
 
 // One "go", as parsed.
@@ -54,20 +51,11 @@ struct GoRequest {
 };
 
 UciOptions options;
-// The game: currentPosition and the keys of its positions for repetitions.
-FrontEndState game;
-
-// The search thread's job and its signals. `stopRequested` and
-// `ponderhitReceived` are written by the main thread; the search thread waits
-// on them before its "bestmove" when the "go" was infinite or pondering.
-UciJob job;
-std::mutex signalMutex;
-std::condition_variable signalChanged;
-bool stopRequested = false;
-bool ponderhitReceived = false;
-bool ponderSearch = false;  // the running "go" was "go ponder"
+// What the running "go" asked for: its answer waits for "stop" when it is
+// infinite, and for "ponderhit" or "stop" when it ponders. Written before
+// the search thread starts, read by it.
+bool ponderSearch = false;
 bool infiniteSearch = false;
-bool searchActive = false;  // from "go" until its "bestmove" is out
 
 void say(const std::string& line) { writeLine((line + "\n").c_str()); }
 
@@ -121,42 +109,78 @@ std::string quoted(std::string_view word) {
 // ------------------------------------------------------------ search thread
 
 // Is a "go" still without its "bestmove"?
-bool searchRunning() {
-    std::lock_guard<std::mutex> lock(signalMutex);
-    return searchActive;
+bool searchRunning() { return answerDue(theEngine); }
+
+// "info depth D score cp S|mate M nodes N nps X time T pv ...", the line
+// played out on a copy of the root so that each move is written in UCI
+// text; the line stops at its first terminator (or a move that does not
+// fit, which the table's line may hold after a cut).
+void printUciThinking(const ThinkingLine& line) {
+    char text[4096];
+    char score[24];
+    uciScoreText(line.score, score);
+    const std::uint64_t nps = line.milliseconds > 0 ? line.nodes * 1000u / line.milliseconds : 0;
+    int length = std::snprintf(text, sizeof text, "info depth %d score %s nodes %" PRIu64 " nps %" PRIu64
+                               " time %u pv", line.depth, score, line.nodes, nps, line.milliseconds);
+    Position pos = theEngine.job.root;
+    for (int i = 0; i < PvColumns && length < static_cast<int>(sizeof text) - 16; ++i) {
+        const Move m = line.pv[i];
+        if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
+        char move[6];
+        writeMoveText(pos, m, move);
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " %s", move);
+        UndoRecord undo;
+        makeMove(pos, moveFrom(m), moveTo(m), undo);
+    }
+    text[length++] = '\n';
+    text[length] = '\0';
+    writeLine(text);
 }
 
-void searchThreadEntry() {
-    UciJob& j = job;
-    const UciResult result = runUciSearch(j);
-    {
-        // An infinite or pondering "go" answers only after "stop" (or, when
-        // pondering, "ponderhit"), even if the search ended by itself.
-        std::unique_lock<std::mutex> lock(signalMutex);
-        signalChanged.wait(lock, [] {
-            return stopRequested || (!infiniteSearch && (!ponderSearch || ponderhitReceived));
-        });
+// On the search thread when the search of a "go" is over: the move, the
+// expected reply, and the "bestmove" line once the client may have it.
+bool finishGo(Engine& engine, const SearchResult& found) {
+    const Position& root = engine.job.root;
+    Move best = found.move;
+    Move reply = 0;
+    if (best == 0 || !isLegalMove(root, moveFrom(best), moveTo(best))) {
+        best = firstLegalMove(root);
+    } else if (engine.worker.pvTable[0][0] == best) {
+        // The expected reply: the line's second entry, when it is a legal move.
+        const Move second = engine.worker.pvTable[0][1];
+        Position after = root;
+        UndoRecord undo;
+        makeMove(after, moveFrom(best), moveTo(best), undo);
+        if (moveFrom(second) != moveTo(second) && isLegalMove(after, moveFrom(second), moveTo(second)))
+            reply = second;
     }
     char line[40];
-    char best[6];
-    char reply[6];
-    if (result.best == 0) {
+    if (best == 0) {
         std::snprintf(line, sizeof line, "bestmove 0000\n");
     } else {
-        uciMoveText(j.position, result.best, best);
-        if (result.ponder != 0) {
-            Position after = j.position;
+        char bestText[6];
+        writeMoveText(root, best, bestText);
+        if (reply != 0) {
+            Position after = root;
             UndoRecord undo;
-            makeMove(after, moveFrom(result.best), moveTo(result.best), undo);
-            uciMoveText(after, result.ponder, reply);
-            std::snprintf(line, sizeof line, "bestmove %s ponder %s\n", best, reply);
+            makeMove(after, moveFrom(best), moveTo(best), undo);
+            char replyText[6];
+            writeMoveText(after, reply, replyText);
+            std::snprintf(line, sizeof line, "bestmove %s ponder %s\n", bestText, replyText);
         } else {
-            std::snprintf(line, sizeof line, "bestmove %s\n", best);
+            std::snprintf(line, sizeof line, "bestmove %s\n", bestText);
         }
     }
-    std::lock_guard<std::mutex> lock(signalMutex);
+    // An infinite or pondering "go" answers only after "stop" (or, when
+    // pondering, "ponderhit"), even if the search ended by itself.
+    std::unique_lock<std::mutex> lock(engine.mutex);
+    engine.changed.wait(lock, [&engine] {
+        return engine.stopRequested || (!infiniteSearch && (!ponderSearch || engine.ponderhitReceived));
+    });
     writeLine(line);
-    searchActive = false;
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return false;
 }
 
 // ------------------------------------------------------------------ position
@@ -167,46 +191,6 @@ bool isPlayablePosition(const Position& pos) {
     for (int colour = 0; colour < 2; ++colour)
         if (popCount(pos.byPiece[pieceIndex(King, colour)]) != 1) return false;
     return setupFault(pos) == SetupFault::None;
-}
-
-bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
-bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
-
-// Plays the UCI move `word` on `pos` when it is legal there; false (and `pos`
-// unchanged) otherwise. A promotion without its letter becomes a queen.
-bool playUciMove(Position& pos, std::string_view word) {
-    if (word.size() < 4 || word.size() > 5) return false;
-    if (!isFileLetter(word[0]) || !isRankDigit(word[1]) || !isFileLetter(word[2]) || !isRankDigit(word[3]))
-        return false;
-    const Square from = makeSquare(word[0] - 'a', word[1] - '1');
-    const Square to = makeSquare(word[2] - 'a', word[3] - '1');
-    if (!isLegalMove(pos, from, to)) return false;
-    const bool promotion = typeOf(pos.board[from]) == Pawn && (rankOf(to) == 7 || rankOf(to) == 0);
-    int promoted = Queen;
-    if (word.size() == 5) {
-        if (!promotion) return false;
-        switch (word[4]) {
-            case 'q': promoted = Queen; break;
-            case 'r': promoted = Rook; break;
-            case 'b': promoted = Bishop; break;
-            case 'n': promoted = Knight; break;
-            default: return false;
-        }
-    }
-    UndoRecord undo;
-    makeMove(pos, from, to, undo);
-    if (promoted != Queen) {
-        // The engine's moves always promote to a queen; another piece is
-        // put in its place and every derived field set up afresh.
-        pos.board[to] = static_cast<std::uint8_t>((pos.board[to] & (WhiteBit | BlackBit)) | promoted);
-        rebuildBitboards(pos);
-        char fen[128];
-        writeFen(pos, fen);
-        Position fresh;
-        if (!parseFen(fresh, fen)) return false;
-        pos = fresh;
-    }
-    return true;
 }
 
 void commandPosition(const std::vector<std::string_view>& words, std::size_t at) {
@@ -232,27 +216,28 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
         return;
     }
 
-    // The game from here: its keys for the repetition test.
-    FrontEndState record;
-    record.GameRecord[0] = sideNeutralKey(pos);
-    record.gameLength = 1;
+    // A running search works on its own copy of the root, so the game may
+    // change under it.
+    Engine& engine = theEngine;
+    setGamePosition(engine, pos, false);
     if (i < words.size()) {
         if (words[i] != "moves") {
             infoString("expected 'moves' but read '" + quoted(words[i]) + "', no moves applied");
         } else {
             for (++i; i < words.size(); ++i) {
-                if (!playUciMove(pos, words[i])) {
+                MoveInput move;
+                if (!readMoveText(engine.game.position, words[i].data(), words[i].size(), move)) {
                     infoString("illegal move '" + quoted(words[i]) + "', the moves before it are applied");
                     break;
                 }
-                appendGameKey(record, sideNeutralKey(pos));
+                playGameMove(engine, move);
             }
         }
     }
-    currentPosition = pos;
-    std::memcpy(game.GameRecord, record.GameRecord, sizeof game.GameRecord);
-    game.gameLength = record.gameLength;
 }
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 
 // ------------------------------------------------------------------ options
 
@@ -301,9 +286,8 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             infoString("Hash cannot change while the engine thinks, the table is unchanged");
             return;
         }
-        stopUciSearch();  // joins the finished thread
         const std::size_t wanted = allowedHashMegabytes(static_cast<std::size_t>(number));
-        const std::size_t size = resizeTranspositionTable(static_cast<std::size_t>(number));
+        const std::size_t size = setHash(theEngine, static_cast<std::size_t>(number));
         if (size != wanted)
             infoString("not enough memory for " + std::to_string(wanted) + " MiB, Hash stays " +
                        std::to_string(size) + " MiB");
@@ -323,16 +307,14 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             infoString("Clear Hash cannot run while the engine thinks");
             return;
         }
-        stopUciSearch();
-        clearTranspositionTable();
-        clearPawnTable();
+        clearTables(theEngine);
     } else if (sameWordIgnoringCase(name, "Move Overhead")) {
         if (!hasValue || !readInteger(value, number) || number < 0 || number > MaxMoveOverhead) {
             infoString("Move Overhead takes milliseconds from 0 to " + std::to_string(MaxMoveOverhead) +
                        ", unchanged");
             return;
         }
-        options.moveOverhead = static_cast<int>(number);
+        theEngine.moveOverheadMs = static_cast<int>(number);
     } else if (sameWordIgnoringCase(name, "Threads")) {
         if (!hasValue || !readInteger(value, number) || number < 1 || number > MaxSearchThreads) {
             infoString("Threads takes a whole number from 1 to " + std::to_string(MaxSearchThreads) + ", unchanged");
@@ -342,8 +324,7 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             infoString("Threads cannot change while the engine thinks, unchanged");
             return;
         }
-        stopUciSearch();  // joins the finished thread
-        setSearchThreads(static_cast<int>(number));
+        setThreads(theEngine, static_cast<int>(number));
     } else {
         infoString("unknown option '" + quoted(name) + "'");
     }
@@ -401,42 +382,34 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
     }
 }
 
-void startSearch(const GoRequest& request) {
-    const int us = currentPosition.sideToMove - 1;
-    job = UciJob{};
-    job.position = currentPosition;
-    job.limits.depth = request.depth > 0 ? static_cast<int>(std::min<std::int64_t>(request.depth, MaxSearchDepth)) : 0;
-    job.limits.nodes = request.nodes;
-    const std::int64_t overhead = options.moveOverhead;
-    if (request.moveTime >= 0) job.limits.moveTime = std::max<std::int64_t>(request.moveTime - overhead, 1);
+void startGo(const GoRequest& request) {
+    Engine& engine = theEngine;
+    const int us = engine.game.position.sideToMove - 1;
+    SearchLimits limits = searchLimits(engine, 0);
+    limits.thinking = printUciThinking;
+    if (request.depth > 0) limits.maxDepth = static_cast<int>(std::min<std::int64_t>(request.depth, MaxSearchDepth));
+    limits.nodeBudget = request.nodes;
+    TimeRequest time;
+    if (request.moveTime >= 0) time.moveTimeMs = request.moveTime;
     if (request.time[us] >= 0) {
-        job.limits.clock = std::max<std::int64_t>(request.time[us] - overhead, 0);
-        job.limits.increment = std::max<std::int64_t>(request.increment[us], 0);
-        job.limits.movesToGo = request.movesToGo > 0 ? std::min<std::int64_t>(request.movesToGo, 1000) : 0;
+        time.clockMs = request.time[us];
+        time.incrementMs = std::max<std::int64_t>(request.increment[us], 0);
+        time.movesToGo = static_cast<std::uint32_t>(request.movesToGo > 0 ? std::min<std::int64_t>(request.movesToGo, 1000) : 0);
     }
-    job.limits.ponder = request.ponder;
-    job.limits.infinite = request.infinite;
-
-    buildRepetitionList(game);
-    std::memcpy(job.gameKeys, gameRepetitionKeys, sizeof job.gameKeys);
-    {
-        std::lock_guard<std::mutex> lock(signalMutex);
-        stopRequested = false;
-        ponderhitReceived = false;
-        ponderSearch = request.ponder;
-        infiniteSearch = request.infinite;
-        searchActive = true;
-    }
-    prepareUciSearch(job);
-    // The search lays out its pawn tables for its root's kings as it starts;
-    // doing that here first leaves the thread nothing to rewrite while this
-    // thread reads the next "position" against the same tables.
-    orientPawnTables(job.position);
-    if (!platform::startThread(searchThreadEntry)) {
+    applyTimeRequest(engine, time, limits);
+    const bool timed = request.time[us] >= 0 || request.moveTime >= 0;
+    // Searches without any time limit are analysis; "go ponder" is a ponder
+    // search that a "ponderhit" turns into the timed one.
+    limits.mode = request.ponder ? 1 : (request.infinite || !timed) ? 2 : 0;
+    // A ponder search without a clock or a move time has nothing to be
+    // timed by after "ponderhit": it goes on as if unlimited (ten hours).
+    if (request.ponder && !timed) limits.moveTime = 36000000;
+    ponderSearch = request.ponder;
+    infiniteSearch = request.infinite;
+    buildRepetitionList(engine);
+    if (!startSearch(engine, limits, finishGo)) {
         infoString("no search thread could be started");
         writeLine("bestmove 0000\n");
-        std::lock_guard<std::mutex> lock(signalMutex);
-        searchActive = false;
     }
 }
 
@@ -444,19 +417,12 @@ void commandGo(const std::vector<std::string_view>& words, std::size_t at) {
     GoRequest request;
     parseGo(words, at, request);
     stopUciSearch();  // a "go" while thinking: the old one answers first
-    startSearch(request);
+    startGo(request);
 }
 
 void commandPonderhit() {
-    if (!searchRunning()) return;
-    bool wasPondering = false;
-    {
-        std::lock_guard<std::mutex> lock(signalMutex);
-        wasPondering = ponderSearch && !ponderhitReceived;
-        ponderhitReceived = true;
-    }
-    if (wasPondering) uciPonderhit(job);
-    signalChanged.notify_all();
+    if (!searchRunning() || !ponderSearch) return;
+    ponderHitSearch(theEngine);
 }
 
 void printIdentity() {
@@ -466,30 +432,14 @@ void printIdentity() {
     writeLine("uciok\n");
 }
 
-void newGame() {
+void commandNewGame() {
     stopUciSearch();
-    parseFen(initialFen);
-    clearTranspositionTable();
-    clearPawnTable();
-    game.GameRecord[0] = sideNeutralKey(currentPosition);
-    game.gameLength = 1;
+    newGame(theEngine);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ output
-
-void uciMoveText(const Position& pos, Move move, char* out) {
-    const Square from = moveFrom(move);
-    const Square to = moveTo(move);
-    out[0] = static_cast<char>('a' + fileOf(from));
-    out[1] = static_cast<char>('1' + rankOf(from));
-    out[2] = static_cast<char>('a' + fileOf(to));
-    out[3] = static_cast<char>('1' + rankOf(to));
-    const bool promotion = typeOf(pos.board[from]) == Pawn && (rankOf(to) == 7 || rankOf(to) == 0);
-    out[4] = promotion ? 'q' : '\0';
-    out[5] = '\0';
-}
 
 void uciScoreText(int score, char* out) {
     // Scores beyond this are mates: MateScore less the plies to the mate.
@@ -505,27 +455,16 @@ void uciScoreText(int score, char* out) {
 }
 
 void stopUciSearch() {
-    if (!platform::threadRunning()) return;
-    {
-        std::lock_guard<std::mutex> lock(signalMutex);
-        stopRequested = true;
-    }
-    signalChanged.notify_all();
-    // The driver may set a fresh deadline when it starts an iteration, so the
-    // stop is repeated until the thread has ended.
-    while (platform::threadRunning()) {
-        uciStop(job);
-        if (platform::joinThread(20)) break;
-    }
+    // The running "go" answers first, then its thread is joined.
+    finishAnswer(theEngine, false);
+    stopAndJoin(theEngine);
 }
 
 void resetUci() {
     stopUciSearch();
     dialogueStarted = false;
     options = UciOptions{};
-    resetFrontEnd(game);
-    game.GameRecord[0] = sideNeutralKey(currentPosition);
-    game.gameLength = 1;
+    resetEngine(theEngine);
 }
 
 bool handleUciLine(const char* text, std::size_t length) {
@@ -540,7 +479,7 @@ bool handleUciLine(const char* text, std::size_t length) {
         } else if (w == "isready") {
             writeLine("readyok\n");
         } else if (w == "ucinewgame") {
-            newGame();
+            commandNewGame();
         } else if (w == "position") {
             if (searchRunning())
                 infoString("position while thinking: the search goes on with the position it had");
@@ -567,16 +506,17 @@ bool handleUciLine(const char* text, std::size_t length) {
 bool uciDialogueStarted() { return dialogueStarted; }
 
 void stopFrontEndSearch() {
-    if (dialogueStarted)
+    if (dialogueStarted) {
         stopUciSearch();
-    else
-        stopAndJoinBackground();
+    } else {
+        finishAnswer(theEngine, true);
+        stopAndJoin(theEngine);
+    }
 }
 
-int runUciLoop(const char* pending, std::size_t length) {
+int runUciLoop(const char* pending, std::size_t length, InputReader read) {
     dialogueStarted = true;
-    game.GameRecord[0] = sideNeutralKey(currentPosition);
-    game.gameLength = 1;
+    setGamePosition(theEngine, theEngine.game.position, false);
     printIdentity();
     std::string buffer(pending, length);
     static char chunk[InputBlockBytes];
@@ -600,7 +540,7 @@ int runUciLoop(const char* pending, std::size_t length) {
             discarding = true;
             buffer.clear();
         }
-        const std::size_t n = platform::readInput(chunk, sizeof chunk);
+        const std::size_t n = read(chunk, sizeof chunk);
         if (n == 0) {
             // End of input: a last line without its line end still counts.
             if (!discarding && !buffer.empty()) {

@@ -12,7 +12,9 @@
 // Runs the UCI dialogue until "quit" or the end of input, answering the
 // opening "uci" first. `pending` holds the input already read after that
 // word. Returns the process exit code (0).
-int runUciLoop(const char* pending, std::size_t length);
+// `read` behaves as platform::readInput.
+using InputReader = std::size_t (*)(char* buffer, std::size_t capacity);
+int runUciLoop(const char* pending, std::size_t length, InputReader read);
 
 // Handles one input line (without its line end). Returns false on "quit".
 // For the loop above and for tests.
@@ -32,10 +34,6 @@ void stopFrontEndSearch();
 
 // Puts the UCI front end back to its start-up state (tests).
 void resetUci();
-
-// UCI move text of a move in `pos`: "e2e4", promotions as "e7e8q".
-// `out` needs 6 bytes.
-void uciMoveText(const Position& pos, Move move, char* out);
 
 // "cp N" or "mate M" for a score from the side to move's point of view.
 // `out` needs 24 bytes.

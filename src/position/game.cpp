@@ -96,3 +96,65 @@ const char* setupFaultText(SetupFault fault) {
     }
     return "";
 }
+
+namespace {
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+bool reachesLastRank(const Position& pos, Square from, Square to) {
+    return typeOf(pos.board[from]) == Pawn && (rankOf(to) == 7 || rankOf(to) == 0);
+}
+
+}  // namespace
+
+bool readMoveText(const Position& pos, const char* text, std::size_t length, MoveInput& out) {
+    if (length < 4 || length > 5) return false;
+    if (!isFileLetter(text[0]) || !isRankDigit(text[1]) || !isFileLetter(text[2]) || !isRankDigit(text[3]))
+        return false;
+    const Square from = makeSquare(text[0] - 'a', text[1] - '1');
+    const Square to = makeSquare(text[2] - 'a', text[3] - '1');
+    if (!isLegalMove(pos, from, to)) return false;
+    int promotion = Queen;
+    if (length == 5) {
+        if (!reachesLastRank(pos, from, to)) return false;
+        switch (text[4]) {
+            case 'q': promotion = Queen; break;
+            case 'r': promotion = Rook; break;
+            case 'b': promotion = Bishop; break;
+            case 'n': promotion = Knight; break;
+            default: return false;
+        }
+    }
+    out.from = from;
+    out.to = to;
+    out.promotion = promotion;
+    return true;
+}
+
+void playMoveInput(Position& pos, const MoveInput& move) {
+    const bool promoting = reachesLastRank(pos, move.from, move.to);
+    UndoRecord undo;
+    makeMove(pos, move.from, move.to, undo);
+    if (!promoting || move.promotion == Queen) return;
+    // Make-move always crowns a queen; another piece takes its place and the
+    // position is read afresh from its own FEN, so that no counter or key
+    // keeps the queen.
+    pos.board[move.to] = static_cast<std::uint8_t>((pos.board[move.to] & (WhiteBit | BlackBit)) | move.promotion);
+    rebuildBitboards(pos);
+    char fen[128];
+    writeFen(pos, fen);
+    Position fresh;
+    if (parseFen(fresh, fen)) pos = fresh;
+}
+
+void writeMoveText(const Position& pos, Move move, char* out) {
+    const Square from = moveFrom(move);
+    const Square to = moveTo(move);
+    out[0] = static_cast<char>('a' + fileOf(from));
+    out[1] = static_cast<char>('1' + rankOf(from));
+    out[2] = static_cast<char>('a' + fileOf(to));
+    out[3] = static_cast<char>('1' + rankOf(to));
+    out[4] = reachesLastRank(pos, from, to) ? 'q' : '\0';
+    out[5] = '\0';
+}

@@ -1,6 +1,8 @@
 // Mate/stalemate query and move-list membership, built on the generators.
 #pragma once
 
+#include <cstddef>
+
 #include "position/position.h"
 
 // 0 the side to move has a legal move, 1 stalemate, 2 checkmate.
@@ -29,3 +31,23 @@ enum class SetupFault {
 SetupFault setupFault(const Position& pos);
 // A short description of the fault, for tool messages ("" for None).
 const char* setupFaultText(SetupFault fault);
+
+// A move as the GUI writes it: from-square, to-square and the piece a pawn
+// becomes on the last rank (Queen unless the text names another).
+struct MoveInput {
+    Square from = 0;
+    Square to = 0;
+    int promotion = Queen;
+};
+// Reads coordinate text ("e2e4", "e7e8n") and accepts it only when it is a
+// legal move of `pos`. A fifth letter (q, r, b or n) is allowed only on a
+// pawn move to the last rank, where it chooses the new piece; any other
+// fifth character makes the text no move. The one rule for every protocol.
+bool readMoveText(const Position& pos, const char* text, std::size_t length, MoveInput& out);
+// Plays a move accepted by readMoveText. A pawn that becomes something other
+// than a queen has every derived field (keys, material, sums) set up afresh.
+void playMoveInput(Position& pos, const MoveInput& move);
+// The coordinate text of a legal move of `pos`: four characters, and a "q"
+// when a pawn reaches the last rank (the engine always promotes to a queen).
+// `out` needs 6 bytes.
+void writeMoveText(const Position& pos, Move move, char* out);

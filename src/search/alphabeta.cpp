@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "movegen/geometry.h"
@@ -69,21 +70,33 @@ void keyAfterMove(Position& pos, Square from, Square to) {
 }
 
 void printXboardThinking(const ThinkingLine& line) {
-    auto file = [](int s) { return static_cast<char>('a' + s / 8); };
-    auto rank = [](int s) { return static_cast<char>('1' + s % 8); };
-    const Move first = line.pv[0];
-    // The second entry is printed even when it is a terminator pair.
-    const Move second = line.pv[1];
-    const int f1 = moveFrom(first), t1 = moveTo(first), f2 = moveFrom(second), t2 = moveTo(second);
+    // The entries of the line that are moves: the table ends a line with a
+    // terminator pair, which a GUI would show as a move of the line.
+    char moves[2][6] = {};
+    int count = 0;
+    if (line.root != nullptr) {
+        Position pos = *line.root;
+        for (; count < 2; ++count) {
+            const Move m = line.pv[count];
+            if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
+            char text[6];
+            writeMoveText(pos, m, text);
+            std::memcpy(moves[count], text, 4);  // xboard's line shows squares only
+            UndoRecord undo;
+            makeMove(pos, moveFrom(m), moveTo(m), undo);
+        }
+    }
     const bool ponder = line.mode == 1;
     char text[128];
-    int length = std::snprintf(text, sizeof text,
-                               ponder ? "%u %i %u %" PRIu64 " (%c%c%c%c) %c%c%c%c\n"
-                                      : "%u %i %u %" PRIu64 " %c%c%c%c %c%c%c%c\n",
-                               static_cast<unsigned>(line.depth), ponder ? -line.score : line.score,
-                               line.milliseconds / 10, line.nodes, file(f1), rank(f1), file(t1), rank(t1), file(f2),
-                               rank(f2), file(t2), rank(t2));
-    if (length > 0) platform::writeOutput(text, static_cast<std::size_t>(length));
+    int length = std::snprintf(text, sizeof text, "%u %i %u %" PRIu64, static_cast<unsigned>(line.depth),
+                               ponder ? -line.score : line.score, line.milliseconds / 10, line.nodes);
+    for (int i = 0; i < count && length > 0; ++i)
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                                ponder && i == 0 ? " (%s)" : " %s", moves[i]);
+    if (length > 0) {
+        text[length++] = '\n';
+        platform::writeOutput(text, static_cast<std::size_t>(length));
+    }
 }
 
 namespace {
@@ -435,7 +448,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             setPvLine(worker, p, m);
             if (p == 0 && a > 2 && worker.thinking != nullptr)
                 worker.thinking(ThinkingLine{a, s, platform::milliseconds() - worker.searchStartTime,
-                                             totalNodes(worker), worker.pvTable[0], worker.mode});
+                                             totalNodes(worker), worker.pvTable[0], worker.mode, &pos});
             if (s > alpha) alpha = s;
         }
 

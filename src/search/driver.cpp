@@ -170,7 +170,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
             pv[0][1] = PvTableCut;
             worker.nodeCount = 1;
             score = probe.lower;
-            if (worker.thinking != nullptr) worker.thinking(ThinkingLine{i, score, 0, 1, pv[0], mode});
+            if (worker.thinking != nullptr) worker.thinking(ThinkingLine{i, score, 0, 1, pv[0], mode, &pos});
         } else {
             score = alphaBeta(worker, pos, i, 0, -NoBound, NoBound, PvNode);
         }

@@ -71,12 +71,14 @@ struct ThinkingLine {
     std::uint64_t nodes;         // of all threads of the search
     const Move* pv;
     int mode;  // the search's mode: 0 timed, 1 pondering, 2 analysis
+    const Position* root = nullptr;  // the searched position, for the move texts
 };
 using ThinkingOutput = void (*)(const ThinkingLine& line);
 
 // The xboard thinking line: depth, score, centiseconds, nodes and the first
-// two entries of the line; while pondering the score is negated and the first
-// move stands in parentheses.
+// two moves of the line, as far as they are moves (an entry that only says
+// why the line ends is left out); while pondering the score is negated and
+// the first move stands in parentheses.
 void printXboardThinking(const ThinkingLine& line);
 
 // Signals from a front end to a running search, safe from any thread.

@@ -35,26 +35,37 @@ TEST_F(FrontEndTest, NewThenGoPlaysWhite) {
     Square from = (line[5] - 'a') * 8 + (line[6] - '1');
     Square to = (line[7] - 'a') * 8 + (line[8] - '1');
     EXPECT_TRUE(isLegalMove(start, from, to));
-    EXPECT_EQ(currentPosition.sideToMove, Black);
-    EXPECT_EQ(state.gameLength, 2u);
-    EXPECT_EQ(state.GameRecord[1], sideNeutralKey(currentPosition));
+    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
+    EXPECT_EQ(theEngine.game.length, 2u);
+    EXPECT_EQ(theEngine.game.keys[1], sideNeutralKey(theEngine.game.position));
     EXPECT_FALSE(state.moveRequested);
-    EXPECT_FALSE(state.firstSearchFlag);
-    EXPECT_EQ(baseMoveTime, (500u - 300u) / 40u);  // recomputed by the first search
-    EXPECT_EQ(state.movesToGo, 39u);
+    EXPECT_FALSE(theEngine.clock.firstSearchFlag);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, (500u - 300u) / 40u);  // recomputed by the first search
+    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
 }
 
-TEST_F(FrontEndTest, ForceModeHoldsTheReplyUntilGo) {
+// "new" leaves force mode with the engine playing black: a person's first
+// move in xboard is answered. Force mode holds the reply until "go".
+TEST_F(FrontEndTest, NewAnswersTheFirstMoveAndForceHoldsTheReplyUntilGo) {
     block(std::string(fastClock) + "new\ne2e4\n");
+    EXPECT_NE(moveLine(output()), "");
+    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    capturedOutput().clear();
+    block("force\ng1f3\n");
     EXPECT_EQ(output(), "");
     EXPECT_TRUE(state.moveRequested);
-    block("go\n");
+    block("go\n");  // the engine plays black's move
     EXPECT_NE(moveLine(output()), "");
-    EXPECT_EQ(currentPosition.sideToMove, White);
+    EXPECT_EQ(theEngine.game.position.sideToMove, White);
     capturedOutput().clear();
-    block("g1f3\n");  // after a go a move alone is answered
+    block("a2a3\n");  // after a go a move alone is answered
     EXPECT_NE(moveLine(output()), "");
-    EXPECT_EQ(currentPosition.sideToMove, White);
+    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    // Before start-up's first "new" the engine is in force mode.
+    resetFrontEnd(state);
+    capturedOutput().clear();
+    block("e2e4\n");
+    EXPECT_EQ(output(), "");
 }
 
 TEST_F(FrontEndTest, NoMoveInAnalyzeMode) {
@@ -64,7 +75,7 @@ TEST_F(FrontEndTest, NoMoveInAnalyzeMode) {
     EXPECT_TRUE(platform::threadRunning());
     block("e7e5\n");  // a move in analyze mode is only played
     EXPECT_EQ(moveLine(output()), "");
-    EXPECT_EQ(currentPosition.sideToMove, White);
+    EXPECT_EQ(theEngine.game.position.sideToMove, White);
     EXPECT_TRUE(platform::threadRunning());
     block("exit\n");
 }
@@ -85,7 +96,7 @@ TEST_F(FrontEndTest, OwnPromotionCarriesTheQueenSuffix) {
         capturedOutput().clear();
         block(std::string(fastClock) + "new\nsetboard " + c.fen + "\ngo\n");
         EXPECT_EQ(moveLine(output()), c.line);
-        EXPECT_EQ(typeOf(currentPosition.board[(c.line[7] - 'a') * 8 + (c.line[8] - '1')]), Queen);
+        EXPECT_EQ(typeOf(theEngine.game.position.board[(c.line[7] - 'a') * 8 + (c.line[8] - '1')]), Queen);
     }
 }
 
@@ -96,17 +107,17 @@ TEST_F(FrontEndTest, NoMoveWhenTheGameIsOver) {
     block(std::string(fastClock) + "new\nsetboard " + fen + "\ngo\n");
     EXPECT_EQ(output(), "");
     EXPECT_FALSE(state.moveRequested);
-    EXPECT_EQ(state.movesToGo, 39u);
-    EXPECT_EQ(currentPosition.sideToMove, Black);
+    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
+    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
 }
 
 TEST_F(FrontEndTest, TimeControlCountsDownAndRestarts) {
     block(std::string("level 2 0:05 0\ntime 500\n") + "new\ngo\n");
-    EXPECT_EQ(state.movesToGo, 1u);
+    EXPECT_EQ(theEngine.clock.movesToGo, 1u);
     block("e7e5\n");
-    EXPECT_EQ(state.movesToGo, 2u);  // 1 becomes the moves per control again
+    EXPECT_EQ(theEngine.clock.movesToGo, 2u);  // 1 becomes the moves per control again
     block("level 0 0:05 0\nforce\nnew\ngo\n");
-    EXPECT_EQ(state.movesToGo, 0u);  // sudden death stays at 0
+    EXPECT_EQ(theEngine.clock.movesToGo, 0u);  // sudden death stays at 0
 }
 
 struct PonderCase {
@@ -125,9 +136,10 @@ TEST_F(FrontEndTest, PondersOnlyWithALiveGameAndSixWhitePieces) {
         SCOPED_TRACE(c.fen);
         block(std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
         ASSERT_NE(moveLine(output()), "");
-        EXPECT_EQ(platform::threadRunning(), c.ponders);
+        // The search thread goes on with the ponder search, or ends.
+        EXPECT_EQ(theEngine.searchMode.load() == 1, c.ponders);
         block("force\n");
-        stopAndJoinBackground();
+        stopAndJoin(theEngine);
         capturedOutput().clear();
     }
 }
@@ -140,7 +152,7 @@ TEST_F(FrontEndTest, PonderSearchStopsForTheOpponentsMove) {
     block("g1f3\n");  // legal whatever black answered
     EXPECT_NE(moveLine(output()), "");
     EXPECT_TRUE(platform::threadRunning());  // pondering the new position
-    EXPECT_EQ(currentPosition.sideToMove, White);
+    EXPECT_EQ(theEngine.game.position.sideToMove, White);
 }
 
 TEST_F(FrontEndTest, AnalysisRestartsAfterEveryBlock) {
@@ -150,12 +162,12 @@ TEST_F(FrontEndTest, AnalysisRestartsAfterEveryBlock) {
     EXPECT_TRUE(platform::threadRunning());
     block("e2e4\n");
     EXPECT_TRUE(platform::threadRunning());
-    EXPECT_EQ(currentPosition.sideToMove, Black);
+    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
     // "exit" leaves the running analysis alone; the next stop command ends it.
     block("exit\n");
     EXPECT_FALSE(state.analyzeMode);
     block("force\n");
-    stopAndJoinBackground();
+    stopAndJoin(theEngine);
     EXPECT_FALSE(platform::threadRunning());
 }
 
@@ -168,8 +180,8 @@ TEST_F(FrontEndTest, BackgroundSearchEndsWithModeZero) {
     block("analyze\n");
     ASSERT_TRUE(platform::threadRunning());
     block("exit\nforce\n");
-    stopAndJoinBackground();
-    EXPECT_EQ(searchMode.load(), 0);
+    stopAndJoin(theEngine);
+    EXPECT_EQ(theEngine.searchMode.load(), 0);
 }
 
 struct JoinCase {
@@ -197,7 +209,7 @@ TEST_F(FrontEndTest, CommandsThatRewriteTheGameJoinTheBackgroundSearch) {
         commands(c.command);
         EXPECT_EQ(platform::threadRunning(), !c.joins);
         commands("exit\n");
-        stopAndJoinBackground();
+        stopAndJoin(theEngine);
     }
 }
 
@@ -211,10 +223,10 @@ std::atomic<int> overwrites{0};
 
 void searchThatOverwritesTheStop() {
     auto stopped = [] {
-        return static_cast<std::int32_t>(engineControl.deadline.load() - platform::milliseconds()) < 0;
+        return static_cast<std::int32_t>(theEngine.control.deadline.load() - platform::milliseconds()) < 0;
     };
     while (!stopped()) std::this_thread::yield();
-    engineControl.deadline.store(platform::milliseconds() + 3600000u);
+    theEngine.control.deadline.store(platform::milliseconds() + 3600000u);
     overwrites.fetch_add(1);
     while (!stopped()) std::this_thread::yield();
 }
@@ -226,10 +238,10 @@ TEST_F(FrontEndTest, StopOverwrittenByANewIterationIsRepeatedAtOnce) {
     // ponder search was in its first iterations, and the engine lost on time
     // waiting half a second for the next stop.
     overwrites = 0;
-    engineControl.deadline.store(platform::milliseconds() + 3600000u);
+    theEngine.control.deadline.store(platform::milliseconds() + 3600000u);
     ASSERT_TRUE(platform::startThread(searchThatOverwritesTheStop));
     const std::uint32_t start = platform::milliseconds();
-    stopAndJoinBackground();
+    stopAndJoin(theEngine);
     const std::uint32_t waited = platform::milliseconds() - start;
     EXPECT_EQ(overwrites.load(), 1);
     EXPECT_FALSE(platform::threadRunning());

@@ -41,17 +41,13 @@ protected:
     FrontEndState state;
 
     void SetUp() override {
-        stopAndJoinBackground();
         resetFrontEnd(state);
-        baseMoveTime = 742;
-        timeIncrement = 0;
-        parseFen(initialFen);
         capturedOutput().clear();
         frontEndOutput = captureOutput;
     }
 
     void TearDown() override {
-        stopAndJoinBackground();
+        stopAndJoin(theEngine);
         frontEndOutput = platform::writeOutput;
         // "memory" may have resized the table; the next test starts from the
         // default one.
@@ -67,7 +63,11 @@ protected:
     // A whole block: commands, then the end-of-block step.
     BlockResult block(const std::string& text) {
         std::vector<char> b = makeBlock(text);
-        return handleBlock(state, b.data(), text.size());
+        const BlockResult result = handleBlock(state, b.data(), text.size());
+        // The engine's own move comes from the search thread: the block is
+        // done when it is out.
+        waitForEngineMove();
+        return result;
     }
 
     std::string output() const { return capturedOutput(); }

@@ -2,6 +2,7 @@
 // only inside its block, keeps its records in bounds and leaves a position
 // with both kings. Run under the sanitizer build as well.
 #include <cstring>
+#include <vector>
 #include <random>
 
 #include "frontend/frontend_test_support.h"
@@ -19,12 +20,28 @@ int countPieces(const Position& pos, std::uint8_t code) {
     return count;
 }
 
-bool sameState(const FrontEndState& a, const FrontEndState& b) {
+// The dialogue's flags and the engine's clock and game record.
+struct Snapshot {
+    FrontEndState state;
+    GameClock clock;
+    std::uint32_t length;
+    std::vector<std::uint64_t> keys;
+};
+
+Snapshot snapshot(const FrontEndState& state) {
+    const Game& game = theEngine.game;
+    return Snapshot{state, theEngine.clock, game.length, std::vector<std::uint64_t>(game.keys, game.keys + game.length)};
+}
+
+bool sameState(const FrontEndState& a, const Snapshot& saved) {
+    const FrontEndState& b = saved.state;
+    const GameClock& c = theEngine.clock;
+    const GameClock& d = saved.clock;
     return a.forceMode == b.forceMode && a.moveRequested == b.moveRequested && a.analyzeMode == b.analyzeMode &&
            a.ponderEnabled == b.ponderEnabled && a.newGameFlag == b.newGameFlag &&
-           a.firstSearchFlag == b.firstSearchFlag && a.movesPerControl == b.movesPerControl &&
-           a.movesToGo == b.movesToGo && a.clockTime == b.clockTime && a.gameLength == b.gameLength &&
-           std::memcmp(a.GameRecord, b.GameRecord, sizeof a.GameRecord) == 0;
+           c.firstSearchFlag == d.firstSearchFlag && c.movesPerControl == d.movesPerControl &&
+           c.movesToGo == d.movesToGo && c.clockTime == d.clockTime && theEngine.game.length == saved.length &&
+           std::vector<std::uint64_t>(theEngine.game.keys, theEngine.game.keys + saved.length) == saved.keys;
 }
 
 }  // namespace
@@ -36,11 +53,11 @@ TEST_F(FrontEndTest, FullBlockOfGarbageHasNoEffect) {
     std::string text(InputBlockBytes - 1, ' ');
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
     commands("e2e4\n");
-    Position before = currentPosition;
-    FrontEndState saved = state;
+    Position before = theEngine.game.position;
+    const Snapshot saved = snapshot(state);
     capturedOutput().clear();
     EXPECT_EQ(commands(text), BlockResult::Continue);
-    EXPECT_TRUE(samePosition(currentPosition, before));
+    EXPECT_TRUE(samePosition(theEngine.game.position, before));
     EXPECT_TRUE(sameState(state, saved));
     EXPECT_EQ(output(), "");
 }
@@ -48,13 +65,15 @@ TEST_F(FrontEndTest, FullBlockOfGarbageHasNoEffect) {
 TEST_F(FrontEndTest, OverlongWordsAndLinesAreSkipped) {
     std::string word(InputBlockBytes - 1, 'q');  // "qqqq..." is not "quit"
     EXPECT_EQ(commands(word), BlockResult::Continue);
-    std::string move = "e2e4" + std::string(InputBlockBytes - 5, 'x');  // a move, then a huge word
+    // A move's squares, then a huge word: no move (its fifth letter is no
+    // promotion), and the rest is skipped.
+    std::string move = "e2e4" + std::string(InputBlockBytes - 5, 'x');
     commands(move);
-    EXPECT_EQ(currentPosition.board[makeSquare(4, 3)], pieceCode(Pawn, 0));
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));
     std::string fen = "setboard " + std::string(InputBlockBytes - 10, '1');
     commands(fen);
-    EXPECT_EQ(output(), "tellusererror Illegal position\n");
-    EXPECT_EQ(countPieces(currentPosition, pieceCode(King, 0)), 1);
+    EXPECT_EQ(output(), "Illegal move: e2e4x\ntellusererror Illegal position\n");
+    EXPECT_EQ(countPieces(theEngine.game.position, pieceCode(King, 0)), 1);
 }
 
 struct NumberCase {
@@ -74,27 +93,29 @@ TEST_F(FrontEndTest, HugeNumbersWrapAsUnsigned) {
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
         commands(c.text);
-        EXPECT_EQ(state.clockTime, c.clock);
+        EXPECT_EQ(theEngine.clock.clockTime, c.clock);
     }
     // The largest clock makes (clock - 300) / 40.
-    EXPECT_EQ(largestClock, 4294967295u);
-    EXPECT_EQ(baseMoveTime, (4294967295u - 300u) / 40u);
+    EXPECT_EQ(theEngine.clock.largestClock, 4294967295u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, (4294967295u - 300u) / 40u);
     commands("level 99999999999999999999 99999999:99 4294967298\n");
-    EXPECT_EQ(state.movesPerControl, 1661992959u);
-    EXPECT_EQ(timeIncrement, 2u);
+    EXPECT_EQ(theEngine.clock.movesPerControl, 1661992959u);
+    EXPECT_EQ(theEngine.clock.incrementMs, 2000u);
 }
 
-TEST_F(FrontEndTest, ClockBelowTheReserveWraps) {
+// Less than the three seconds kept in reserve leaves no share per move; it
+// once wrapped around to a share of 107 million centiseconds.
+TEST_F(FrontEndTest, ClockBelowTheReserveGivesNoShare) {
     commands("time 100\n");
-    EXPECT_EQ(baseMoveTime, (100u - 300u) / 40u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, 0u);
 }
 
 TEST_F(FrontEndTest, FirstNumberCharacterIsTakenUnchecked) {
     // "time x": the first character counts as a digit whatever it is.
     commands("time x\n");
-    EXPECT_EQ(state.clockTime, static_cast<std::uint32_t>('x' - '0'));
+    EXPECT_EQ(theEngine.clock.clockTime, static_cast<std::uint32_t>('x' - '0'));
     commands("time  5\n");  // the space is the unchecked "digit", then 5
-    EXPECT_EQ(state.clockTime, static_cast<std::uint32_t>(' ' - '0') * 10u + 5u);
+    EXPECT_EQ(theEngine.clock.clockTime, static_cast<std::uint32_t>(' ' - '0') * 10u + 5u);
 }
 
 // Every command cut off at every length, as the last bytes of a block.
@@ -116,8 +137,8 @@ TEST_F(FrontEndTest, TruncatedCommandsStopAtTheBlockEnd) {
             block[cut] = '\0';
             EXPECT_EQ(handleCommands(state, block, cut), BlockResult::Continue);
             delete[] block;
-            EXPECT_EQ(countPieces(currentPosition, pieceCode(King, 0)), 1);
-            EXPECT_EQ(countPieces(currentPosition, pieceCode(King, 1)), 1);
+            EXPECT_EQ(countPieces(theEngine.game.position, pieceCode(King, 0)), 1);
+            EXPECT_EQ(countPieces(theEngine.game.position, pieceCode(King, 1)), 1);
         }
     }
 }
@@ -138,10 +159,10 @@ TEST_F(FrontEndTest, RandomBytesKeepTheGameSound) {
         }
         block[n] = '\0';
         handleCommands(state, block.data(), n);
-        ASSERT_GE(state.gameLength, 1u);
-        ASSERT_LE(state.gameLength, GameRecordCapacity);
-        ASSERT_EQ(countPieces(currentPosition, pieceCode(King, 0)), 1);
-        ASSERT_EQ(countPieces(currentPosition, pieceCode(King, 1)), 1);
-        buildRepetitionList(state);
+        ASSERT_GE(theEngine.game.length, 1u);
+        ASSERT_LE(theEngine.game.length, GameRecordCapacity);
+        ASSERT_EQ(countPieces(theEngine.game.position, pieceCode(King, 0)), 1);
+        ASSERT_EQ(countPieces(theEngine.game.position, pieceCode(King, 1)), 1);
+        buildRepetitionList(theEngine);
     }
 }

@@ -84,25 +84,27 @@ TEST_F(InputLines, CommandCutBetweenTwoReadsIsHandledWhole) {
 
 TEST_F(InputLines, MoveAndSetboardCutMidWay) {
     EXPECT_EQ(run({"e2e", "4\ne7", "e5\n"}), 0);
-    EXPECT_EQ(currentPosition.board[makeSquare(4, 3)], pieceCode(Pawn, 0));
-    EXPECT_EQ(currentPosition.board[makeSquare(4, 4)], pieceCode(Pawn, 1));
-    EXPECT_EQ(state.gameLength, 3u);
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 3)], pieceCode(Pawn, 0));
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 4)], pieceCode(Pawn, 1));
+    EXPECT_EQ(theEngine.game.length, 3u);
 
     const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
     EXPECT_EQ(run({"setboard " + fen.substr(0, 12), fen.substr(12), "\n"}), 0);
     char text[100];
-    writeFen(currentPosition, text);
+    writeFen(theEngine.game.position, text);
     EXPECT_EQ(std::string(text), fen);
     EXPECT_EQ(output(), "");
 }
 
 TEST_F(InputLines, BlocksThatEndAtALineEndAreHandledOneByOne) {
     // The end-of-block step runs after each read, as it always did: a move
-    // request with force mode off is served before the next read.
-    EXPECT_EQ(run({"level 40 0:10 0\ntime 1000\nnew\nforce\ne2e4\n", "go\n", "quit\n"}), 0);
+    // request with force mode off starts the engine's search before the next
+    // read, and a later command other than the few that cut it short ("?",
+    // "force", "quit", ...) waits for the move.
+    EXPECT_EQ(run({"level 40 0:10 0\ntime 1000\nnew\nforce\ne2e4\n", "go\n", "time 900\n", "quit\n"}), 0);
     const std::string out = output();
     EXPECT_NE(out.find("move "), std::string::npos) << out;
-    EXPECT_EQ(readCount, 3u);  // "quit" ended the loop; no read after it
+    EXPECT_EQ(readCount, 4u);  // "quit" ended the loop; no read after it
 }
 
 TEST_F(InputLines, BurstThatFillsTheBlockCutsNoCommand) {

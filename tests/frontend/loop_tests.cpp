@@ -33,13 +33,13 @@ TEST_F(FrontEndTest, QuitStopsTheBlockAtOnce) {
 
 TEST_F(FrontEndTest, NewgameIsNewFollowedByAnUnknownWord) {
     commands("e2e4\n");
-    ASSERT_EQ(state.gameLength, 2u);
+    ASSERT_EQ(theEngine.game.length, 2u);
     commands("newgame\n");
     EXPECT_TRUE(state.newGameFlag);
-    EXPECT_EQ(state.gameLength, 1u);
-    EXPECT_EQ(state.GameRecord[0], keyAfter(initialFen));
-    EXPECT_EQ(currentPosition.sideToMove, White);
-    EXPECT_EQ(currentPosition.board[makeSquare(4, 1)], pieceCode(Pawn, 0));  // e2 back home
+    EXPECT_EQ(theEngine.game.length, 1u);
+    EXPECT_EQ(theEngine.game.keys[0], keyAfter(initialFen));
+    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));  // e2 back home
     EXPECT_EQ(output(), "");
 }
 
@@ -47,11 +47,11 @@ TEST_F(FrontEndTest, OnlyTheExactSt10IsRecognised) {
     // "st 30" is a fixed time per move; the following command is still read.
     commands("st 30\ngo\n");
     EXPECT_FALSE(state.forceMode);
-    EXPECT_EQ(state.secondsPerMove, 30u);
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 30u);
     // "st 10" (and anything it is the start of) keeps its old place: no
     // effect at all.
     commands("st 100\n");
-    EXPECT_EQ(state.secondsPerMove, 30u);
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 30u);
     // "st 10" swallows one more character than its text: the "x" of "xboard"
     // right behind it is lost.
     commands("st 10xboard\n");
@@ -68,63 +68,66 @@ TEST_F(FrontEndTest, LeadingFullStopIsSkipped) {
 struct LevelCase {
     const char* text;
     std::uint32_t moves;
-    std::uint32_t increment;
+    std::uint32_t incrementMs;
 };
 
 TEST_F(FrontEndTest, LevelReadsMovesAndIncrement) {
     const LevelCase cases[] = {
-        {"level 40 5 0\n", 40, 0},   {"level 0 2:30 12\n", 0, 12}, {"level 40 15 3\n", 40, 3},
-        {"level 1 0 2\n", 1, 2},     {"level 40 0:30 0\n", 40, 0}, {"level 120 90 1\n", 120, 1},
+        {"level 40 5 0\n", 40, 0},      {"level 0 2:30 12\n", 0, 12000}, {"level 40 15 3\n", 40, 3000},
+        {"level 1 0 2\n", 1, 2000},     {"level 40 0:30 0\n", 40, 0},    {"level 120 90 1\n", 120, 1000},
+        // Fractional increments, as xboard sends them for 10 s + 0.1 s.
+        {"level 0 0:10 0.1\n", 0, 100}, {"level 0 1 2.5\n", 0, 2500},     {"level 0 1 0.05\n", 0, 50},
+        {"level 0 1 1.2345\n", 0, 1234}, {"level 0 1 3.\n", 0, 3000},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.text);
-        timeIncrement = 99;
+        theEngine.clock.incrementMs = 99;
         commands(c.text);
-        EXPECT_EQ(state.movesPerControl, c.moves);
-        EXPECT_EQ(state.movesToGo, c.moves);
-        EXPECT_EQ(timeIncrement, c.increment);
+        EXPECT_EQ(theEngine.clock.movesPerControl, c.moves);
+        EXPECT_EQ(theEngine.clock.movesToGo, c.moves);
+        EXPECT_EQ(theEngine.clock.incrementMs, c.incrementMs);
     }
 }
 
 TEST_F(FrontEndTest, TimeUpdatesBaseMoveTimeOnlyWhenTheClockGrows) {
     commands("time 30000\n");
-    EXPECT_EQ(state.clockTime, 30000u);
-    EXPECT_EQ(largestClock, 30000u);
-    EXPECT_EQ(baseMoveTime, (30000u - 300u) / 40u);
-    EXPECT_EQ(baseMoveTime, 742u);
+    EXPECT_EQ(theEngine.clock.clockTime, 30000u);
+    EXPECT_EQ(theEngine.clock.largestClock, 30000u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, (30000u - 300u) / 40u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, 742u);
     commands("time 20000\n");
-    EXPECT_EQ(state.clockTime, 20000u);
-    EXPECT_EQ(largestClock, 30000u);
-    EXPECT_EQ(baseMoveTime, 742u);
+    EXPECT_EQ(theEngine.clock.clockTime, 20000u);
+    EXPECT_EQ(theEngine.clock.largestClock, 30000u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, 742u);
     commands("time 36300\n");
-    EXPECT_EQ(baseMoveTime, (36300u - 300u) / 40u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, (36300u - 300u) / 40u);
 }
 
 TEST_F(FrontEndTest, TimeWithoutMovesPerControlSharesBySixty) {
     commands("level 0 5 0\ntime 6300\n");
-    EXPECT_EQ(baseMoveTime, 100u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, 100u);
 }
 
 TEST_F(FrontEndTest, OtimIsSkippedWithItsDigits) {
     commands("otim 123456 xboard\n");
-    EXPECT_EQ(state.clockTime, 30000u);
+    EXPECT_EQ(theEngine.clock.clockTime, 30000u);
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
 }
 
 TEST_F(FrontEndTest, ResultConsumesTheCommentAndResetsTheGame) {
     commands("e2e4\ne7e5\n");
-    state.firstSearchFlag = false;
+    theEngine.clock.firstSearchFlag = false;
     state.analyzeMode = true;
     // A comment holding command words must not be read as commands.
     commands("result 1-0 {xboard protover hard}\n");
     EXPECT_EQ(output(), "");
     EXPECT_FALSE(state.ponderEnabled);
-    EXPECT_EQ(state.gameLength, 1u);
-    EXPECT_EQ(state.GameRecord[0], keyAfter(initialFen));
+    EXPECT_EQ(theEngine.game.length, 1u);
+    EXPECT_EQ(theEngine.game.keys[0], keyAfter(initialFen));
     EXPECT_TRUE(state.newGameFlag);
-    EXPECT_EQ(plyParity, 0u);
+    EXPECT_EQ(theEngine.clock.plyParity, 0u);
     EXPECT_TRUE(state.analyzeMode);       // left as it was
-    EXPECT_FALSE(state.firstSearchFlag);  // left as it was
+    EXPECT_FALSE(theEngine.clock.firstSearchFlag);  // left as it was
 }
 
 TEST_F(FrontEndTest, ResultForms) {
@@ -140,20 +143,20 @@ TEST_F(FrontEndTest, ResultForms) {
 
 TEST_F(FrontEndTest, NewResetsTheGameButKeepsTheClockSettings) {
     commands("level 30 5 2\ntime 9000\nhard\ngo\ne2e4\n");
-    state.firstSearchFlag = false;
+    theEngine.clock.firstSearchFlag = false;
     state.analyzeMode = true;
-    std::uint32_t base = baseMoveTime;
+    std::uint32_t base = theEngine.clock.baseMoveTime;
     commands("new\n");
     EXPECT_FALSE(state.analyzeMode);
-    EXPECT_TRUE(state.firstSearchFlag);
+    EXPECT_TRUE(theEngine.clock.firstSearchFlag);
     EXPECT_TRUE(state.newGameFlag);
     EXPECT_FALSE(state.forceMode);  // "new" leaves force mode alone
     EXPECT_TRUE(state.ponderEnabled);
-    EXPECT_EQ(state.movesPerControl, 30u);
-    EXPECT_EQ(state.clockTime, 9000u);
-    EXPECT_EQ(baseMoveTime, base);
-    EXPECT_EQ(timeIncrement, 2u);
-    EXPECT_EQ(state.gameLength, 1u);
+    EXPECT_EQ(theEngine.clock.movesPerControl, 30u);
+    EXPECT_EQ(theEngine.clock.clockTime, 9000u);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, base);
+    EXPECT_EQ(theEngine.clock.incrementMs, 2000u);
+    EXPECT_EQ(theEngine.game.length, 1u);
 }
 
 TEST_F(FrontEndTest, NewClearsTheSharedTables) {
@@ -192,12 +195,12 @@ TEST_F(FrontEndTest, HardAndEasySwitchPondering) {
 }
 
 TEST_F(FrontEndTest, WhiteAndBlackSetOnlyTheSideToMove) {
-    Position before = currentPosition;
+    Position before = theEngine.game.position;
     commands("black\n");
-    EXPECT_EQ(currentPosition.sideToMove, Black);
-    EXPECT_EQ(currentPosition.key, before.key);
+    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
+    EXPECT_EQ(theEngine.game.position.key, before.key);
     commands("white\n");
-    EXPECT_TRUE(samePosition(currentPosition, before));
+    EXPECT_TRUE(samePosition(theEngine.game.position, before));
 }
 
 TEST_F(FrontEndTest, WordsWithArgumentsAreSkippedWhole) {
@@ -211,23 +214,23 @@ TEST_F(FrontEndTest, MovesAreAppliedAndRecorded) {
     const char* fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
     Position expected;
     ASSERT_TRUE(parseFen(expected, fen));
-    EXPECT_EQ(currentPosition.key, expected.key);
-    EXPECT_EQ(state.gameLength, 3u);
-    EXPECT_EQ(state.GameRecord[2], sideNeutralKey(currentPosition));
+    EXPECT_EQ(theEngine.game.position.key, expected.key);
+    EXPECT_EQ(theEngine.game.length, 3u);
+    EXPECT_EQ(theEngine.game.keys[2], sideNeutralKey(theEngine.game.position));
     EXPECT_TRUE(state.moveRequested);
-    EXPECT_TRUE(positionIsOk(currentPosition));
+    EXPECT_TRUE(positionIsOk(theEngine.game.position));
 }
 
 TEST_F(FrontEndTest, ForceModeCountsMovesInPairs) {
     commands("e2e4\n");
-    EXPECT_EQ(plyParity, 1u);
-    EXPECT_EQ(state.movesToGo, 40u);
+    EXPECT_EQ(theEngine.clock.plyParity, 1u);
+    EXPECT_EQ(theEngine.clock.movesToGo, 40u);
     commands("e7e5\n");
-    EXPECT_EQ(plyParity, 0u);
-    EXPECT_EQ(state.movesToGo, 39u);
+    EXPECT_EQ(theEngine.clock.plyParity, 0u);
+    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
     commands("go\ng1f3\n");  // out of force mode the parity is set, not counted
-    EXPECT_EQ(plyParity, 1u);
-    EXPECT_EQ(state.movesToGo, 39u);
+    EXPECT_EQ(theEngine.clock.plyParity, 1u);
+    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
 }
 
 TEST_F(FrontEndTest, IllegalMoveIsRefusedAndChangesNothing) {
@@ -239,17 +242,19 @@ TEST_F(FrontEndTest, IllegalMoveIsRefusedAndChangesNothing) {
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         capturedOutput().clear();
-        Position before = currentPosition;
-        FrontEndState saved = state;
-        std::uint32_t parity = plyParity;
+        Position before = theEngine.game.position;
+        const std::uint32_t savedLength = theEngine.game.length;
+        const std::uint64_t savedKey = theEngine.game.keys[savedLength - 1];
+        const std::uint32_t savedMovesToGo = theEngine.clock.movesToGo;
+        std::uint32_t parity = theEngine.clock.plyParity;
         commands(std::string(text) + "\n");
         EXPECT_EQ(output(), std::string("Illegal move: ") + text + "\n");
-        EXPECT_TRUE(samePosition(currentPosition, before));
-        EXPECT_EQ(state.gameLength, saved.gameLength);
-        EXPECT_EQ(state.GameRecord[state.gameLength - 1], saved.GameRecord[saved.gameLength - 1]);
-        EXPECT_EQ(state.movesToGo, saved.movesToGo);
+        EXPECT_TRUE(samePosition(theEngine.game.position, before));
+        EXPECT_EQ(theEngine.game.length, savedLength);
+        EXPECT_EQ(theEngine.game.keys[theEngine.game.length - 1], savedKey);
+        EXPECT_EQ(theEngine.clock.movesToGo, savedMovesToGo);
         EXPECT_FALSE(state.moveRequested);
-        EXPECT_EQ(plyParity, parity);
+        EXPECT_EQ(theEngine.clock.plyParity, parity);
     }
 }
 
@@ -272,29 +277,56 @@ TEST_F(FrontEndTest, PromotionLetters) {
     for (const PromotionCase& c : cases) {
         SCOPED_TRACE(c.move);
         commands(std::string("setboard ") + c.fen + "\n" + c.move + "\n");
-        std::uint8_t piece = currentPosition.board[c.square];
+        std::uint8_t piece = theEngine.game.position.board[c.square];
         EXPECT_EQ(typeOf(piece), c.type);
         int colour = c.fen == white ? 0 : 1;
         EXPECT_EQ(colourOf(piece), colour);
-        EXPECT_EQ(currentPosition.key, computeKey(currentPosition));
-        EXPECT_EQ(currentPosition.byPiece[pieceIndex(c.type, colour)], squareBit(c.square));
-        EXPECT_EQ(state.GameRecord[state.gameLength - 1], sideNeutralKey(currentPosition));
+        // Every derived field describes the piece that stands there.
+        const Position& pos = theEngine.game.position;
+        EXPECT_EQ(pos.key, computeKey(pos));
+        EXPECT_EQ(pos.pawnKey, computePawnKey(pos));
+        EXPECT_EQ(pos.materialSignature, computeMaterialSignature(pos));
+        EXPECT_EQ(pos.materialIndex, computeMaterialIndex(pos));
+        EXPECT_EQ(pos.byPiece[pieceIndex(c.type, colour)], squareBit(c.square));
+        EXPECT_EQ(theEngine.game.keys[theEngine.game.length - 1], sideNeutralKey(theEngine.game.position));
     }
 }
 
-TEST_F(FrontEndTest, PromotionLetterNeverRewritesAKing) {
-    commands("setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\ne1g1n\n");
-    EXPECT_EQ(currentPosition.board[makeSquare(6, 0)], pieceCode(King, 0));
-    EXPECT_EQ(currentPosition.byPiece[pieceIndex(King, 0)], squareBit(makeSquare(6, 0)));
+// A fifth letter belongs to a pawn reaching the last rank and nothing else:
+// "b1c3r" once turned the knight into a rook and left the material
+// signature describing a knight.
+TEST_F(FrontEndTest, APromotionLetterOnAnyOtherMoveIsIllegal) {
+    const struct {
+        const char* fen;
+        const char* move;
+    } cases[] = {
+        {initialFen, "b1c3r"},
+        {initialFen, "e2e4q"},
+        {initialFen, "e2e4x"},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1n"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7e8k"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7e8p"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        commands(std::string("force\nsetboard ") + c.fen + "\n");
+        const Position before = theEngine.game.position;
+        const std::uint32_t length = theEngine.game.length;
+        capturedOutput().clear();
+        commands(std::string(c.move) + "\n");
+        EXPECT_EQ(output(), std::string("Illegal move: ") + c.move + "\n");
+        EXPECT_TRUE(samePosition(theEngine.game.position, before));
+        EXPECT_EQ(theEngine.game.length, length);
+    }
 }
 
 TEST_F(FrontEndTest, SetboardSetsThePositionAndAppendsItsKey) {
     const char* fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
     transpositionTable[7].key = 99;
     commands(std::string("setboard ") + fen + "\nxboard\n");
-    EXPECT_EQ(currentPosition.key, keyAfter(fen) ^ sideKey);
-    EXPECT_EQ(state.gameLength, 2u);  // the record is not reset
-    EXPECT_EQ(state.GameRecord[1], keyAfter(fen));
+    EXPECT_EQ(theEngine.game.position.key, keyAfter(fen) ^ sideKey);
+    EXPECT_EQ(theEngine.game.length, 2u);  // the record is not reset
+    EXPECT_EQ(theEngine.game.keys[1], keyAfter(fen));
     EXPECT_EQ(transpositionTable[7].key, 0u);
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
 }
@@ -316,13 +348,13 @@ TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         capturedOutput().clear();
-        Position before = currentPosition;
-        std::uint32_t length = state.gameLength;
+        Position before = theEngine.game.position;
+        std::uint32_t length = theEngine.game.length;
         transpositionTable[3].key = 77;
         commands(std::string("setboard ") + fen + "\n");
         EXPECT_EQ(output(), "tellusererror Illegal position\n");
-        EXPECT_TRUE(samePosition(currentPosition, before));
-        EXPECT_EQ(state.gameLength, length);
+        EXPECT_TRUE(samePosition(theEngine.game.position, before));
+        EXPECT_EQ(theEngine.game.length, length);
         EXPECT_EQ(transpositionTable[3].key, 77u);
     }
     transpositionTable[3].key = 0;
@@ -332,7 +364,7 @@ TEST_F(FrontEndTest, SetboardReadsOnlyItsOwnLine) {
     // A FEN cut short must not take the next line's command as its fields.
     commands("setboard 4k3/8/8/8/8/8/8/4K3\nxboard\n");
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
-    EXPECT_EQ(currentPosition.sideToMove, White);
+    EXPECT_EQ(theEngine.game.position.sideToMove, White);
 }
 
 TEST_F(FrontEndTest, ZeroByteInsideABlockIsSkipped) {
@@ -345,52 +377,52 @@ TEST_F(FrontEndTest, GameRecordDropsItsOldestKeysWhenFull) {
     commands("new\n");
     const char* shuffle[] = {"g1f3\n", "g8f6\n", "f3g1\n", "f6g8\n"};
     for (int i = 0; i < 800; ++i) commands(shuffle[i % 4]);
-    EXPECT_EQ(state.gameLength, GameRecordCapacity);
-    EXPECT_EQ(state.GameRecord[GameRecordCapacity - 1], sideNeutralKey(currentPosition));
+    EXPECT_EQ(theEngine.game.length, GameRecordCapacity);
+    EXPECT_EQ(theEngine.game.keys[GameRecordCapacity - 1], sideNeutralKey(theEngine.game.position));
     // 800 plies = 200 cycles: the game is back at the start.
-    EXPECT_EQ(sideNeutralKey(currentPosition), keyAfter(initialFen));
-    EXPECT_EQ(state.GameRecord[GameRecordCapacity - 5], keyAfter(initialFen));
+    EXPECT_EQ(sideNeutralKey(theEngine.game.position), keyAfter(initialFen));
+    EXPECT_EQ(theEngine.game.keys[GameRecordCapacity - 5], keyAfter(initialFen));
 }
 
 TEST_F(FrontEndTest, RepetitionListHoldsRepeatedPositionsMostRecentFirst) {
     commands("new\n");
     std::uint64_t keys[9];
-    keys[0] = sideNeutralKey(currentPosition);
+    keys[0] = sideNeutralKey(theEngine.game.position);
     const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; i < 8; ++i) {
         commands(std::string(moves[i]) + "\n");
-        keys[i + 1] = sideNeutralKey(currentPosition);
+        keys[i + 1] = sideNeutralKey(theEngine.game.position);
     }
-    int listed = buildRepetitionList(state);
+    int listed = buildRepetitionList(theEngine);
     // Plies 8..0: ply 8 (start, seen three times) stands twice, plies 5..7
     // (seen twice) once each, and the oldest occurrences not at all.
     const std::uint64_t expected[] = {keys[8], keys[7], keys[6], keys[5], keys[4], 0};
     ASSERT_EQ(listed, 5);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(gameRepetitionKeys[99 - i], expected[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(theEngine.repetitionKeys[99 - i], expected[i]) << i;
     EXPECT_EQ(keys[4], keys[0]);
     EXPECT_EQ(keys[8], keys[0]);
 }
 
 TEST_F(FrontEndTest, RepetitionListIgnoresPositionsBeforeTheLastIrreversibleMove) {
     commands("new\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\ne7e5\ng1f3\n");
-    int listed = buildRepetitionList(state);
+    int listed = buildRepetitionList(theEngine);
     EXPECT_EQ(listed, 0);
-    EXPECT_EQ(gameRepetitionKeys[99], 0u);
+    EXPECT_EQ(theEngine.repetitionKeys[99], 0u);
 }
 
 TEST_F(FrontEndTest, RepetitionListNeverLeavesItsHundredSlots) {
     commands("new\n");
     const char* shuffle[] = {"g1f3\n", "g8f6\n", "f3g1\n", "f6g8\n"};
     for (int i = 0; i < 240; ++i) commands(shuffle[i % 4]);
-    ASSERT_GE(currentPosition.halfmoveClock, 200);
-    int listed = buildRepetitionList(state);
+    ASSERT_GE(theEngine.game.position.halfmoveClock, 200);
+    int listed = buildRepetitionList(theEngine);
     EXPECT_EQ(listed, 99);
-    EXPECT_EQ(gameRepetitionKeys[0], 0u);
-    EXPECT_EQ(gameRepetitionKeys[99], sideNeutralKey(currentPosition));
+    EXPECT_EQ(theEngine.repetitionKeys[0], 0u);
+    EXPECT_EQ(theEngine.repetitionKeys[99], sideNeutralKey(theEngine.game.position));
 }
 
 TEST_F(FrontEndTest, RepetitionListIsEmptyForAFreshGame) {
-    gameRepetitionKeys[99] = 42;
-    EXPECT_EQ(buildRepetitionList(state), 0);
-    EXPECT_EQ(gameRepetitionKeys[99], 0u);
+    theEngine.repetitionKeys[99] = 42;
+    EXPECT_EQ(buildRepetitionList(theEngine), 0);
+    EXPECT_EQ(theEngine.repetitionKeys[99], 0u);
 }

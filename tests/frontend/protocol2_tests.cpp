@@ -92,12 +92,12 @@ TEST_F(Protocol2Test, SdSetsTheDepthLimitUntilNew) {
 
 TEST_F(Protocol2Test, StSetsSecondsPerMoveUntilLevel) {
     commands("st 5\n");
-    EXPECT_EQ(state.secondsPerMove, 5u);
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 5u);
     commands("st 10\n");  // the old exact entry: no effect
-    EXPECT_EQ(state.secondsPerMove, 5u);
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 5u);
     commands("level 40 5 0\n");
-    EXPECT_EQ(state.secondsPerMove, 0u);
-    EXPECT_EQ(state.movesPerControl, 40u);
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 0u);
+    EXPECT_EQ(theEngine.clock.movesPerControl, 40u);
 }
 
 TEST_F(Protocol2Test, MemorySizesTheTableFromTheTotal) {
@@ -122,17 +122,17 @@ TEST_F(Protocol2Test, MemorySizesTheTableFromTheTotal) {
 TEST_F(Protocol2Test, DrawMoveNowAndStatusAreIgnored) {
     block("new\ndraw\n?\n.\nxboard\n");
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
-    EXPECT_TRUE(state.forceMode);
+    EXPECT_FALSE(state.forceMode);  // "new": the engine plays black
     EXPECT_FALSE(state.moveRequested);
     // After the engine has moved, "?" finds nothing to cut short.
     capturedOutput().clear();
     block(std::string(quickGame) + "new\ngo\n");
     ASSERT_NE(output().find("move "), std::string::npos);
-    const Position after = currentPosition;
+    const Position after = theEngine.game.position;
     capturedOutput().clear();
     block("?\n");
     EXPECT_EQ(output(), "");
-    EXPECT_EQ(currentPosition.key, after.key);
+    EXPECT_EQ(theEngine.game.position.key, after.key);
 }
 
 TEST_F(Protocol2Test, UciOnlyBeforeAnyXboardCommand) {

@@ -10,13 +10,13 @@ namespace {
 // A silent analysis-mode search of the game position with the front end's
 // own worker and limits, cut at `depth`.
 std::uint64_t searchNodes(int depth) {
-    Position pos = currentPosition;
-    SearchLimits limits = engineLimits(2, 0, 0);
+    Position pos = theEngine.game.position;
+    SearchLimits limits = searchLimits(theEngine, 2);
     limits.maxDepth = depth;
     limits.thinking = nullptr;
-    const SearchResult result = searchPosition(engineWorker, pos, limits);
+    const SearchResult result = searchPosition(theEngine.worker, pos, limits);
     EXPECT_EQ(result.depthReached, depth);
-    return engineWorker.nodeCount;
+    return theEngine.worker.nodeCount;
 }
 
 }  // namespace
@@ -48,9 +48,9 @@ TEST_F(FrontEndTest, SameSearchAfterNewAndAfterSetboardCountsTheSameNodes) {
 }
 
 TEST_F(FrontEndTest, DepthLimitBoundsTheEnginesOwnSearch) {
-    frontEndDepthLimit = 3;
+    theEngine.depthLimit = 3;
     block("level 40 5 0\ntime 30000\nnew\ngo\n");
-    frontEndDepthLimit = 31;
-    EXPECT_EQ(engineWorker.iterationDepth, 3);
+    theEngine.depthLimit = 31;
+    EXPECT_EQ(theEngine.worker.iterationDepth, 3);
     EXPECT_NE(output().find("move "), std::string::npos) << output();
 }

@@ -39,7 +39,7 @@ protected:
 
     std::string fenNow() const {
         char fen[128];
-        writeFen(currentPosition, fen);
+        writeFen(theEngine.game.position, fen);
         return fen;
     }
 };
@@ -88,15 +88,15 @@ TEST_F(UciTest, PositionPlaysTheMovesInUciText) {
     lines("position startpos moves e2e4 c7c5 g1f3 d7d6 f1e2 b8c6 e1g1\n");
     EXPECT_EQ(output(), "");
     EXPECT_EQ(fenNow(), fenAfter(initialFen, {"e2e4", "c7c5", "g1f3", "d7d6", "f1e2", "b8c6", "e1g1"}));
-    EXPECT_EQ(currentPosition.board[makeSquare(6, 0)], pieceCode(King, 0));  // castled
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(6, 0)], pieceCode(King, 0));  // castled
     // En passant, then a promotion with and without its letter.
     lines("position fen 4k3/1P6/8/8/3p4/8/4P3/4K3 w - - 0 1 moves e2e4 d4e3 b7b8\n");
     EXPECT_EQ(output(), "");
-    EXPECT_EQ(currentPosition.board[makeSquare(1, 7)], pieceCode(Queen, 0));
-    EXPECT_EQ(currentPosition.board[makeSquare(4, 3)], 0);  // the captured pawn is gone
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(1, 7)], pieceCode(Queen, 0));
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 3)], 0);  // the captured pawn is gone
     lines("position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n\n");
-    EXPECT_EQ(currentPosition.board[makeSquare(1, 7)], pieceCode(Knight, 0));
-    EXPECT_TRUE(positionIsOk(currentPosition));
+    EXPECT_EQ(theEngine.game.position.board[makeSquare(1, 7)], pieceCode(Knight, 0));
+    EXPECT_TRUE(positionIsOk(theEngine.game.position));
     EXPECT_EQ(output(), "");
 }
 
@@ -225,12 +225,12 @@ TEST_F(UciTest, MoveAndScoreTexts) {
     Position pos;
     ASSERT_TRUE(parseFen(pos, "4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1"));
     char text[24];
-    uciMoveText(pos, makeMoveCode(makeSquare(1, 6), makeSquare(1, 7)), text);
+    writeMoveText(pos, makeMoveCode(makeSquare(1, 6), makeSquare(1, 7)), text);
     EXPECT_STREQ(text, "b7b8q");
-    uciMoveText(pos, makeMoveCode(makeSquare(4, 0), makeSquare(3, 1)), text);
+    writeMoveText(pos, makeMoveCode(makeSquare(4, 0), makeSquare(3, 1)), text);
     EXPECT_STREQ(text, "e1d2");
     ASSERT_TRUE(parseFen(pos, "4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1"));
-    uciMoveText(pos, makeMoveCode(makeSquare(6, 1), makeSquare(6, 0)), text);
+    writeMoveText(pos, makeMoveCode(makeSquare(6, 1), makeSquare(6, 0)), text);
     EXPECT_STREQ(text, "g2g1q");
 
     const struct {
@@ -261,8 +261,8 @@ TEST_F(UciTest, RandomLinesKeepTheGameSound) {
             line += vocabulary[random() % (sizeof vocabulary / sizeof vocabulary[0])];
         }
         handleUciLine(line.data(), line.size());
-        ASSERT_EQ(popCount(currentPosition.byPiece[pieceIndex(King, 0)]), 1) << line;
-        ASSERT_EQ(popCount(currentPosition.byPiece[pieceIndex(King, 1)]), 1) << line;
+        ASSERT_EQ(popCount(theEngine.game.position.byPiece[pieceIndex(King, 0)]), 1) << line;
+        ASSERT_EQ(popCount(theEngine.game.position.byPiece[pieceIndex(King, 1)]), 1) << line;
         ASSERT_GE(transpositionTableMegabytes(), 1u);
     }
 }

@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // input there, so exactly the fuzzed input reaches its handler.
     if (int null = open("/dev/null", O_RDONLY); null >= 0) dup2(null, STDIN_FILENO);
     frontEndOutput = discardOutput;
-    frontEndDepthLimit = 1;
     return 0;
 }
 
@@ -71,38 +70,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inputData = data + 1;
     inputLeft = size - 1;
 
-    resetFrontEnd(*state);
+    // Every input starts from a fresh dialogue and engine, with the fuzzing
+    // build's default table (1 MiB, the smallest) and one search thread: a
+    // "memory", "Hash", "cores" or "Threads" of an earlier input does not
+    // carry over (an input's searches would otherwise run with up to 63
+    // helpers, slower, and not the same when the input is replayed alone).
     resetUci();
-    // Every input starts from the fuzzing build's default table (1 MiB, the
-    // smallest): a "memory" or "Hash" of an earlier input does not carry
-    // over.
-    resizeTranspositionTable(1);
-    // Nor does a "cores" or "Threads": an input's searches would otherwise
-    // run with the helpers an earlier input asked for (up to 63 of them),
-    // slower, and not the same when the input is replayed alone.
-    setSearchThreads(1);
+    resetFrontEnd(*state);
+    theEngine.depthLimit = 1;
+    setHash(theEngine, 1);
+    setThreads(theEngine, 1);
     *in = LineAssembler{};
-    parseFen(initialFen);
     runCommandLoop(*state, *in, fuzzRead);
     // A "quit" leaves the search of the front end that ran it going (the
     // engine then ends the process); each front end stops its own search.
     stopFrontEndSearch();
 
     // The game position must still be sound, and searchable.
-    Position pos = currentPosition;
+    Position pos = theEngine.game.position;
     // (A position "white" or "black" made unplayable is one the engine
     // refuses to search as well.)
     if (setupFault(pos) == SetupFault::None && gameResult(pos) == 0) {
         // Timed, so that a set-up crowded with queens (whose captures alone
         // take minutes under the sanitizers) is cut off by the search's own
         // clock; one ply of an ordinary position takes a millisecond or two.
-        SearchLimits limits = engineLimits(0, 0, 0);
+        SearchLimits limits = searchLimits(theEngine, 0);
         limits.moveTime = 100;
         limits.thinking = nullptr;
-        const Move move = searchPosition(engineWorker, pos, limits).move;
+        const Move move = searchPosition(theEngine.worker, pos, limits).move;
         // No move only from a first iteration the clock cut short.
-        const bool cutShort = move == 0 && engineWorker.searchAborted;
-        if (!cutShort && !isLegalMove(currentPosition, moveFrom(move), moveTo(move))) __builtin_trap();
+        const bool cutShort = move == 0 && theEngine.worker.searchAborted;
+        if (!cutShort && !isLegalMove(theEngine.game.position, moveFrom(move), moveTo(move))) __builtin_trap();
     }
     constexpr std::clock_t SlowInput = CLOCKS_PER_SEC / 20;  // 50 ms
     return std::clock() - start > SlowInput ? -1 : 0;

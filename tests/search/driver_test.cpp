@@ -121,8 +121,11 @@ TEST(TimeLimits, AbsurdClocksSaturateInsteadOfOverflowing) {
 
 // --------------------------------------------------------- thinking lines
 
+// The line shows the moves of the table's line, never the terminator pair
+// that ends it (a GUI shows "g1f3 b1b1" as two moves).
 TEST(ThinkingLines, NormalAndPonderFormats) {
     struct Case {
+        const char* fen;
         unsigned depth;
         int score;
         std::uint32_t centiseconds;
@@ -131,18 +134,25 @@ TEST(ThinkingLines, NormalAndPonderFormats) {
         bool ponder;
         const char* expected;
     };
+    const char* const promotion = "7k/P7/8/8/8/8/8/K7 w - - 0 1";
     const Case cases[] = {
-        {7, 35, 12, 45678, mv("e2e4"), mv("e7e5"), false, "7 35 12 45678 e2e4 e7e5\n"},
-        {12, -120, 0, 1, mv("g1f3"), PvTableCut, false, "12 -120 0 1 g1f3 b1b1\n"},
-        {31, 9995, 400000000u, 12345678901234ULL, mv("a7a8"), PvRepetition, false,
-         "31 9995 400000000 12345678901234 a7a8 h8h8\n"},
-        {5, -40, 3, 999, mv("d2d4"), 0, true, "5 -40 3 999 (d2d4) a1a1\n"},
+        {initialFen, 7, 35, 12, 45678, mv("e2e4"), mv("e7e5"), false, "7 35 12 45678 e2e4 e7e5\n"},
+        {initialFen, 12, -120, 0, 1, mv("g1f3"), PvTableCut, false, "12 -120 0 1 g1f3\n"},
+        {promotion, 31, 9995, 400000000u, 12345678901234ULL, mv("a7a8"), PvRepetition, false,
+         "31 9995 400000000 12345678901234 a7a8\n"},
+        {initialFen, 5, -40, 3, 999, mv("d2d4"), 0, true, "5 -40 3 999 (d2d4)\n"},
+        {initialFen, 6, 20, 4, 1000, mv("d2d4"), mv("g8f6"), true, "6 20 4 1000 (d2d4) g8f6\n"},
+        // A second entry that is no move of the line (white's move again).
+        {initialFen, 8, 10, 5, 2000, mv("e2e4"), mv("d2d4"), false, "8 10 5 2000 e2e4\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Position root;
+        ASSERT_TRUE(parseFen(root, c.fen));
         // The line's score is the search's own; the ponder format turns it.
         const Move pv[3] = {c.first, c.second, PvEndOfLine};
         const ThinkingLine line{static_cast<int>(c.depth), c.ponder ? -c.score : c.score, c.centiseconds * 10 + 9,
-                                c.nodes, pv, c.ponder ? 1 : 2};
+                                c.nodes, pv, c.ponder ? 1 : 2, &root};
         testing::internal::CaptureStdout();
         printXboardThinking(line);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
@@ -214,7 +224,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
         hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
         const RunResult r = runSearch(worker, pos, mode, 12, 0, 6000);
         ASSERT_EQ(r.lines.size(), 1u);
-        EXPECT_EQ(r.lines[0], mode == 1 ? "12 -37 0 1 (e2e4) b1b1" : "12 37 0 1 e2e4 b1b1");
+        EXPECT_EQ(r.lines[0], mode == 1 ? "12 -37 0 1 (e2e4)" : "12 37 0 1 e2e4");
         EXPECT_EQ(r.score, 37);
         EXPECT_EQ(r.move, mv("e2e4"));
         EXPECT_EQ(r.depth, 12);

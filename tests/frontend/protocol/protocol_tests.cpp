@@ -76,16 +76,22 @@ TEST_F(Protocol, NewThenGoPlaysAMove) {
     expectCleanStderr();
 }
 
-TEST_F(Protocol, ForceModeHoldsTheReplyUntilGoThenMovesAreAnswered) {
+// xboard's game against a person: "new", then the person's move, which the
+// engine answers as black; force mode holds the reply until "go".
+TEST_F(Protocol, NewThenAMoveIsAnsweredAndForceHoldsTheReplyUntilGo) {
     send(engine, std::string(fastClock) + "new\ne2e4\n");
-    std::vector<std::string> before;
-    sync(&before);
-    EXPECT_FALSE(hasMoveLine(before));
-    send(engine, "go\n");
     std::string reply = waitForLine(engine, startingWith("move "));
     ASSERT_EQ(reply.size(), 9u) << reply;
     EXPECT_TRUE(reply[6] == '7' || reply[6] == '8') << reply;  // black answers
     send(engine, "g1f3\n");  // legal whatever black played
+    reply = waitForLine(engine, startingWith("move "));
+    ASSERT_EQ(reply.size(), 9u) << reply;
+    EXPECT_TRUE(reply[6] >= '5') << reply;
+    send(engine, "force\nb1c3\n");
+    std::vector<std::string> before;
+    sync(&before);
+    EXPECT_FALSE(hasMoveLine(before));
+    send(engine, "go\n");
     reply = waitForLine(engine, startingWith("move "));
     ASSERT_EQ(reply.size(), 9u) << reply;
     EXPECT_TRUE(reply[6] >= '5') << reply;

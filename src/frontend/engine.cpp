@@ -1,0 +1,273 @@
+// The engine core: the game record, the clock arithmetic and the search
+// thread that both front ends share.
+#include "frontend/engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "eval/eval.h"
+#include "platform/platform.h"
+#include "search/threads.h"
+#include "search/tt.h"
+
+Engine theEngine;
+
+namespace {
+
+// Appends the game position as the record's newest entry, dropping the
+// oldest entry when the record is full.
+void appendPosition(Engine& engine) {
+    Game& game = engine.game;
+    if (game.length >= GameRecordCapacity) {
+        const std::uint32_t kept = GameRecordCapacity - 1;
+        std::memmove(game.keys, game.keys + 1, kept * sizeof game.keys[0]);
+        std::memmove(static_cast<void*>(game.positions), game.positions + 1, kept * sizeof game.positions[0]);
+        std::memmove(static_cast<void*>(game.counts), game.counts + 1, kept * sizeof game.counts[0]);
+        game.length = kept;
+        if (game.movesPlayed > kept - 1) game.movesPlayed = kept - 1;
+    }
+    const std::uint32_t at = game.length++;
+    game.keys[at] = sideNeutralKey(game.position);
+    game.positions[at] = game.position;
+    game.counts[at] = ControlCount{engine.clock.movesToGo, engine.clock.plyParity};
+}
+
+void startRecord(Engine& engine) {
+    engine.game.length = 0;
+    engine.game.movesPlayed = 0;
+    appendPosition(engine);
+}
+
+// The search thread: one job, and the ponder search its finish may ask for.
+void searchThreadEntry() {
+    Engine& engine = theEngine;
+    for (;;) {
+        Position pos = engine.job.root;
+        const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
+        if (engine.job.finish == nullptr || !engine.job.finish(engine, result)) break;
+    }
+    engine.searchMode.store(0, std::memory_order_relaxed);
+    // A job without a finish (pondering, analysis) owes no answer.
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    engine.answerDue = false;
+    engine.changed.notify_all();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ game
+
+void newGame(Engine& engine) {
+    parseFen(engine.game.position, initialFen);
+    clearTranspositionTable();
+    clearPawnTable();
+    startRecord(engine);
+}
+
+void setGamePosition(Engine& engine, const Position& pos, bool keepRecord) {
+    engine.game.position = pos;
+    if (keepRecord) {
+        appendPosition(engine);
+        engine.game.movesPlayed = 0;  // a set-up is not taken back
+    } else {
+        startRecord(engine);
+    }
+}
+
+void playGameMove(Engine& engine, const MoveInput& move) {
+    playMoveInput(engine.game.position, move);
+    appendPosition(engine);
+    ++engine.game.movesPlayed;
+}
+
+bool undoGameMove(Engine& engine) {
+    Game& game = engine.game;
+    if (game.movesPlayed == 0 || game.length < 2) return false;
+    --game.length;
+    --game.movesPlayed;
+    game.position = game.positions[game.length - 1];
+    engine.clock.movesToGo = game.counts[game.length - 1].movesToGo;
+    engine.clock.plyParity = game.counts[game.length - 1].plyParity;
+    return true;
+}
+
+int buildRepetitionList(Engine& engine) {
+    const Game& game = engine.game;
+    std::uint32_t length = game.length;
+    if (length > GameRecordCapacity) length = GameRecordCapacity;
+    int m = 0;
+    if (length > 0) {
+        std::uint32_t window = length - 1;
+        if (game.position.halfmoveClock < window) window = game.position.halfmoveClock;
+        const std::uint64_t* last = game.keys + (length - 1);  // last[-f] is f plies back
+        for (std::uint32_t f = 0; f <= window && m < RepetitionTop; ++f) {
+            for (std::uint32_t g = f + 1; g <= window; ++g) {
+                if (last[-static_cast<std::ptrdiff_t>(g)] == last[-static_cast<std::ptrdiff_t>(f)]) {
+                    engine.repetitionKeys[RepetitionTop - m] = last[-static_cast<std::ptrdiff_t>(f)];
+                    ++m;
+                    break;
+                }
+            }
+        }
+    }
+    engine.repetitionKeys[RepetitionTop - m] = 0;
+    return m;
+}
+
+// ------------------------------------------------------------------ clock
+
+std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves) {
+    if (moves == 0 || clockCs <= 300) return 0;
+    return (clockCs - 300u) / moves;
+}
+
+void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits) {
+    const std::int64_t overhead = engine.moveOverheadMs;
+    if (request.moveTimeMs >= 0) {
+        // At most ten hours, as any search.
+        const std::int64_t fixed = std::clamp<std::int64_t>(request.moveTimeMs - overhead, 1, 36000000);
+        limits.moveTime = static_cast<std::uint32_t>(fixed);
+    }
+    if (request.clockMs >= 0) {
+        // The time rules count the clock in centiseconds and the increment
+        // in milliseconds, at full precision.
+        const std::int64_t clockMs = std::max<std::int64_t>(request.clockMs - overhead, 0);
+        const std::uint32_t centiseconds = static_cast<std::uint32_t>(std::min<std::int64_t>(clockMs / 10, 0x7FFFFFFF));
+        limits.clockTime = centiseconds;
+        limits.movesToGo = request.movesToGo;
+        limits.incrementMilliseconds =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(request.incrementMs, 0, 0x7FFFFFFF));
+        limits.baseMoveTime = request.moveShareCs >= 0
+                                  ? static_cast<std::uint32_t>(std::min<std::int64_t>(request.moveShareCs, 0xFFFFFFFF))
+                                  : moveShare(centiseconds, request.movesToGo);
+    }
+}
+
+SearchLimits searchLimits(Engine& engine, int mode) {
+    SearchLimits limits;
+    limits.mode = mode;
+    limits.maxDepth = engine.depthLimit;
+    limits.nodeBudget = engine.nodeBudget;
+    limits.gameKeys = engine.job.gameKeys;
+    limits.control = &engine.control;
+    return limits;
+}
+
+// ------------------------------------------------------------------ search
+
+void stopSearch(Engine& engine) { stopSearch(engine.control); }
+
+void stopAndJoin(Engine& engine) {
+    if (!platform::threadRunning()) return;
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        engine.stopRequested = true;
+    }
+    engine.changed.notify_all();
+    // The driver writes a fresh deadline at every iteration, and the tree
+    // looks at the clock only with more than three plies left, so a stop
+    // that lands in the first iterations is overwritten unseen: the stop is
+    // repeated every few milliseconds until the thread has ended. (Waiting
+    // longer between stops lost games on time at fast clocks when the
+    // opponent answered a ponder at once.)
+    while (platform::threadRunning()) {
+        requestStop(engine.control);
+        if (platform::joinThread(StopRetryMs)) break;
+    }
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    engine.answerDue = false;
+}
+
+bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish) {
+    stopAndJoin(engine);
+    engine.job.root = engine.game.position;
+    engine.job.limits = limits;
+    std::memcpy(engine.job.gameKeys, engine.repetitionKeys, sizeof engine.job.gameKeys);
+    engine.job.limits.gameKeys = engine.job.gameKeys;
+    engine.job.finish = finish;
+    engine.control.reset();
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        engine.answerDue = finish != nullptr;
+        engine.discardAnswer = false;
+        engine.stopRequested = false;
+        engine.ponderhitReceived = false;
+    }
+    engine.searchMode.store(limits.mode, std::memory_order_relaxed);
+    // The search lays out its pawn tables for its root's kings as it starts;
+    // doing it here first leaves the thread nothing to rewrite while this
+    // thread reads the next position against the same tables.
+    orientPawnTables(engine.job.root);
+    if (platform::startThread(searchThreadEntry)) return true;
+    engine.searchMode.store(0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    engine.answerDue = false;
+    return false;
+}
+
+void finishAnswer(Engine& engine, bool discard) {
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        if (!engine.answerDue) return;
+        engine.stopRequested = true;
+        if (discard) engine.discardAnswer = true;
+    }
+    engine.changed.notify_all();
+    std::unique_lock<std::mutex> lock(engine.mutex);
+    while (engine.answerDue) {
+        requestStop(engine.control);
+        engine.changed.wait_for(lock, std::chrono::milliseconds(StopRetryMs));
+    }
+}
+
+void waitForAnswer(Engine& engine) {
+    std::unique_lock<std::mutex> lock(engine.mutex);
+    engine.changed.wait(lock, [&engine] { return !engine.answerDue; });
+}
+
+bool answerDue(Engine& engine) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    return engine.answerDue;
+}
+
+void ponderHitSearch(Engine& engine) {
+    bool pondering = false;
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        pondering = !engine.ponderhitReceived;
+        engine.ponderhitReceived = true;
+    }
+    if (pondering) ponderHit(engine.control);
+    engine.changed.notify_all();
+}
+
+// ------------------------------------------------------------------ tables
+
+std::size_t setHash(Engine& engine, std::size_t megabytes) {
+    stopAndJoin(engine);
+    return resizeTranspositionTable(megabytes);
+}
+
+void setThreads(Engine& engine, int threads) {
+    stopAndJoin(engine);
+    setSearchThreads(std::clamp(threads, 1, MaxSearchThreads));
+}
+
+void clearTables(Engine& engine) {
+    stopAndJoin(engine);
+    clearTranspositionTable();
+    clearPawnTable();
+}
+
+void resetEngine(Engine& engine) {
+    stopAndJoin(engine);
+    engine.clock = GameClock{};
+    engine.depthLimit = MaxSearchDepth;
+    engine.nodeBudget = 0;
+    engine.moveOverheadMs = 0;
+    std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
+    parseFen(engine.game.position, initialFen);
+    startRecord(engine);
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    engine.answerDue = engine.discardAnswer = engine.stopRequested = engine.ponderhitReceived = false;
+}
