@@ -110,7 +110,7 @@ set_tests_properties(${ZELVO_EVAL_TEST} PROPERTIES LABELS "eval" TIMEOUT 600)
 # A person's game in xboard with its defaults, clicked on the board with the
 # mouse: Zelvo answers as Black, a retracted move pair is taken back
 # ("remove"), and Backward in Analysis Mode ("undo") moves the analysis one
-# move back. About 35 seconds, most of it Zelvo's thinking at xboard's default
+# move back. About 40 seconds, most of it Zelvo's thinking at xboard's default
 # clock. The log and screenshots stay in the build folder's human-game.
 add_test(NAME xboard_human_game
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/human-game.sh $<TARGET_FILE:zelvo>

@@ -18,7 +18,8 @@
 #      on the board;
 #   5. Backward (Alt+Left): xboard sends "undo"; the thinking lines from then
 #      on must be about the position one move earlier, with the other side
-#      to move;
+#      to move; the person then clicks the move Zelvo suggests there, and
+#      the thinking follows to the new position;
 #   6. Exit (Ctrl+Q): xboard sends "quit", and xboard and Zelvo both end.
 # Legality is judged by a separate Zelvo process replaying the game in force
 # mode (its move generator is the one the perft tests hold to the table).
@@ -275,50 +276,62 @@ shot after-retract
 thinkingMovesSince() {
     tail -n +"$1" "$log" | sed -n -E 's/^[0-9]+ <first : [0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ([a-h][1-8][a-h][1-8][qrbn]?).*/\1/p'
 }
-# Is some thinking line from FROM on legal after the game's first N moves?
+# Is some thinking line from FROM on legal in the game's position?
 thinkingLegalSince() {
-    local from=$1 n=$2 move
-    for move in $(thinkingMovesSince "$from"); do
-        legalAfter "${game[@]:0:$n}" "$move" && return 0
+    local move
+    for move in $(thinkingMovesSince "$1"); do
+        legalAfter "${game[@]}" "$move" && return 0
     done
     return 1
+}
+# The line number of the first line from FROM on that sends COMMAND.
+sentLine() {
+    echo $(($1 - 1 + $(tail -n +"$1" "$log" | grep -n -m1 -E "(>first : |^)$2\$" | cut -d: -f1)))
+}
+# The analysis after the position changed at log line FROM (by WHAT): within
+# 60 s a thinking line about the game's position must arrive, and every line
+# after that first one must be about it too, for two seconds of analysis.
+# Lines already under way when the change was sent may come before it. Sets
+# `suggestion` to the first move of the last line.
+analysisFollows() {
+    local from=$1 what=$2 move stale=0 good=0
+    waitUntil 60 thinkingLegalSince "$from" ||
+        fail "no thinking line about the position after ${game[*]} within 60 s of $what; lines since: $(thinkingMovesSince "$from" | tr '\n' ' ')"
+    sleep 2
+    for move in $(thinkingMovesSince "$from"); do
+        if legalAfter "${game[@]}" "$move"; then
+            good=$((good + 1))
+            suggestion=$move
+        elif [ $good -eq 0 ]; then
+            stale=$((stale + 1))
+        else
+            fail "after $what, the thinking line starting $move is not about the position after ${game[*]}"
+        fi
+    done
+    echo "ok: after $what, $good thinking lines about the position after ${game[*]} ($stale from before)"
 }
 
 # 4. Analysis of the position on the board (White to move).
 before=$(lines)
 pressKey ctrl+a
 waitUntil 20 sentSince "$before" analyze || fail "Analysis Mode (Ctrl+A) did not send analyze"
-waitUntil 60 thinkingLegalSince "$before" "${#game[@]}" ||
-    fail "no thinking line about the position after ${game[*]} within 60 s of analyze"
-echo "ok: Zelvo analyses the position after ${game[*]}"
+analysisFollows "$(sentLine "$before" analyze)" "Analysis Mode (analyze)"
 shot analysis
 
-# 5. One move back: the analysis must go on in the earlier position, and stay
-# there. Thinking lines already under way when "undo" was sent may still
-# arrive first; after the first line about the earlier position, every line
-# must be about it.
+# 5. One move back: the analysis goes on in the earlier position, with the
+# other side to move.
 before=$(lines)
 pressKey alt+Left
 waitUntil 20 sentSince "$before" undo || fail "Backward (Alt+Left) in Analysis Mode did not send undo"
-earlier=$((${#game[@]} - 1))
-undoLine=$(tail -n +"$before" "$log" | grep -n -m1 -E '(>first : |^)undo$' | cut -d: -f1)
-undoLine=$((before + undoLine - 1))
-waitUntil 60 thinkingLegalSince "$undoLine" "$earlier" ||
-    fail "no thinking line about the position after ${game[*]:0:$earlier} within 60 s of undo; lines after it: $(thinkingMovesSince "$undoLine" | tr '\n' ' ')"
-# Two seconds more of analysis, then every line from the first good one on.
-sleep 2
-stale=0 good=0
-for move in $(thinkingMovesSince "$undoLine"); do
-    if legalAfter "${game[@]:0:$earlier}" "$move"; then
-        good=$((good + 1))
-    elif [ $good -eq 0 ]; then
-        stale=$((stale + 1))
-    else
-        fail "after undo, the thinking line starting $move is not about the position after ${game[*]:0:$earlier}"
-    fi
-done
-echo "ok: after undo, $good thinking lines about the position after ${game[*]:0:$earlier} ($stale from before it)"
+unset 'game[-1]'
+analysisFollows "$(sentLine "$before" undo)" "Backward (undo)"
 shot analysis-after-undo
+
+# 5b. The person plays Zelvo's suggestion there; the analysis follows it.
+before=$(lines)
+personMoves "$suggestion"
+analysisFollows "$(sentLine "$before" "${game[-1]}")" "the move ${game[-1]}"
+shot analysis-after-move
 
 # 6. Exit.
 quitXboard
