@@ -1,5 +1,5 @@
 // Fuzzing harness: the xboard command loop (and, after "uci", the UCI
-// front end) fed arbitrary input, split into
+// front end, on the rest of the input) fed arbitrary input, split into
 // reads of fuzzer-chosen sizes, with every search of the front end cut to a
 // depth of one ply (and its captures) so one input runs in milliseconds.
 // The position the input leaves is searched too, so every set-up the loop
@@ -51,9 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // error.
     if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
     // A "uci" before any xboard command hands the rest of the input to the
-    // UCI front end, which reads on from standard input: it finds the end of
-    // input there, so exactly the fuzzed input reaches its handler.
-    if (int null = open("/dev/null", O_RDONLY); null >= 0) dup2(null, STDIN_FILENO);
+    // UCI front end, which goes on reading through the harness's reader.
     frontEndOutput = discardOutput;
     return 0;
 }

@@ -188,3 +188,119 @@ TEST_F(ProtocolThreads, OutputClosedDuringAnalysisEndsTheEngine) {
     engine.fromEngine = -1;
     EXPECT_EQ(waitExit(engine), 0);
 }
+
+// ------------------------------------------- the dialogue while the engine thinks
+
+namespace {
+
+// A search of the engine's own move that would take 60 seconds: the
+// commands below must cut it short long before that.
+const char* const longThink = "new\nst 60\ngo\n";
+
+long millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// Waits until the engine reports depth 4 of its own move.
+void waitForThinking(EngineProcess& engine) {
+    ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 4; })), "");
+}
+
+}  // namespace
+
+TEST_F(ProtocolThreads, MoveNowPlaysTheBestMoveFoundSoFar) {
+    send(engine, longThink);
+    waitForThinking(engine);
+    const auto asked = std::chrono::steady_clock::now();
+    send(engine, "?\n");
+    const std::string move = waitForLine(engine, startingWith("move "), nullptr, 30000);
+    const long took = millisecondsSince(asked);
+    ASSERT_EQ(move.size(), 9u) << move;
+    EXPECT_TRUE(move[6] == '1' || move[6] == '2') << move;  // white's first move
+    RecordProperty("MoveNowMilliseconds", static_cast<int>(took));
+    EXPECT_LT(took, 30000) << "the move came when the search's own time ran out";
+    // The game goes on after the move: black's reply is taken and answered.
+    send(engine, "force\nnew\nsd 3\ngo\n");
+    EXPECT_NE(waitForLine(engine, startingWith("move ")), "");
+}
+
+// Each of these ends the engine's thinking at once, and no move is printed
+// or played: the GUI has taken the engine out of that game position.
+TEST_F(ProtocolThreads, CommandsThatEndTheGamesCourseDropTheMove) {
+    const char* const commands[] = {"force\n", "new\n", "result 1-0 {White resigns}\n", "undo\n", "remove\n"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        send(engine, longThink);
+        waitForThinking(engine);
+        const auto asked = std::chrono::steady_clock::now();
+        send(engine, command);
+        std::vector<std::string> before;
+        sync(&before);
+        EXPECT_LT(millisecondsSince(asked), 30000);
+        for (const std::string& line : before) EXPECT_NE(line.compare(0, 5, "move "), 0) << line;
+        // The engine's move was not played: white is still to move in the
+        // initial position (after "force", "new" or "result" alike).
+        send(engine, "new\nsd 2\ngo\n");
+        const std::string move = waitForLine(engine, startingWith("move "));
+        EXPECT_TRUE(move.size() == 9 && (move[6] == '1' || move[6] == '2')) << move;
+    }
+}
+
+TEST_F(ProtocolThreads, QuitWhileThinkingOnItsMoveExitsAtOnce) {
+    send(engine, longThink);
+    waitForThinking(engine);
+    const auto asked = std::chrono::steady_clock::now();
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine, 30000), 0);
+    const long took = millisecondsSince(asked);
+    RecordProperty("QuitMilliseconds", static_cast<int>(took));
+    EXPECT_LT(took, 30000);
+    for (std::size_t i = engine.consumed; i < engine.lines.size(); ++i)
+        EXPECT_NE(engine.lines[i].compare(0, 5, "move "), 0) << engine.lines[i];
+}
+
+TEST_F(ProtocolThreads, PingWhileThinkingIsAnsweredAfterTheMove) {
+    send(engine, longThink);
+    waitForThinking(engine);
+    send(engine, "ping 17\n?\n");
+    std::vector<std::string> before;
+    ASSERT_EQ(waitForLine(engine, exactly("pong 17"), &before, 30000), "pong 17");
+    bool moved = false;
+    for (const std::string& line : before) moved = moved || line.compare(0, 5, "move ") == 0;
+    EXPECT_TRUE(moved) << "pong before the move";
+}
+
+// Take-backs reach the game: in analysis the engine analyses the earlier
+// position again; in a game the move pair is gone.
+TEST_F(ProtocolThreads, UndoInAnalysisAndRemoveInAGame) {
+    send(engine, "new\nforce\ne2e4\nanalyze\n");
+    // Black to move: its moves start on ranks 7-8.
+    ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return fromRanks(t, '7', '8'); })), "");
+    send(engine, "undo\n");
+    sync();
+    std::vector<std::string> after;
+    ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 4; }), &after), "");
+    ThinkingLine t;
+    for (const std::string& line : after) {
+        if (parseThinking(line, t)) {
+            EXPECT_TRUE(fromRanks(t, '1', '2')) << line;
+        }
+    }
+    send(engine, "exit\n");
+
+    // A game: 1.e4 and the engine's reply, taken back as a pair.
+    send(engine, std::string(fastClock) + "new\ne2e4\n");
+    const std::string reply = waitForLine(engine, startingWith("move "));
+    ASSERT_EQ(reply.size(), 9u);
+    send(engine, "remove\n");
+    // The initial position again: d2d4 is legal and answered by black.
+    send(engine, "d2d4\n");
+    std::vector<std::string> lines;
+    const std::string second = waitForLine(engine, startingWith("move "), &lines);
+    EXPECT_TRUE(second.size() == 9 && (second[6] == '7' || second[6] == '8')) << second;
+    for (const std::string& line : lines) EXPECT_EQ(line.find("Illegal"), std::string::npos) << line;
+    // Nothing left to take back after two more take-backs: refused.
+    send(engine, "force\nremove\nundo\n");
+    EXPECT_EQ(waitForLine(engine, startingWith("Error")), "Error (no move to take back): undo");
+}
