@@ -236,9 +236,8 @@ personMoves() {
 }
 # Zelvo's answer: a "move" line within the time it has on its clock (about 7
 # seconds a move at xboard's default 40 moves in 5 minutes), legal in the
-# game so far.
-# A refusal ("Illegal move") means Zelvo's position is not xboard's; WHY
-# says what that tells.
+# game so far. A refusal ("Illegal move") means that Zelvo's position is not
+# xboard's; WHY says what that tells.
 zelvoAnswers() {
     local count=$1 why=${2:-} reply
     waitUntil 60 answeredOrRefused "$count" ||
