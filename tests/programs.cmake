@@ -120,3 +120,14 @@ set_tests_properties(${ZELVO_EVAL_TEST} PROPERTIES LABELS "eval" TIMEOUT 600)
 add_test(NAME manual_page
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/manual_page.sh $<TARGET_FILE:zelvo> ${CMAKE_BINARY_DIR}/man/zelvo.6)
 set_tests_properties(manual_page PROPERTIES LABELS "cli" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# ------------------------------------------------------ a person in the GUI
+# A person's game in xboard with its defaults, clicked on the board with the
+# mouse: Zelvo answers as Black, a retracted move pair is taken back
+# ("remove"), and Backward in Analysis Mode ("undo") moves the analysis one
+# move back. About 40 seconds, most of it Zelvo's thinking at xboard's default
+# clock. The log and screenshots stay in the build folder's human-game.
+add_test(NAME xboard_human_game
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/human-game.sh $<TARGET_FILE:zelvo>
+          ${CMAKE_CURRENT_BINARY_DIR}/human-game)
+set_tests_properties(xboard_human_game PROPERTIES LABELS "match" TIMEOUT 600 SKIP_RETURN_CODE 77)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Debian packages for the whole-game match tests: the xboard GUI, a virtual
-# X display to run it headless, and the opponent engines (polyglot lets
-# xboard talk to the UCI engine glaurung).
+# X display to run it headless, the opponent engines (polyglot lets xboard
+# talk to the UCI engine glaurung), and for the game played with the mouse
+# (human-game.sh) xdotool to click and type and xwd to take screenshots.
 set -e
-packages="xboard xvfb xauth fairymax phalanx glaurung polyglot"
+packages="xboard xvfb xauth fairymax phalanx glaurung polyglot xdotool x11-apps"
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
 missing=""
 for p in $packages; do
