@@ -74,6 +74,10 @@ sub moments {
 
 sub eloLine {
     my ($what, $n, $mean, $var) = @_;
+    # Every result alike (a single pair, a clean sweep): no spread to take an
+    # error from, which is no certainty.
+    return sprintf "Elo        %s (95%%: none yet, every result alike), %s\n", formatElo(eloOfScore($mean)), $what
+        if $var <= 0;
     my $margin = 1.96 * sqrt($var / $n);
     return sprintf "Elo        %s (95%%: %s .. %s), %s\n", formatElo(eloOfScore($mean)),
         formatElo(eloOfScore($mean - $margin)), formatElo(eloOfScore($mean + $margin)), $what;

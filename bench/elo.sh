@@ -54,7 +54,8 @@
 #
 # Pondering is off on both sides. Both get xboard's hash size (memory).
 # polyglot hands its UCI engine no increment that is not a whole number of
-# seconds (at 10+0.1 it says 10+0): the report says so for such a side.
+# seconds (at 10+0.1 it tells the engine 10+0, while xboard's clock still
+# adds the 0.1 s): the report says so for such a side.
 # Each batch is checked in the logs: every engine option sent to the engine
 # (xboard's debug log; for a UCI side polyglot's log shows the setoption),
 # every threads=N put into the engine's "cores" line; a setting that did not
@@ -222,7 +223,7 @@ describe() {
     [ -n "${options[$side]}" ] && text+=", ${options[$side]}"
     text+=")"
     if [[ ${route[$side]} == uci* ]] && [[ $inc =~ \.[0-9]*[1-9] ]]; then
-        text+=" [polyglot passes no increment: its engine plays ${clock%+*}+0]"
+        text+=" [polyglot passes no increment: its UCI engine is told ${clock%+*}+0]"
     fi
     echo "$text"
 }
@@ -305,7 +306,10 @@ while [ "$played" -lt "$pairs" ]; do
     fi
     gzip -qf "$dir"/xboard.debug "$dir"/*-polyglot.log 2>/dev/null
     played=$((played + n))
-    grep -h "ABNORMAL\|^FAIL" "$dir/match.log" | sed "s/^/batch $batchNo: /" | tee -a "$report"
+    # Games that ended by a forfeit, a crash or a disconnect, and games
+    # missing from the batch, as run-match.sh found them.
+    awk -v b="batch $batchNo: " '/^game/ { game = $0 } /ABNORMAL/ { print b game "  <- abnormal ending" }
+                                 /^FAIL: [0-9]+ of/ { print b $0 }' "$dir/match.log" | tee -a "$report"
     summary=$(perl "$stats" "${sprtArgs[@]}" pgn "${name[first]}" "$out"/batch-*/games.pgn 2>>"$out/stats.err")
     printf 'batch %d: %s\n' "$batchNo" "$(sed -n 's/^score *//p; s/^Elo *\(.*\), pentanomial.*/Elo \1/p; s/^SPRT.*\(LLR [^ ]*\).*: \(.*\)/\1 \2/p' <<<"$summary" | paste -sd ';' | sed 's/;/; /g')" |
         tee -a "$report"

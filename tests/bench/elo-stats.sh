@@ -68,11 +68,17 @@ Elo        +6.9 (95%: -43.3 .. +57.5), pentanomial (per opening pair)
 SPRT       elo0 -5, elo1 5, alpha 0.1, beta 0.2, pentanomial: LLR 0.107 in [-1.504, 2.079]: continue
 EOF
 
-# Every pair won: the score is 1 (infinite Elo) and with no spread the ratio
-# is undefined, so the test goes on rather than deciding on five pairs.
+# Every pair won: the score is 1 (infinite Elo) and with no spread neither
+# the interval nor the ratio is defined, so the test goes on rather than
+# deciding on five pairs. The same for one drawn pair.
 check "all pairs won" --sprt 0 10 penta 0 0 0 0 5 <<'EOF'
 pairs      5 complete: 0 0 0 0 5 with 0, 0.5, 1, 1.5, 2 points, score 1.0000
-Elo        +inf (95%: +inf .. +inf), pentanomial (per opening pair)
+Elo        +inf (95%: none yet, every result alike), pentanomial (per opening pair)
+SPRT       elo0 0, elo1 10, alpha 0.05, beta 0.05, pentanomial: LLR 0.000 in [-2.944, 2.944]: continue
+EOF
+check "one drawn pair" --sprt 0 10 penta 0 0 1 0 0 <<'EOF'
+pairs      1 complete: 0 0 1 0 0 with 0, 0.5, 1, 1.5, 2 points, score 0.5000
+Elo        +0.0 (95%: none yet, every result alike), pentanomial (per opening pair)
 SPRT       elo0 0, elo1 10, alpha 0.05, beta 0.05, pentanomial: LLR 0.000 in [-2.944, 2.944]: continue
 EOF
 check "no games" wdl 0 0 0 <<'EOF'
