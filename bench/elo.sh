@@ -63,6 +63,9 @@
 # The peers are Debian packages (apt-get install fairymax phalanx gnuchess
 # glaurung toga2 polyglot, with xboard and xvfb); the CI tests need only
 # those tests/match/install-deps.sh installs.
+# Exit status: 0 when the games were played (games lost on time or by a
+# crash count as played and are listed), 1 when a batch played no game or a
+# setting did not reach its engine, 2 for bad arguments.
 # Run it on an otherwise idle machine: with the cores busy, timed games
 # measure the load as much as the engines.
 set -u
@@ -83,7 +86,7 @@ alpha=0.05
 beta=0.05
 clock=10+0.1
 batch=2
-openings=$here/smp-openings.fen
+openings=""
 out=""
 sides=()
 while [ $# -gt 0 ]; do
@@ -94,7 +97,7 @@ while [ $# -gt 0 ]; do
         --beta) beta=${2:?}; shift 2 ;;
         --clock) clock=${2:?}; shift 2 ;;
         --batch) batch=${2:?}; shift 2 ;;
-        --openings) openings=${2:?}; shift 2 ;;
+        --openings) openings=${2:?}; [[ $openings == /* ]] || openings=$PWD/$openings; shift 2 ;;
         --out) out=${2:?}; shift 2 ;;
         -h|--help) usage ;;
         -*) fail "unknown option $1" ;;
@@ -178,10 +181,12 @@ fi
 
 # The openings in play order: set-up positions, or for phalanx PGN games.
 if [ "${engine[second]}" = phalanx ]; then
-    openings=$here/../tests/match/openings.pgn
+    [ -z "$openings" ] || fail "phalanx takes no set-up positions: it plays the openings of tests/match/openings.pgn"
+    openings=$(cd "$here/../tests/match" && pwd)/openings.pgn
     openingsKind=pgn
     nOpenings=$(grep -c '^\[Event ' "$openings")
 else
+    openings=${openings:-$here/smp-openings.fen}
     [ -r "$openings" ] || fail "cannot read $openings"
     openingsKind=fen
     nOpenings=$(grep -c . "$openings")
