@@ -17,7 +17,8 @@ check() {
     local name=$1
     shift
     local expected actual
-    expected=$(cat)
+    IFS= read -r -d '' expected
+    expected=${expected%$'\n'}
     actual=$(perl "$stats" "$@" 2>/dev/null)
     if [ "$actual" != "$expected" ]; then
         echo "FAIL: $name (elo-stats.pl $*)"
