@@ -84,10 +84,6 @@ TEST_F(Protocol, NewThenAMoveIsAnsweredAndForceHoldsTheReplyUntilGo) {
     std::string reply = waitForLine(engine, startingWith("move "));
     ASSERT_EQ(reply.size(), 9u) << reply;
     EXPECT_TRUE(reply[6] == '7' || reply[6] == '8') << reply;  // black answers
-    send(engine, "g1f3\n");  // legal whatever black played
-    reply = waitForLine(engine, startingWith("move "));
-    ASSERT_EQ(reply.size(), 9u) << reply;
-    EXPECT_TRUE(reply[6] >= '5') << reply;
     send(engine, "force\nb1c3\n");
     std::vector<std::string> before;
     sync(&before);
@@ -95,7 +91,11 @@ TEST_F(Protocol, NewThenAMoveIsAnsweredAndForceHoldsTheReplyUntilGo) {
     send(engine, "go\n");
     reply = waitForLine(engine, startingWith("move "));
     ASSERT_EQ(reply.size(), 9u) << reply;
+    // After one move of its own, every black man stands on rank 5 or higher.
     EXPECT_TRUE(reply[6] >= '5') << reply;
+    send(engine, "g1f3\n");  // after a go a move alone is answered
+    reply = waitForLine(engine, startingWith("move "));
+    EXPECT_EQ(reply.size(), 9u) << reply;
     expectCleanStderr();
 }
 
