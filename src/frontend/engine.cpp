@@ -208,7 +208,7 @@ void stopAndJoin(Engine& engine) {
     engine.answerDue = false;
 }
 
-bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish) {
+bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish, bool infinite, bool ponder) {
     stopAndJoin(engine);
     engine.job.root = engine.game.position;
     engine.job.limits = limits;
@@ -228,6 +228,8 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
         engine.discardAnswer = false;
         engine.stopRequested = false;
         engine.ponderhitReceived = false;
+        engine.infiniteSearch = infinite;
+        engine.ponderSearch = ponder;
     }
     engine.searchMode.store(limits.mode, std::memory_order_relaxed);
     // The search lays out its pawn tables for its root's kings as it starts;
@@ -270,7 +272,8 @@ void ponderHitSearch(Engine& engine) {
     bool pondering = false;
     {
         std::lock_guard<std::mutex> lock(engine.mutex);
-        pondering = !engine.ponderhitReceived;
+        // Only a ponder search turns timed, and only once.
+        pondering = engine.ponderSearch && !engine.ponderhitReceived;
         engine.ponderhitReceived = true;
     }
     if (pondering) ponderHit(engine.control);

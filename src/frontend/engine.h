@@ -120,6 +120,10 @@ struct Engine {
     bool discardAnswer = false;   // the answer is no longer wanted: no move is printed or played
     bool stopRequested = false;   // "stop", "?" or a command that ends the search
     bool ponderhitReceived = false;
+    // What the running search's answer waits for besides its end (UCI):
+    // "stop" for an infinite search, "ponderhit" or "stop" for a ponder one.
+    bool infiniteSearch = false;
+    bool ponderSearch = false;
 };
 
 // The engine of this process.
@@ -153,8 +157,10 @@ SearchLimits searchLimits(Engine& engine, int mode);
 // ------------------------------------------------------------------ search
 // Starts `limits` on the search thread from the game position; `finish`
 // runs there when the search is over. Any search still running is stopped
-// and joined first. False when no thread could be started.
-bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish);
+// and joined first. `infinite` and `ponder` say what a UCI answer waits for
+// (see Engine). False when no thread could be started.
+bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish, bool infinite = false,
+                 bool ponder = false);
 // Moves the deadline into the past: a running search returns at its next
 // clock check (the driver may renew it at its next iteration).
 void stopSearch(Engine& engine);

@@ -54,12 +54,6 @@ struct GoRequest {
 };
 
 UciOptions options;
-// What the running "go" asked for: its answer waits for "stop" when it is
-// infinite, and for "ponderhit" or "stop" when it ponders. Written before
-// the search thread starts, read by it.
-bool ponderSearch = false;
-bool infiniteSearch = false;
-
 void say(const std::string& line) { writeLine((line + "\n").c_str()); }
 
 void infoString(const std::string& text) { say("info string " + text); }
@@ -188,7 +182,8 @@ bool finishGo(Engine& engine, const SearchResult& found) {
     // pondering, "ponderhit"), even if the search ended by itself.
     std::unique_lock<std::mutex> lock(engine.mutex);
     engine.changed.wait(lock, [&engine] {
-        return engine.stopRequested || (!infiniteSearch && (!ponderSearch || engine.ponderhitReceived));
+        return engine.stopRequested ||
+               (!engine.infiniteSearch && (!engine.ponderSearch || engine.ponderhitReceived));
     });
     writeLine(line);
     engine.answerDue = false;
@@ -461,10 +456,8 @@ void startGo(const GoRequest& request) {
             infoString("searchmoves names no legal move, every move is searched");
         }
     }
-    ponderSearch = request.ponder;
-    infiniteSearch = request.infinite;
     buildRepetitionList(engine);
-    if (!startSearch(engine, limits, finishGo)) {
+    if (!startSearch(engine, limits, finishGo, request.infinite, request.ponder)) {
         infoString("no search thread could be started");
         writeLine("bestmove 0000\n");
     }
@@ -478,7 +471,7 @@ void commandGo(const std::vector<std::string_view>& words, std::size_t at) {
 }
 
 void commandPonderhit() {
-    if (!searchRunning() || !ponderSearch) return;
+    if (!searchRunning()) return;
     ponderHitSearch(theEngine);
 }
 
