@@ -321,16 +321,18 @@ std::map<unsigned, std::vector<ThinkingLine>> thinkingByDepth(const std::vector<
     return byDepth;
 }
 
-// Waits for the analysis to report `depth` and hands back every line read
-// on the way (that depth's lines too, once the next depth or a pong shows
-// that they are complete).
+// Waits for the analysis to go past `depth` and hands back every line read
+// on the way, so that every depth up to `depth` is complete. The "ping"
+// after it starts the analysis afresh (every block does), so the lines up to
+// its "pong" are dropped: the fresh search may print before the pong.
 std::vector<std::string> analysisTo(EngineProcess& engine, unsigned depth, int pong) {
     std::vector<std::string> lines;
-    EXPECT_NE(waitForLine(engine, thinking([depth](const ThinkingLine& t) { return t.depth > depth; }), &lines), "");
+    const std::string deeper =
+        waitForLine(engine, thinking([depth](const ThinkingLine& t) { return t.depth > depth; }), &lines);
+    EXPECT_NE(deeper, "");
+    lines.push_back(deeper);
     send(engine, "ping " + std::to_string(pong) + "\n");
-    std::vector<std::string> rest;
-    EXPECT_NE(waitForLine(engine, exactly("pong " + std::to_string(pong)), &rest), "");
-    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_NE(waitForLine(engine, exactly("pong " + std::to_string(pong))), "");
     return lines;
 }
 
@@ -349,8 +351,10 @@ TEST_F(ProtocolThreads, AnalysisShowsSeveralLinesAndObeysExclusions) {
         EXPECT_FALSE(byDepth.empty());
         std::set<std::string> lastFirst;
         for (const auto& [depth, group] : byDepth) {
-            // The deepest depth may still be in progress when the pong came.
-            if (depth == byDepth.rbegin()->first && group.size() < count) continue;
+            // The deepest depth may still be in progress, and the search may
+            // have printed the first depth's lines partly before the pong.
+            const bool edge = depth == byDepth.rbegin()->first || depth == byDepth.begin()->first;
+            if (edge && group.size() < count) continue;
             EXPECT_EQ(group.size(), count) << "depth " << depth;
             std::set<std::string> first;
             for (const ThinkingLine& t : group) {
