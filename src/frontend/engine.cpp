@@ -304,7 +304,8 @@ void resetEngine(Engine& engine) {
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;
     for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
-    engine.xboardWholeLine = engine.xboardMateScores = false;
+    engine.xboardWholeLine = false;
+    engine.xboardMateScores = false;
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

@@ -99,9 +99,11 @@ struct Engine {
     int timeUsage = 100;     // percent of the time rule's limits a timed search uses
     int multiPv = 1;         // lines each search reports, each with its own first move
     // xboard thinking lines: the whole line rather than its first two moves,
-    // and mate scores as 100000 + N (mate in N moves) and -100000 - N.
-    bool xboardWholeLine = false;
-    bool xboardMateScores = false;
+    // and mate scores as 100000 + N (mate in N moves) and -100000 - N. The
+    // search thread reads them for every line it prints, and "option" may
+    // change them while it does (analysis goes on after "exit").
+    std::atomic<bool> xboardWholeLine{false};
+    std::atomic<bool> xboardMateScores{false};
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 

@@ -15,8 +15,9 @@
 #include "search/search.h"
 
 void printXboardThinkingWithOptions(const ThinkingLine& line) {
-    const Engine& engine = theEngine;
-    if (!engine.xboardWholeLine && !engine.xboardMateScores) {
+    const bool wholeLine = theEngine.xboardWholeLine.load(std::memory_order_relaxed);
+    const bool mateScores = theEngine.xboardMateScores.load(std::memory_order_relaxed);
+    if (!wholeLine && !mateScores) {
         printXboardThinking(line);
         return;
     }
@@ -24,19 +25,19 @@ void printXboardThinkingWithOptions(const ThinkingLine& line) {
     int score = ponder ? -line.score : line.score;
     // Beyond this the score is a mate: MateScore less the plies to it.
     constexpr int MateBound = 9800;
-    if (engine.xboardMateScores && score > MateBound) score = 100000 + (MateScore - score + 1) / 2;
-    else if (engine.xboardMateScores && score < -MateBound) score = -100000 - (MateScore + score) / 2;
+    if (mateScores && score > MateBound) score = 100000 + (MateScore - score + 1) / 2;
+    else if (mateScores && score < -MateBound) score = -100000 - (MateScore + score) / 2;
     std::string text = std::to_string(line.depth) + " " + std::to_string(score) + " " +
                        std::to_string(line.milliseconds / 10) + " " + std::to_string(line.nodes);
     if (line.root != nullptr) {
         Position pos = *line.root;
-        const int shown = engine.xboardWholeLine ? PvColumns : 2;
+        const int shown = wholeLine ? PvColumns : 2;
         for (int i = 0; i < shown; ++i) {
             const Move m = line.pv[i];
             if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
             char move[6];
             writeMoveText(pos, m, move);
-            if (!engine.xboardWholeLine) move[4] = '\0';  // the two-move line shows squares only
+            if (!wholeLine) move[4] = '\0';  // the two-move line shows squares only
             const bool bracketed = ponder && i == 0;
             text.append(bracketed ? " (" : " ");
             text.append(move);
@@ -56,7 +57,9 @@ namespace {
 // left for the game position.
 SearchLimits xboardLimits(Engine& engine, const FrontEndState& state, int mode) {
     SearchLimits limits = searchLimits(engine, mode);
-    if (engine.xboardWholeLine || engine.xboardMateScores) limits.thinking = printXboardThinkingWithOptions;
+    // The printer looks at the options for each line, so that one set while
+    // the analysis runs shows at once.
+    limits.thinking = printXboardThinkingWithOptions;
     if (mode == 2 && state.restricted && state.exclusionsAt == engine.game.changes) {
         limits.rootMoves = state.allowedMoves;
         limits.rootMoveCount = state.allowedCount;

@@ -5,6 +5,7 @@
 #include "frontend/loop.h"
 #include "frontend/uci.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -299,7 +300,7 @@ void commandMemory(Cursor& cur) {
 // The xboard-only switches of the thinking lines, offered as check options.
 struct CheckOption {
     const char* name;
-    bool Engine::*field;
+    std::atomic<bool> Engine::*field;
 };
 const CheckOption checkOptions[] = {
     {"Full PV", &Engine::xboardWholeLine},
@@ -384,7 +385,7 @@ void commandOption(Cursor& cur) {
         cur.at = end;
         const char value = equals + 1 < end ? cur.block[equals + 1] : '\0';
         if ((value == '0' || value == '1') && equals + 2 == end)
-            theEngine.*check->field = value == '1';
+            (theEngine.*check->field).store(value == '1', std::memory_order_relaxed);
         else
             writeLine(("Error (" + std::string(check->name) + " takes 0 or 1): option\n").c_str());
         return;
