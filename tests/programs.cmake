@@ -131,3 +131,10 @@ add_test(NAME xboard_human_game
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/human-game.sh $<TARGET_FILE:zelvo>
           ${CMAKE_CURRENT_BINARY_DIR}/human-game)
 set_tests_properties(xboard_human_game PROPERTIES LABELS "match" TIMEOUT 600 SKIP_RETURN_CODE 77)
+
+# ------------------------------------------------------------- bench tools
+# The match statistics the Elo scripts of bench/ print (score, Elo interval,
+# pentanomial pairs from xboard's PGN, SPRT) against worked-out figures.
+add_test(NAME elo_statistics
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/bench/elo-stats.sh ${PROJECT_SOURCE_DIR}/bench/elo-stats.pl)
+set_tests_properties(elo_statistics PROPERTIES LABELS "bench-tools" TIMEOUT 60)

@@ -251,9 +251,18 @@ void finishAnswer(Engine& engine, bool discard) {
         if (discard) engine.discardAnswer = true;
     }
     engine.changed.notify_all();
+    // An answer that will be played ("?", "stop") lets the search finish
+    // its first iterations, which look at no clock and take milliseconds:
+    // stopped before them it would have no move at all. So it is stopped
+    // through the deadline alone, renewed until the answer is out, and the
+    // driver ends at its first clock look from the fourth iteration on. An
+    // answer that is dropped needs no move and is stopped for good.
     std::unique_lock<std::mutex> lock(engine.mutex);
     while (engine.answerDue) {
-        requestStop(engine.control);
+        if (discard)
+            requestStop(engine.control);
+        else
+            stopSearch(engine.control);
         engine.changed.wait_for(lock, std::chrono::milliseconds(StopRetryMs));
     }
 }

@@ -166,7 +166,11 @@ void engineMoves(FrontEndState& state) {
     applyTimeRequest(engine, time, limits);
     movingState = &state;
     state.moveRequested = false;  // served: the search thread makes the move
-    if (!startSearch(engine, limits, finishOwnMove)) {
+    const bool moveNow = state.moveNow;
+    state.moveNow = false;
+    if (startSearch(engine, limits, finishOwnMove)) {
+        if (moveNow) finishAnswer(engine, false);
+    } else {
         // No thread to think on: think here.
         Position pos = engine.game.position;
         const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
@@ -191,6 +195,7 @@ void endOfBlock(FrontEndState& state) {
     } else if (state.moveRequested && !state.forceMode) {
         engineMoves(state);
     }
+    state.moveNow = false;  // meant for this block's search only
     // Every "ping" of the block has now been overtaken by what came before
     // it, unless the engine is still thinking on its move: that search sends
     // them after the move.

@@ -575,6 +575,11 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
         } else if (wholeWord(cur, "remove")) {
             cur.advance(6);
             commandTakeBack(state, 2, "remove");
+        } else if (wholeWord(cur, "?") && state.moveRequested && !state.forceMode && !state.analyzeMode) {
+            // The search this block asks for has not started yet: it is to
+            // move as soon as it has a move.
+            skipWord(cur);
+            state.moveNow = true;
         } else if (wholeWord(cur, "draw") || wholeWord(cur, "?") || wholeWord(cur, ".")) {
             // A draw offer is declined by playing on; "?" has already made
             // the engine move if it was thinking on its own move; analysis

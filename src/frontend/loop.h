@@ -20,6 +20,7 @@ struct FrontEndState {
     bool analyzeMode = false;    // analyse on the background thread after every block
     bool ponderEnabled = false;  // think on the opponent's time after moving
     bool newGameFlag = false;    // "new" or "result" since the last "go"
+    bool moveNow = false;        // a "?" came before the search it is meant for started
     int depthLimit = MaxSearchDepth;  // "sd"; reset by "new"
     std::string pendingPongs;         // "pong N" lines owed at the end of the block
     bool protocolCommandSeen = false; // an xboard command has been handled

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks the games of a match PGN saved by xboard: prints each game's result
 # and closing comment and the score of Zelvo (the player whose name holds
-# "zelvo"); fails when a game ended abnormally (no result, illegal move, time
-# forfeit, crash, disconnect) or fewer than GAMES games are in the file.
+# "zelvo", or the player named FIRST_NAME when given); fails when a game ended
+# abnormally (no result, illegal move, time forfeit, crash, disconnect) or
+# fewer than GAMES games are in the file.
 #
-#   check-games.sh GAMES.PGN GAMES OPPONENT_LABEL
+#   check-games.sh GAMES.PGN GAMES OPPONENT_LABEL [FIRST_NAME]
 set -u
 pgn=${1:?usage: check-games.sh GAMES.PGN GAMES OPPONENT_LABEL}
 games=${2:?usage: check-games.sh GAMES.PGN GAMES OPPONENT_LABEL}
 label=${3:-opponent}
+firstName=${4:-}
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 
@@ -32,7 +34,11 @@ while IFS='|' read -r white black result comment; do
     played=$((played + 1))
     printf 'game %2d: %s - %s  %s  {%s}\n' "$played" "$white" "$black" "$result" "$comment"
     zelvoWhite=0
-    case "$(printf '%s' "$white" | tr 'A-Z' 'a-z')" in *zelvo*) zelvoWhite=1 ;; esac
+    if [ -n "$firstName" ]; then
+        [ "$white" = "$firstName" ] && zelvoWhite=1
+    else
+        case "$(printf '%s' "$white" | tr 'A-Z' 'a-z')" in *zelvo*) zelvoWhite=1 ;; esac
+    fi
     case "$result" in
         1-0) if [ $zelvoWhite = 1 ]; then wins=$((wins + 1)); else losses=$((losses + 1)); fi ;;
         0-1) if [ $zelvoWhite = 1 ]; then losses=$((losses + 1)); else wins=$((wins + 1)); fi ;;

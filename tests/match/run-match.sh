@@ -15,7 +15,25 @@
 # protocol 1 with the setboard feature), "protocol2" (xboard's defaults, no
 # extra flags: the protover 2 handshake) or "uci" (Zelvo as a UCI engine
 # behind Debian's polyglot adapter).
-# MATCH_OPENINGS_FEN names another file of set-up positions (one FEN a line).
+# MATCH_OPENINGS_FEN names another file of set-up positions (one FEN a line),
+# MATCH_OPENINGS_PGN another file of PGN openings for phalanx.
+# OPPONENT may also be the path of another engine (a second Zelvo build),
+# which xboard starts with its defaults (protocol 2); MATCH_OPPONENT_ROUTE=uci
+# runs it behind polyglot instead.
+# Each side's settings (FIRST is Zelvo, SECOND the opponent):
+# MATCH_FIRST_NAME, MATCH_SECOND_NAME: its name in the PGN in place of the one
+#   it announces (xboard's -fn/-sn); the score is then the first's, found by
+#   this name rather than by "zelvo" in it.
+# MATCH_FIRST_OPTIONS, MATCH_SECOND_OPTIONS: engine options, "NAME=VALUE" with
+#   commas between (xboard's -firstOptions/-secondOptions), sent as "option
+#   NAME=VALUE" when the engine announces that option; polyglot turns them
+#   into "setoption" for its UCI engine.
+# MATCH_FIRST_THREADS, MATCH_SECOND_THREADS: its search threads. xboard sends
+#   both engines the same "cores" (polyglot turns it into Threads), so this
+#   side's engine command runs behind a filter that puts its own number in
+#   that line; the lines changed are kept in OUTPUT_DIR/SIDE-cores.log.
+# MATCH_POLYGLOT_LOG=1: each polyglot keeps its dialogue in
+#   OUTPUT_DIR/first-polyglot.log or second-polyglot.log.
 # MATCH_OUTPUT_DIR keeps the PGN, the summary and xboard's debug log (with
 # every line exchanged with the engines) in a chosen folder; MATCH_XBOARD_ARGS
 # adds xboard options, for instance "-mps 40" for 40 moves per session.
@@ -40,7 +58,8 @@ for tool in xboard xvfb-run "$opponent"; do
     fi
 done
 route=${MATCH_ZELVO_ROUTE:-protocol1}
-if { [ "$opponent" = glaurung ] || [ "$opponent" = toga2 ] || [ "$route" = uci ]; } &&
+if { [ "$opponent" = glaurung ] || [ "$opponent" = toga2 ] || [ "$route" = uci ] ||
+       [ "${MATCH_OPPONENT_ROUTE:-}" = uci ]; } &&
     ! command -v polyglot >/dev/null 2>&1; then
     echo "SKIP: polyglot is not installed"
     exit 77
@@ -50,16 +69,31 @@ out=${MATCH_OUTPUT_DIR:-$(mktemp -d /tmp/zelvo-match.XXXXXX)}
 mkdir -p "$out"
 pgn="$out/games.pgn"
 rm -f "$pgn"
+# xboard runs in the output folder: an engine named by a relative path is
+# found from here.
+case "$opponent" in */*) opponent=$(cd "$(dirname "$opponent")" && pwd)/$(basename "$opponent") ;; esac
+
+# The command that starts a UCI engine behind polyglot for one side.
+polyglotCommand() {
+    local command="polyglot -noini -ec $2"
+    [ "${MATCH_POLYGLOT_LOG:-0}" = 1 ] && command="$command -log true -lf $out/$1-polyglot.log"
+    echo "$command"
+}
 
 case "$opponent" in
     # xboard's own -sUCI switch hangs before the match starts under -noGUI;
     # naming the adapter as the engine command works.
-    glaurung|toga2) second=(-scp "polyglot -noini -ec $opponent") ;;
+    glaurung|toga2) second=(-scp "$(polyglotCommand second "$opponent")") ;;
     gnuchess) second=(-scp "gnuchess --xboard") ;;
+    */*) if [ "${MATCH_OPPONENT_ROUTE:-protocol2}" = uci ]; then
+             second=(-scp "$(polyglotCommand second "$opponent")")
+         else
+             second=(-scp "$opponent")
+         fi ;;
     *) second=(-scp "$opponent") ;;
 esac
 case "$opponent" in
-    phalanx) openings=(-lgf "$here/openings.pgn" -lgi -2) ;;
+    phalanx) openings=(-lgf "${MATCH_OPENINGS_PGN:-$here/openings.pgn}" -lgi -2) ;;
     *) openings=(-lpf "${MATCH_OPENINGS_FEN:-$here/openings.fen}" -lpi -2) ;;
 esac
 
@@ -68,9 +102,27 @@ case "$route" in
     # nor falls back to "edit".
     protocol1) first=(-fcp "$zelvo" -firstProtocolVersion 1 -firstFeatures "setboard=1") ;;
     protocol2) first=(-fcp "$zelvo") ;;
-    uci) first=(-fcp "polyglot -noini -ec $zelvo") ;;
+    uci) first=(-fcp "$(polyglotCommand first "$zelvo")") ;;
     *) echo "unknown MATCH_ZELVO_ROUTE $route"; exit 1 ;;
 esac
+
+# A side's own thread count: its command (after -fcp or -scp) becomes a small
+# script that feeds it xboard's lines with the "cores" line changed.
+withThreads() {
+    local side=$1 threads=$2 command=$3 wrapper="$out/$1-engine"
+    cat >"$wrapper" <<WRAP
+#!/bin/sh
+sed -u 's/^cores .*/cores $threads/w $out/$side-cores.log' | exec $command
+WRAP
+    chmod +x "$wrapper"
+    echo "$wrapper"
+}
+[ -n "${MATCH_FIRST_THREADS:-}" ] && first[1]=$(withThreads first "$MATCH_FIRST_THREADS" "${first[1]}")
+[ -n "${MATCH_SECOND_THREADS:-}" ] && second[1]=$(withThreads second "$MATCH_SECOND_THREADS" "${second[1]}")
+[ -n "${MATCH_FIRST_NAME:-}" ] && first+=(-fn "$MATCH_FIRST_NAME")
+[ -n "${MATCH_SECOND_NAME:-}" ] && second+=(-sn "$MATCH_SECOND_NAME")
+[ -n "${MATCH_FIRST_OPTIONS:-}" ] && first+=(-firstOptions "$MATCH_FIRST_OPTIONS")
+[ -n "${MATCH_SECOND_OPTIONS:-}" ] && second+=(-secondOptions "$MATCH_SECOND_OPTIONS")
 # Flags are called only with autoCallFlag; noGUI runs end only without the
 # exit popup.
 (cd "$out" && timeout 7200 xvfb-run -a xboard -noGUI \
@@ -90,7 +142,7 @@ if [ ! -s "$pgn" ]; then
     exit 1
 fi
 
-bash "$here/check-games.sh" "$pgn" "$games" "$opponent at $timeControl+$increment" || {
+bash "$here/check-games.sh" "$pgn" "$games" "$opponent at $timeControl+$increment" "${MATCH_FIRST_NAME:-}" || {
     echo "see $out"
     exit 1
 }

@@ -229,6 +229,23 @@ TEST_F(ProtocolThreads, MoveNowPlaysTheBestMoveFoundSoFar) {
     EXPECT_NE(waitForLine(engine, startingWith("move ")), "");
 }
 
+// A "?" that comes with the "go" still plays a searched move: the first
+// iterations, which take milliseconds, finish, and the move is the one the
+// last thinking line shows (not a stand-in such as the first legal move).
+TEST_F(ProtocolThreads, MoveNowRightAfterGoPlaysASearchedMove) {
+    send(engine, "new\nst 60\ngo\n?\n");
+    std::vector<std::string> before;
+    const std::string move = waitForLine(engine, startingWith("move "), &before, 30000);
+    ASSERT_EQ(move.size(), 9u) << move;
+    std::string last;
+    for (const std::string& line : before) {
+        ThinkingLine t;
+        if (parseThinking(line, t)) last = t.firstMove;
+    }
+    ASSERT_FALSE(last.empty()) << "no thinking line before the move";
+    EXPECT_EQ(move.substr(5), last);
+}
+
 // Each of these ends the engine's thinking at once, and no move is printed
 // or played: the GUI has taken the engine out of that game position.
 TEST_F(ProtocolThreads, CommandsThatEndTheGamesCourseDropTheMove) {
