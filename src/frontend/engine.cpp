@@ -14,6 +14,7 @@
 Engine theEngine;
 
 const SpinOption spinOptions[] = {
+    {"MultiPV", 1, 1, MaxMultiPv, &Engine::multiPv, "a number of lines"},
     {"Move Overhead", 0, 0, 5000, &Engine::moveOverheadMs, "milliseconds"},
     {"Time Usage", 100, 10, 500, &Engine::timeUsage, "a percentage of the usual time"},
 };
@@ -45,6 +46,7 @@ void appendPosition(Engine& engine) {
         game.length = kept;
         if (game.movesPlayed > kept - 1) game.movesPlayed = kept - 1;
     }
+    ++game.changes;
     const std::uint32_t at = game.length++;
     game.keys[at] = sideNeutralKey(game.position);
     game.positions[at] = game.position;
@@ -104,6 +106,7 @@ bool undoGameMove(Engine& engine) {
     if (game.movesPlayed == 0 || game.length < 2) return false;
     --game.length;
     --game.movesPlayed;
+    ++game.changes;
     game.position = game.positions[game.length - 1];
     engine.clock.movesToGo = game.counts[game.length - 1].movesToGo;
     engine.clock.plyParity = game.counts[game.length - 1].plyParity;
@@ -168,6 +171,7 @@ SearchLimits searchLimits(Engine& engine, int mode) {
     limits.maxDepth = engine.depthLimit;
     limits.nodeBudget = engine.nodeBudget;
     limits.timeUsage = engine.timeUsage;
+    limits.multiPv = engine.multiPv;
     limits.gameKeys = engine.job.gameKeys;
     limits.control = &engine.control;
     return limits;
@@ -210,6 +214,12 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
     engine.job.limits = limits;
     std::memcpy(engine.job.gameKeys, engine.repetitionKeys, sizeof engine.job.gameKeys);
     engine.job.limits.gameKeys = engine.job.gameKeys;
+    if (limits.rootMoves != nullptr) {
+        const int count = std::clamp(limits.rootMoveCount, 0, MaxMoves);
+        std::memcpy(engine.job.rootMoves, limits.rootMoves, static_cast<std::size_t>(count) * sizeof(Move));
+        engine.job.limits.rootMoves = engine.job.rootMoves;
+        engine.job.limits.rootMoveCount = count;
+    }
     engine.job.finish = finish;
     engine.control.reset();
     {
@@ -303,6 +313,8 @@ void resetEngine(Engine& engine) {
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;
     for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
+    engine.xboardWholeLine = false;
+    engine.xboardMateScores = false;
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

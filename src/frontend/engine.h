@@ -46,6 +46,10 @@ struct Game {
     // Entries at the end of the record that were reached by a move (not set
     // up): the moves a take-back may undo.
     std::uint32_t movesPlayed = 0;
+    // Counts every change of `position` (a move, a take-back, a set-up, a new
+    // game), so that what holds for one position (xboard's excluded root
+    // moves) can tell that it no longer applies.
+    std::uint32_t changes = 0;
 };
 
 // The clock of an xboard game: "level", "time" and "st".
@@ -80,6 +84,8 @@ struct SearchJob {
     Position root;
     SearchLimits limits;
     std::uint64_t gameKeys[GameRepetitionSlots] = {};
+    // The root moves of a restricted search (limits.rootMoves points here).
+    Move rootMoves[MaxMoves] = {};
     SearchFinish finish = nullptr;
 };
 
@@ -91,6 +97,13 @@ struct Engine {
     std::uint64_t nodeBudget = 0;
     int moveOverheadMs = 0;  // kept back from every clock for the GUI's lag
     int timeUsage = 100;     // percent of the time rule's limits a timed search uses
+    int multiPv = 1;         // lines each search reports, each with its own first move
+    // xboard thinking lines: the whole line rather than its first two moves,
+    // and mate scores as 100000 + N (mate in N moves) and -100000 - N. The
+    // search thread reads them for every line it prints, and "option" may
+    // change them while it does (analysis goes on after "exit").
+    std::atomic<bool> xboardWholeLine{false};
+    std::atomic<bool> xboardMateScores{false};
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 

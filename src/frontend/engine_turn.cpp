@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "frontend/loop.h"
 #include "platform/platform.h"
@@ -13,7 +14,58 @@
 #include "position/position.h"
 #include "search/search.h"
 
+void printXboardThinkingWithOptions(const ThinkingLine& line) {
+    const bool wholeLine = theEngine.xboardWholeLine.load(std::memory_order_relaxed);
+    const bool mateScores = theEngine.xboardMateScores.load(std::memory_order_relaxed);
+    if (!wholeLine && !mateScores) {
+        printXboardThinking(line);
+        return;
+    }
+    const bool ponder = line.mode == 1;
+    int score = ponder ? -line.score : line.score;
+    // Beyond this the score is a mate: MateScore less the plies to it.
+    constexpr int MateBound = 9800;
+    if (mateScores && score > MateBound) score = 100000 + (MateScore - score + 1) / 2;
+    else if (mateScores && score < -MateBound) score = -100000 - (MateScore + score) / 2;
+    std::string text = std::to_string(line.depth) + " " + std::to_string(score) + " " +
+                       std::to_string(line.milliseconds / 10) + " " + std::to_string(line.nodes);
+    if (line.root != nullptr) {
+        Position pos = *line.root;
+        const int shown = wholeLine ? PvColumns : 2;
+        for (int i = 0; i < shown; ++i) {
+            const Move m = line.pv[i];
+            if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
+            char move[6];
+            writeMoveText(pos, m, move);
+            if (!wholeLine) move[4] = '\0';  // the two-move line shows squares only
+            const bool bracketed = ponder && i == 0;
+            text.append(bracketed ? " (" : " ");
+            text.append(move);
+            if (bracketed) text.push_back(')');
+            UndoRecord undo;
+            makeMove(pos, moveFrom(m), moveTo(m), undo);
+        }
+    }
+    text += "\n";
+    platform::writeOutput(text.data(), text.size());
+}
+
 namespace {
+
+// The limits of an xboard search: the engine's, printed with the xboard
+// options; analysis searches only the root moves "exclude" and "include"
+// left for the game position.
+SearchLimits xboardLimits(Engine& engine, const FrontEndState& state, int mode) {
+    SearchLimits limits = searchLimits(engine, mode);
+    // The printer looks at the options for each line, so that one set while
+    // the analysis runs shows at once.
+    limits.thinking = printXboardThinkingWithOptions;
+    if (mode == 2 && state.restricted && state.exclusionsAt == engine.game.changes) {
+        limits.rootMoves = state.allowedMoves;
+        limits.rootMoveCount = state.allowedCount;
+    }
+    return limits;
+}
 
 // The dialogue whose move the search thread is thinking on.
 FrontEndState* movingState = nullptr;
@@ -75,7 +127,7 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
         // The same thread goes on thinking on the opponent's time, with the
         // game's repeated positions of the search just done.
         engine.job.root = engine.game.position;
-        engine.job.limits = searchLimits(engine, 1);
+        engine.job.limits = xboardLimits(engine, state, 1);
         engine.job.finish = nullptr;
         engine.control.reset();
         engine.stopRequested = false;
@@ -102,7 +154,7 @@ void engineMoves(FrontEndState& state) {
         clock.firstSearchFlag = false;
         clock.baseMoveTime = moveShare(clock.clockTime, clock.movesToGo != 0 ? clock.movesToGo : 50);
     }
-    SearchLimits limits = searchLimits(engine, 0);
+    SearchLimits limits = xboardLimits(engine, state, 0);
     if (state.depthLimit < limits.maxDepth) limits.maxDepth = state.depthLimit;
     TimeRequest time;
     time.clockMs = static_cast<std::int64_t>(clock.clockTime) * 10;
@@ -139,7 +191,7 @@ void endOfBlock(FrontEndState& state) {
         // "ping"): that search makes the move.
     } else if (state.analyzeMode) {
         stopAndJoin(engine);
-        if (canSearch(engine.game.position)) startSearch(engine, searchLimits(engine, 2), nullptr);
+        if (canSearch(engine.game.position)) startSearch(engine, xboardLimits(engine, state, 2), nullptr);
     } else if (state.moveRequested && !state.forceMode) {
         engineMoves(state);
     }

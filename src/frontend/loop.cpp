@@ -5,6 +5,7 @@
 #include "frontend/loop.h"
 #include "frontend/uci.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -296,19 +297,79 @@ void commandMemory(Cursor& cur) {
     if (setHash(theEngine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 
+// The xboard-only switches of the thinking lines, offered as check options.
+struct CheckOption {
+    const char* name;
+    std::atomic<bool> Engine::*field;
+};
+const CheckOption checkOptions[] = {
+    {"Full PV", &Engine::xboardWholeLine},
+    {"Mate Scores", &Engine::xboardMateScores},
+};
+
+const CheckOption* findCheckOption(const char* name, std::size_t length) {
+    for (const CheckOption& option : checkOptions)
+        if (std::strlen(option.name) == length && std::memcmp(option.name, name, length) == 0) return &option;
+    return nullptr;
+}
+
 // The second feature line: the protocol's features, the engine's options
 // (xboard shows them in its engine settings), and done=1.
 void writeFeatures() {
     std::string line =
         "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
-        "smp=1";
+        "smp=1 exclude=1";
     for (int i = 0; i < spinOptionCount; ++i) {
         const SpinOption& option = spinOptions[i];
         line += " option=\"" + std::string(option.name) + " -spin " + std::to_string(option.defaultValue) + " " +
                 std::to_string(option.minimum) + " " + std::to_string(option.maximum) + "\"";
     }
+    for (const CheckOption& option : checkOptions) line += " option=\"" + std::string(option.name) + " -check 0\"";
     line += " done=1\n";
     writeLine(line.c_str());
+}
+
+// "exclude MOVE", "include MOVE", "exclude all", "include all": the root
+// moves analysis may search. A new position starts again with every move.
+void commandExclusion(FrontEndState& state, Cursor& cur, bool exclude) {
+    cur.advance(8);
+    const std::size_t start = cur.at;
+    skipWord(cur);
+    const std::size_t length = cur.at - start;
+    const char* word = cur.block + start;
+    Engine& engine = theEngine;
+    if (!state.restricted || state.exclusionsAt != engine.game.changes) {
+        state.restricted = false;
+        state.exclusionsAt = engine.game.changes;
+        state.allowedCount = legalMoves(engine.game.position, state.allowedMoves);
+    }
+    if (length == 3 && std::memcmp(word, "all", 3) == 0) {
+        if (exclude) {
+            state.restricted = true;
+            state.allowedCount = 0;
+        } else {
+            state.restricted = false;
+            state.allowedCount = legalMoves(engine.game.position, state.allowedMoves);
+        }
+        return;
+    }
+    MoveInput input;
+    if (length < 4 || length > 5 || !readMoveText(engine.game.position, word, length, input)) {
+        std::string reply = "Error (not a legal move): ";
+        reply.append(word, length < 16 ? length : 16);
+        reply += "\n";
+        writeLine(reply.c_str());
+        return;
+    }
+    const Move move = makeMoveCode(input.from, input.to);
+    int at = 0;
+    while (at < state.allowedCount && state.allowedMoves[at] != move) ++at;
+    if (exclude && at < state.allowedCount) {
+        state.allowedMoves[at] = state.allowedMoves[--state.allowedCount];
+        state.restricted = true;
+    } else if (!exclude && at == state.allowedCount) {
+        state.allowedMoves[state.allowedCount++] = move;
+    }
 }
 
 // "option NAME=VALUE" sets one of the engine's options; anything else after
@@ -320,6 +381,15 @@ void commandOption(Cursor& cur) {
     while (end < cur.n && !isLineEnd(cur.block[end]) && cur.block[end] != '\0') ++end;
     std::size_t equals = start;
     while (equals < end && cur.block[equals] != '=') ++equals;
+    if (const CheckOption* check = equals < end ? findCheckOption(cur.block + start, equals - start) : nullptr) {
+        cur.at = end;
+        const char value = equals + 1 < end ? cur.block[equals + 1] : '\0';
+        if ((value == '0' || value == '1') && equals + 2 == end)
+            (theEngine.*check->field).store(value == '1', std::memory_order_relaxed);
+        else
+            writeLine(("Error (" + std::string(check->name) + " takes 0 or 1): option\n").c_str());
+        return;
+    }
     const SpinOption* option =
         equals < end ? findSpinOption(cur.block + start, equals - start) : nullptr;
     if (option == nullptr) {
@@ -459,6 +529,10 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
                 state.newGameFlag = false;
                 state.moveRequested = true;
             }
+        } else if (startsWith(cur, "exclude ")) {
+            commandExclusion(state, cur, true);
+        } else if (startsWith(cur, "include ")) {
+            commandExclusion(state, cur, false);
         } else if (startsWith(cur, "analyze")) {
             cur.advance(8);
             state.analyzeMode = true;

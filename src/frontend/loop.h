@@ -25,6 +25,13 @@ struct FrontEndState {
     std::string pendingPongs;         // "pong N" lines owed at the end of the block
     bool protocolCommandSeen = false; // an xboard command has been handled
     std::size_t uciStart = 0;         // where the UCI dialogue begins in the block
+    // "exclude"/"include": the root moves analysis may search, for the game
+    // position as it was at `exclusionsAt` (the game's change count); none
+    // when `restricted` is off or the position has changed since.
+    bool restricted = false;
+    std::uint32_t exclusionsAt = 0;
+    int allowedCount = 0;
+    Move allowedMoves[MaxMoves] = {};
 };
 
 // Where the front ends' own lines go (the "move" line, feature lines, error
@@ -46,6 +53,9 @@ enum class BlockResult { Continue, Quit, Uci };
 BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t n);
 // The end-of-block step: restart the analysis, or let the engine move.
 void endOfBlock(FrontEndState& state);
+// The xboard thinking line with the engine's xboard options (the whole line,
+// the protocol's mate scores); printXboardThinking when both are off.
+void printXboardThinkingWithOptions(const ThinkingLine& line);
 // Both of the above, as the loop does for each read.
 BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n);
 

@@ -35,6 +35,7 @@ constexpr std::size_t MaxLineBytes = 1u << 16;
 // Options, as the client set them.
 struct UciOptions {
     bool ponder = false;
+    bool analyseMode = false;  // UCI_AnalyseMode: accepted; the search is the same either way
 };
 
 // One "go", as parsed.
@@ -47,6 +48,9 @@ struct GoRequest {
     std::uint64_t nodes = 0;
     bool infinite = false;
     bool ponder = false;
+    std::int64_t mate = 0;                       // moves; 0: no mate goal
+    bool hasSearchMoves = false;
+    std::vector<std::string> searchMoves;        // as written, checked against the position at "go"
 };
 
 UciOptions options;
@@ -104,17 +108,27 @@ std::string quoted(std::string_view word) {
 // Is a "go" still without its "bestmove"?
 bool searchRunning() { return answerDue(theEngine); }
 
-// "info depth D score cp S|mate M nodes N nps X time T pv ...", the line
-// played out on a copy of the root so that each move is written in UCI
-// text; the line stops at its first terminator (or a move that does not
-// fit, which the table's line may hold after a cut).
+// "info depth D seldepth S [multipv K] score cp S|mate M nodes N nps X
+// hashfull H time T pv ...", the line played out on a copy of the root so
+// that each move is written in UCI text; the line stops at its first
+// terminator (or a move that does not fit, which the table's line may hold
+// after a cut). "multipv" only when several lines were asked for; no
+// "seldepth" for a line taken from the table without a search.
 void printUciThinking(const ThinkingLine& line) {
     char text[4096];
     char score[24];
     uciScoreText(line.score, score);
     const std::uint64_t nps = line.milliseconds > 0 ? line.nodes * 1000u / line.milliseconds : 0;
-    int length = std::snprintf(text, sizeof text, "info depth %d score %s nodes %" PRIu64 " nps %" PRIu64
-                               " time %u pv", line.depth, score, line.nodes, nps, line.milliseconds);
+    int length = std::snprintf(text, sizeof text, "info depth %d", line.depth);
+    if (line.selDepth > 0)
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " seldepth %d",
+                                line.selDepth);
+    if (line.multiPv > 0)
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " multipv %d",
+                                line.multiPv);
+    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                            " score %s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score, line.nodes,
+                            nps, hashFullPerMille(), line.milliseconds);
     Position pos = theEngine.job.root;
     for (int i = 0; i < PvColumns && length < static_cast<int>(sizeof text) - 16; ++i) {
         const Move m = line.pv[i];
@@ -235,21 +249,24 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 
 // ------------------------------------------------------------------ options
 
+// The options in the order GUIs list them: the machine's resources first,
+// then the search's lines, the clock, and the analysis switch.
 void printOptions() {
     char line[160];
+    std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
+    writeLine(line);
     std::snprintf(line, sizeof line, "option name Hash type spin default %zu min 1 max %zu\n", DefaultHashMegabytes,
                   MaxHashMegabytes);
     writeLine(line);
-    writeLine("option name Ponder type check default false\n");
     writeLine("option name Clear Hash type button\n");
+    writeLine("option name Ponder type check default false\n");
     for (int i = 0; i < spinOptionCount; ++i) {
         const SpinOption& option = spinOptions[i];
         std::snprintf(line, sizeof line, "option name %s type spin default %d min %d max %d\n", option.name,
                       option.defaultValue, option.minimum, option.maximum);
         writeLine(line);
     }
-    std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
-    writeLine(line);
+    writeLine("option name UCI_AnalyseMode type check default false\n");
 }
 
 void commandSetOption(const std::vector<std::string_view>& words, std::size_t at) {
@@ -299,6 +316,14 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             options.ponder = false;
         } else {
             infoString("Ponder takes true or false, unchanged");
+        }
+    } else if (sameWordIgnoringCase(name, "UCI_AnalyseMode")) {
+        if (hasValue && sameWordIgnoringCase(value, "true")) {
+            options.analyseMode = true;
+        } else if (hasValue && sameWordIgnoringCase(value, "false")) {
+            options.analyseMode = false;
+        } else {
+            infoString("UCI_AnalyseMode takes true or false, unchanged");
         }
     } else if (sameWordIgnoringCase(name, "Clear Hash")) {
         if (searchRunning()) {
@@ -366,14 +391,21 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
             } else {
                 infoString("go nodes needs a positive number, left out");
             }
-        } else if (w == "searchmoves" || w == "mate") {
-            // Not supported: the search always considers every move.
-            infoString("go " + std::string(w) + " is not supported, left out");
-            if (w == "mate" && i + 1 < words.size() && readInteger(words[i + 1], value)) ++i;
-            if (w == "searchmoves")
-                while (i + 1 < words.size() && words[i + 1].size() >= 4 && isFileLetter(words[i + 1][0]) &&
-                       isRankDigit(words[i + 1][1]))
-                    ++i;
+        } else if (w == "mate") {
+            if (i + 1 < words.size() && readInteger(words[i + 1], value) && value > 0) {
+                request.mate = std::min<std::int64_t>(value, 100);
+                ++i;
+            } else {
+                infoString("go mate needs a positive number of moves, left out");
+            }
+        } else if (w == "searchmoves") {
+            // The moves run to the next word that is no move text; each is
+            // checked against the position when the search starts.
+            request.hasSearchMoves = true;
+            while (i + 1 < words.size() && words[i + 1].size() >= 4 && words[i + 1].size() <= 5 &&
+                   isFileLetter(words[i + 1][0]) && isRankDigit(words[i + 1][1]) && isFileLetter(words[i + 1][2]) &&
+                   isRankDigit(words[i + 1][3]))
+                request.searchMoves.emplace_back(words[++i]);
         } else {
             infoString("unknown go parameter '" + quoted(w) + "', left out");
         }
@@ -402,6 +434,28 @@ void startGo(const GoRequest& request) {
     // A ponder search without a clock or a move time has nothing to be
     // timed by after "ponderhit": it goes on as if unlimited (ten hours).
     if (request.ponder && !timed) limits.moveTime = 36000000;
+    limits.mateIn = static_cast<int>(request.mate);
+    // searchmoves: the legal ones of the list; with none legal the search
+    // takes every move, as without the list.
+    Move rootMoves[MaxMoves];
+    int rootCount = 0;
+    if (request.hasSearchMoves) {
+        const Position& pos = engine.game.position;
+        for (const std::string& text : request.searchMoves) {
+            MoveInput move;
+            if (!readMoveText(pos, text.data(), text.size(), move)) {
+                infoString("searchmoves: '" + quoted(text) + "' is no legal move here, left out");
+                continue;
+            }
+            if (rootCount < MaxMoves) rootMoves[rootCount++] = makeMoveCode(move.from, move.to);
+        }
+        if (rootCount > 0) {
+            limits.rootMoves = rootMoves;
+            limits.rootMoveCount = rootCount;
+        } else {
+            infoString("searchmoves names no legal move, every move is searched");
+        }
+    }
     buildRepetitionList(engine);
     if (!startSearch(engine, limits, finishGo, request.infinite, request.ponder)) {
         infoString("no search thread could be started");

@@ -54,6 +54,15 @@ bool isLegalMove(const Position& pos, Square from, Square to) {
     return isGeneratedMove(pos, from, to) && leavesKingSafe(pos, makeMoveCode(from, to));
 }
 
+int legalMoves(const Position& pos, Move* list) {
+    int attacker = 0;
+    const unsigned count = listMoves(pos, list, attacker);
+    int n = 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (leavesKingSafe(pos, list[i])) list[n++] = list[i];
+    return n;
+}
+
 Move firstLegalMove(const Position& pos) {
     Bitboard own = pos.byColour[pos.sideToMove - 1];
     while (own) {

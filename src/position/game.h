@@ -17,6 +17,9 @@ bool isLegalMove(const Position& pos, Square from, Square to);
 // at once, a clock can cut its first iteration short) or one that is not
 // legal, they play this, so no wrong answer reaches make-move or the GUI.
 Move firstLegalMove(const Position& pos);
+// Every legal move of the side to move in generation order; `list` needs
+// MaxMoves entries. Returns the count.
+int legalMoves(const Position& pos, Move* list);
 
 // Why a well-formed placement still cannot be played from, if it cannot.
 // The one check for every way in (setboard, perft, eval): the move

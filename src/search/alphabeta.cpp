@@ -157,6 +157,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // repetition slots is not extended further.
     if (p >= MaxSearchPly) return quiescence(worker, pos, p, alpha, beta, a < 0 ? a : 0, nodeType);
     worker.repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
+    if (p > worker.selDepth) worker.selDepth = p;
     if (a <= 0) return quiescence(worker, pos, p, alpha, beta, a, nodeType);
 
     // 4. Deadline, and the node budget where one is set. A helper thread
@@ -240,8 +241,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         }
     }
 
-    // 10. Root bookkeeping of the ordering tables.
-    if (p == 0) {
+    // 10. Root bookkeeping of the ordering tables, once per iteration.
+    if (p == 0 && worker.rootLine == 0) {
         if (worker.iterationDepth == 1)
             clearOrderingTables(worker);
         else
@@ -352,6 +353,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             sorted = true;
         }
         const Move m = list[k];
+        if (p == 0 && worker.rootMoves != nullptr && !moveInList(worker.rootMoves, worker.rootMoveCount, m)) continue;
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
         const int movedType = typeOf(pos.board[from]);
@@ -448,7 +450,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             setPvLine(worker, p, m);
             if (p == 0 && a > 2 && worker.thinking != nullptr)
                 worker.thinking(ThinkingLine{a, s, platform::milliseconds() - worker.searchStartTime,
-                                             totalNodes(worker), worker.pvTable[0], worker.mode, &pos});
+                                             totalNodes(worker), worker.pvTable[0], worker.mode, &pos, 0,
+                                             worker.selDepth});
             if (s > alpha) alpha = s;
         }
 
@@ -462,7 +465,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                 if (pos.board[earlierTo] == 0)
                     addHistoryScore(worker, us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
             }
-            if (a >= 2) hashStore(alpha0, beta0, s, worker.pvTable[p][0], a, pos, p);
+            if (a >= 2 && (p > 0 || worker.rootMoves == nullptr))
+                hashStore(alpha0, beta0, s, worker.pvTable[p][0], a, pos, p);
             return s;
         }
     }
@@ -472,6 +476,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         endRow(worker, p, PvNoLegalMove);
         return inCheck ? p - MateScore : 0;
     }
-    if (a >= 2 && !worker.searchAborted) hashStore(alpha0, beta0, max, worker.pvTable[p][0], a, pos, p);
+    if (a >= 2 && !worker.searchAborted && (p > 0 || worker.rootMoves == nullptr))
+        hashStore(alpha0, beta0, max, worker.pvTable[p][0], a, pos, p);
     return max;
 }

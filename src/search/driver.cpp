@@ -30,6 +30,84 @@ std::int32_t truncate32(double x) {
     return static_cast<std::int32_t>(x);
 }
 
+// The lines of one iteration of a search for several lines: each line's
+// score and its principal variation, copied from row 0 of the table before
+// the next line's search overwrites it.
+struct RootLines {
+    int count = 0;
+    int score[MaxMultiPv];
+    Move pv[MaxMultiPv][PvColumns];
+};
+
+// Copies row 0 up to and including its first terminator pair.
+void copyLine(const Move* row, Move* out) {
+    int i = 0;
+    for (; i < PvColumns - 1; ++i) {
+        out[i] = row[i];
+        if (isPvTerminator(row[i])) break;
+    }
+    out[i + 1 < PvColumns ? i + 1 : PvColumns - 1] = PvEndOfLine;
+}
+
+// One iteration of a search for `wanted` lines: line K searches the root
+// with the moves of lines 1..K-1 taken out (`base`, `baseCount`: the root
+// moves the search may use at all). The tree reports nothing meanwhile; the
+// lines are reported together, best first, once all are searched. An
+// iteration cut short by the clock keeps row 0 as the search left it when
+// its first line was cut, and line 1 of the iteration otherwise; either way
+// it reports nothing. Returns line 1's score (the tree's value when cut in
+// line 1), and row 0 holds line 1.
+int searchLines(SearchWorker& worker, Position& pos, int depth, int wanted, const Move* base, int baseCount,
+                bool restricted, RootLines& lines) {
+    const ThinkingOutput thinking = worker.thinking;
+    worker.thinking = nullptr;
+    Move allowed[MaxMoves];
+    lines.count = 0;
+    int firstScore = -NoBound;
+    for (int k = 0; k < wanted; ++k) {
+        if (k == 0) {
+            worker.rootMoves = restricted ? base : nullptr;
+            worker.rootMoveCount = baseCount;
+        } else {
+            int n = 0;
+            for (int i = 0; i < baseCount; ++i) {
+                bool taken = false;
+                for (int j = 0; j < k && !taken; ++j) taken = lines.pv[j][0] == base[i];
+                if (!taken) allowed[n++] = base[i];
+            }
+            worker.rootMoves = allowed;
+            worker.rootMoveCount = n;
+        }
+        worker.rootLine = k;
+        const int score = alphaBeta(worker, pos, depth, 0, -NoBound, NoBound, PvNode);
+        if (k == 0) firstScore = score;
+        if (worker.searchAborted) break;
+        lines.score[k] = score;
+        copyLine(worker.pvTable[0], lines.pv[k]);
+        lines.count = k + 1;
+    }
+    worker.rootMoves = restricted ? base : nullptr;
+    worker.rootMoveCount = baseCount;
+    worker.rootLine = 0;
+    worker.thinking = thinking;
+    if (lines.count == 0) return firstScore;
+    if (lines.count < wanted) {
+        copyLine(lines.pv[0], worker.pvTable[0]);
+        lines.count = 0;
+        return lines.score[0];
+    }
+    // Best first; a later line that came out better than an earlier one (the
+    // tree's pruning differs with the root's moves) moves up.
+    for (int i = 1; i < lines.count; ++i) {
+        for (int j = i; j > 0 && lines.score[j] > lines.score[j - 1]; --j) {
+            std::swap(lines.score[j], lines.score[j - 1]);
+            std::swap(lines.pv[j], lines.pv[j - 1]);
+        }
+    }
+    copyLine(lines.pv[0], worker.pvTable[0]);
+    return lines.score[0];
+}
+
 }  // namespace
 
 TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
@@ -123,14 +201,48 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.searchStartTime = startTime;
     worker.searchAborted = 0;
 
+    // The root moves: all legal ones, or those of the front end's list that
+    // are legal (each once).
+    Move rootList[MaxMoves];
+    int rootCount = legalMoves(pos, rootList);
+    const bool restricted = limits.rootMoves != nullptr;
+    if (restricted) {
+        int n = 0;
+        for (int i = 0; i < limits.rootMoveCount && i < MaxMoves; ++i) {
+            const Move m = limits.rootMoves[i];
+            bool legal = false, seen = false;
+            for (int j = 0; j < rootCount && !legal; ++j) legal = rootList[j] == m;
+            for (int j = 0; j < n && !seen; ++j) seen = rootList[j] == m;
+            if (legal && !seen) {
+                // Moved forward in place: entries before n are the kept ones.
+                for (int j = n; j < rootCount; ++j)
+                    if (rootList[j] == m) {
+                        std::swap(rootList[j], rootList[n]);
+                        break;
+                    }
+                ++n;
+            }
+        }
+        rootCount = n;
+        if (rootCount == 0) return result;  // nothing may be searched
+    }
+    worker.rootMoves = restricted ? rootList : nullptr;
+    worker.rootMoveCount = rootCount;
+    worker.rootLine = 0;
+    const bool severalLines = limits.multiPv > 1;
+    const int wantedLines = std::min({limits.multiPv, MaxMultiPv, rootCount});
+    RootLines lines;
+
     // 3. Continue the previous search from an exact, deep root entry, or
-    // start from an empty table.
+    // start from an empty table. The entry speaks for the whole root and one
+    // line only, so a search of several lines or of some root moves starts
+    // afresh.
     HashProbe probe;
     probe.moveFrom = 0;
     probe.moveTo = 0;
     bool reused = false;
     int startDepth = 1;
-    if (hashProbe(0, pos, probe, 0) && probe.lower == probe.upper &&
+    if (!severalLines && !restricted && hashProbe(0, pos, probe, 0) && probe.lower == probe.upper &&
         isGeneratedMove(pos, probe.moveFrom, probe.moveTo) && probe.depth > 8 && std::abs(probe.lower) < 9988 &&
         probe.depth <= maxDepth) {
         ageTranspositionTable();
@@ -184,8 +296,18 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
             worker.nodeCount = 1;
             score = probe.lower;
             if (worker.thinking != nullptr) worker.thinking(ThinkingLine{i, score, 0, 1, pv[0], mode, &pos});
-        } else {
+        } else if (!severalLines) {
+            worker.selDepth = 0;
             score = alphaBeta(worker, pos, i, 0, -NoBound, NoBound, PvNode);
+        } else {
+            worker.selDepth = 0;
+            score = searchLines(worker, pos, i, wantedLines, rootList, rootCount, restricted, lines);
+            if (lines.count > 0 && i > 2 && worker.thinking != nullptr) {
+                const std::uint32_t elapsed = platform::milliseconds() - startTime;
+                for (int k = 0; k < lines.count; ++k)
+                    worker.thinking(ThinkingLine{i, lines.score[k], elapsed, totalNodes(worker), lines.pv[k], mode,
+                                                 &pos, k + 1, worker.selDepth});
+            }
         }
 
         bestByIteration[i] = pv[0][0];
@@ -211,6 +333,23 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         result.depthReached = i;
 
         if (std::abs(score) > 8900 && ++mateCount > 5) break;
+        // A mate goal: a mate in that many moves or fewer has been found.
+        if (limits.mateIn > 0 && score >= MateScore - (2 * limits.mateIn - 1)) {
+            // The first two iterations report nothing by themselves; the
+            // mate found there is reported all the same.
+            if (i <= 2 && worker.thinking != nullptr) {
+                const std::uint32_t elapsed = now - startTime;
+                if (lines.count > 0) {
+                    for (int k = 0; k < lines.count; ++k)
+                        worker.thinking(ThinkingLine{i, lines.score[k], elapsed, totalNodes(worker), lines.pv[k],
+                                                     mode, &pos, k + 1, worker.selDepth});
+                } else {
+                    worker.thinking(ThinkingLine{i, score, elapsed, totalNodes(worker), pv[0], mode, &pos, 0,
+                                                 worker.selDepth});
+                }
+            }
+            break;
+        }
 
         // Time for another iteration?
         const std::int32_t soft = currentLimits().soft;
@@ -223,6 +362,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     }
 
     stopHelpers();
+    worker.rootMoves = nullptr;
+    worker.rootMoveCount = 0;
     result.elapsed = now - startTime;
     result.score = score;
     return result;

@@ -89,6 +89,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
     const Square ownKing = pos.kingSquare[us];
     const int inCheck = findAttacker(pos, ownKing, side);
     if (runawayPastDeadline(worker)) return alpha;
+    if (ply > worker.selDepth) worker.selDepth = ply;
 
     int standPat = 0;
     if (!inCheck) {

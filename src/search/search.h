@@ -11,6 +11,7 @@
 #include "position/position.h"
 
 constexpr int MateScore = 10000;
+constexpr int MaxMultiPv = 64;
 constexpr int NoBound = 20000;
 
 enum NodeType : int { PvNode = 1, AllNode = 2, CutNode = 3 };
@@ -72,6 +73,10 @@ struct ThinkingLine {
     const Move* pv;
     int mode;  // the search's mode: 0 timed, 1 pondering, 2 analysis
     const Position* root = nullptr;  // the searched position, for the move texts
+    // 0: the one line of an ordinary search; K >= 1: line K (1 the best) of
+    // a search for several lines, reported once the iteration has all of them.
+    int multiPv = 0;
+    int selDepth = 0;  // the deepest ply the iteration has reached (0: not known)
 };
 using ThinkingOutput = void (*)(const ThinkingLine& line);
 
@@ -131,6 +136,16 @@ struct SearchLimits {
     // own time rule).
     int timeUsage = 100;
     ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
+    // Lines to search, each with its own root move (1: the ordinary search;
+    // at most MaxMultiPv). Line K is the best of the root moves that the
+    // lines before it have not taken.
+    int multiPv = 1;
+    // The only root moves to search (UCI "searchmoves", xboard's exclusions);
+    // nullptr: every legal move. Moves that are not legal are ignored.
+    const Move* rootMoves = nullptr;
+    int rootMoveCount = 0;
+    // Stop once a mate in this many moves or fewer is proven; 0: no goal.
+    int mateIn = 0;
     // The game's repeated positions (side-neutral keys) in slots 99 downward,
     // ended by a zero slot; nullptr: no game history.
     const std::uint64_t* gameKeys = nullptr;
@@ -166,6 +181,15 @@ struct SearchWorker {
     std::uint32_t searchStartTime;
     int iterationDepth;
     int searchAborted;             // raised by the tree when the deadline or the budget has passed
+    int selDepth;                  // the deepest ply of the iteration
+    // The root moves this search of the root may try (nullptr: all) and
+    // which of several lines it looks for (0 the best): only the first
+    // line's search keeps the ordering tables' bookkeeping, and a search of a
+    // restricted root stores no root entry, which would not tell the whole
+    // position's value.
+    const Move* rootMoves;
+    int rootMoveCount;
+    int rootLine;
     int mode;                      // the running search's mode
     ThinkingOutput thinking;       // nullptr: silent
     // Multi-core search (none with one thread): a helper adds its nodes to

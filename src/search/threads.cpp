@@ -1,6 +1,7 @@
 // The helper threads of a multi-core search.
 #include "search/threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -35,6 +36,10 @@ struct Pool {
     bool quitting = false;
     Position rootPosition;
     std::uint64_t rootGameKeys[GameRepetitionSlots];
+    // The root moves the driver's search may use (a front end's list), so
+    // that the helpers search the same choice; -1: every move.
+    Move rootMoves[MaxMoves];
+    int rootMoveCount = -1;
     std::vector<std::unique_ptr<Helper>> helpers;  // changed only by setSearchThreads
 };
 Pool& pool = *new Pool;
@@ -58,6 +63,10 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.nodeSink = &helperNodes;
     w.otherNodes = nullptr;
     w.searchAborted = 0;
+    w.selDepth = 0;
+    w.rootLine = 0;
+    w.rootMoves = pool.rootMoveCount >= 0 ? pool.rootMoves : nullptr;
+    w.rootMoveCount = pool.rootMoveCount >= 0 ? pool.rootMoveCount : 0;
     w.searchStartTime = platform::milliseconds();
     std::memcpy(w.repetitionKeys, pool.rootGameKeys, sizeof pool.rootGameKeys);
     std::memset(w.pvTable, 0, sizeof w.pvTable);
@@ -130,6 +139,9 @@ void startHelpers(const Position& pos, const SearchWorker& main) {
         std::lock_guard<std::mutex> lock(pool.mutex);
         pool.rootPosition = pos;
         std::memcpy(pool.rootGameKeys, main.repetitionKeys, sizeof pool.rootGameKeys);
+        pool.rootMoveCount = main.rootMoves != nullptr ? std::min(main.rootMoveCount, MaxMoves) : -1;
+        if (main.rootMoves != nullptr)
+            std::memcpy(pool.rootMoves, main.rootMoves, static_cast<std::size_t>(pool.rootMoveCount) * sizeof(Move));
         pool.running = static_cast<int>(pool.helpers.size());
         ++pool.generation;
     }

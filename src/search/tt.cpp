@@ -1,6 +1,7 @@
 // The transposition table: probing, storing, clearing and ageing.
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,18 @@ void ageTranspositionTable() {
         storeSharedWord(&e.score, agedWord);
         storeSharedWord(&e.key, loadSharedWord(&e.key) ^ data ^ agedWord);
     }
+}
+
+int hashFullPerMille() {
+    const std::size_t sample = std::min<std::size_t>(1000, addressedEntries());
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < sample; ++i) {
+        const std::uint64_t data = loadSharedWord(&transpositionTable[i].score);
+        HashData d;
+        std::memcpy(&d, &data, sizeof d);
+        if ((loadSharedWord(&transpositionTable[i].key) != 0 || data != 0) && d.stale == 0) ++used;
+    }
+    return static_cast<int>(used * 1000 / sample);
 }
 
 std::size_t allowedHashMegabytes(std::size_t megabytes) {

@@ -92,6 +92,11 @@ std::size_t allowedHashMegabytes(std::size_t megabytes);
 std::size_t resizeTranspositionTable(std::size_t megabytes);
 std::size_t transpositionTableMegabytes();
 
+// How full the table is, per mille: the share of the first 1000 slots (or
+// of all, in a smaller table) that hold an entry of the current search
+// (stored or probed since the last ageing).
+int hashFullPerMille();
+
 // Fills the (addressed part of the) table with zero bytes.
 void clearTranspositionTable();
 // Marks every entry stale, leaving the rest intact.

@@ -66,12 +66,14 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
     EXPECT_EQ(output(),
               "id name Zelvo 1.1\n"
               "id author the Zelvo developers\n"
+              "option name Threads type spin default 1 min 1 max 64\n"
               "option name Hash type spin default 32 min 1 max 1024\n"
-              "option name Ponder type check default false\n"
               "option name Clear Hash type button\n"
+              "option name Ponder type check default false\n"
+              "option name MultiPV type spin default 1 min 1 max 64\n"
               "option name Move Overhead type spin default 0 min 0 max 5000\n"
               "option name Time Usage type spin default 100 min 10 max 500\n"
-              "option name Threads type spin default 1 min 1 max 64\n"
+              "option name UCI_AnalyseMode type check default false\n"
               "uciok\n");
     EXPECT_EQ(DefaultHashMegabytes, 32u);  // the table the default search signature uses
 }

@@ -3,6 +3,10 @@
 // These are the tests the thread-sanitizer build runs.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "engine_process.h"
 
 using namespace protocoltest;
@@ -320,4 +324,117 @@ TEST_F(ProtocolThreads, UndoInAnalysisAndRemoveInAGame) {
     // Nothing left to take back after two more take-backs: refused.
     send(engine, "force\nremove\nundo\n");
     EXPECT_EQ(waitForLine(engine, startingWith("Error")), "Error (no move to take back): undo");
+}
+
+namespace {
+
+// The thinking lines among `lines`, by depth in their order.
+std::map<unsigned, std::vector<ThinkingLine>> thinkingByDepth(const std::vector<std::string>& lines) {
+    std::map<unsigned, std::vector<ThinkingLine>> byDepth;
+    for (const std::string& line : lines) {
+        ThinkingLine t;
+        if (parseThinking(line, t)) byDepth[t.depth].push_back(t);
+    }
+    return byDepth;
+}
+
+// Waits for the analysis to go past `depth` and hands back every line read
+// on the way, so that every depth up to `depth` is complete. The "ping"
+// after it starts the analysis afresh (every block does), so the lines up to
+// its "pong" are dropped: the fresh search may print before the pong.
+std::vector<std::string> analysisTo(EngineProcess& engine, unsigned depth, int pong) {
+    std::vector<std::string> lines;
+    const std::string deeper =
+        waitForLine(engine, thinking([depth](const ThinkingLine& t) { return t.depth > depth; }), &lines);
+    EXPECT_NE(deeper, "");
+    lines.push_back(deeper);
+    send(engine, "ping " + std::to_string(pong) + "\n");
+    EXPECT_NE(waitForLine(engine, exactly("pong " + std::to_string(pong))), "");
+    return lines;
+}
+
+}  // namespace
+
+// Analysis with MultiPV 3: one thinking line per line at each depth, three
+// different first moves. "exclude" takes moves out of the root, "exclude
+// all" with "include" leaves only the included move, and a new position
+// brings every move back.
+TEST_F(ProtocolThreads, AnalysisShowsSeveralLinesAndObeysExclusions) {
+    const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    send(engine, std::string("xboard\nprotover 2\noption MultiPV=3\nsetboard ") + fen + "\nanalyze\n");
+    auto expectLines = [](const std::vector<std::string>& lines, std::size_t count,
+                          const std::set<std::string>& banned) -> std::set<std::string> {
+        const auto byDepth = thinkingByDepth(lines);
+        EXPECT_FALSE(byDepth.empty());
+        std::set<std::string> lastFirst;
+        for (const auto& [depth, group] : byDepth) {
+            // The deepest depth may still be in progress, and the search may
+            // have printed the first depth's lines partly before the pong.
+            const bool edge = depth == byDepth.rbegin()->first || depth == byDepth.begin()->first;
+            if (edge && group.size() < count) continue;
+            EXPECT_EQ(group.size(), count) << "depth " << depth;
+            std::set<std::string> first;
+            for (const ThinkingLine& t : group) {
+                first.insert(t.firstMove);
+                EXPECT_EQ(banned.count(t.firstMove), 0u) << t.firstMove;
+            }
+            EXPECT_EQ(first.size(), group.size()) << "depth " << depth;
+            lastFirst = first;
+        }
+        return lastFirst;
+    };
+    const std::set<std::string> first = expectLines(analysisTo(engine, 6, 1), 3, {});
+    ASSERT_EQ(first.size(), 3u);
+    const std::string a = *first.begin(), b = *std::next(first.begin());
+
+    send(engine, "exclude " + a + "\nexclude " + b + "\nping 2\n");
+    ASSERT_NE(waitForLine(engine, exactly("pong 2")), "");
+    expectLines(analysisTo(engine, 6, 3), 3, {a, b});
+
+    send(engine, "exclude all\ninclude " + a + "\nping 4\n");
+    ASSERT_NE(waitForLine(engine, exactly("pong 4")), "");
+    const std::set<std::string> only = expectLines(analysisTo(engine, 5, 5), 1, {});
+    EXPECT_EQ(only, std::set<std::string>{a});
+
+    // An illegal move is refused; a new position clears the exclusions.
+    send(engine, "exclude e1e5\n");
+    EXPECT_EQ(waitForLine(engine, startingWith("Error (not a legal move): e1e5")), "Error (not a legal move): e1e5");
+    send(engine, std::string("setboard ") + fen + "\nping 6\n");
+    ASSERT_NE(waitForLine(engine, exactly("pong 6")), "");
+    EXPECT_EQ(expectLines(analysisTo(engine, 6, 7), 3, {}).size(), 3u);
+}
+
+// The xboard options of the thinking lines: off, a mate in three shows as
+// MateScore less the plies and two moves; with "Mate Scores" as 100003 and
+// with "Full PV" as the whole mating line.
+TEST_F(ProtocolThreads, ThinkingLineOptionsShowMateScoresAndTheWholeLine) {
+    const char* const mateInThree = "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1";
+    struct Case {
+        const char* options;
+        int score;
+        bool wholeLine;
+    };
+    const Case cases[] = {
+        {"", 9995, false},
+        {"option Mate Scores=1\noption Full PV=0\n", 100003, false},
+        {"option Mate Scores=0\noption Full PV=1\n", 9995, true},
+        {"option Mate Scores=1\noption Full PV=1\n", 100003, true},
+    };
+    send(engine, "xboard\nprotover 2\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        send(engine, std::string(c.options) + "setboard " + mateInThree + "\nanalyze\n");
+        const std::string line =
+            waitForLine(engine, thinking([&c](const ThinkingLine& t) { return t.score == c.score; }));
+        ASSERT_NE(line, "");
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        // depth, score, time, nodes, then the moves: the mate takes five plies.
+        EXPECT_EQ(words.size() - 4, c.wholeLine ? 5u : 2u) << line;
+        send(engine, "exit\nping 1\n");
+        ASSERT_NE(waitForLine(engine, exactly("pong 1")), "");
+    }
+    send(engine, "option Mate Scores=2\n");
+    EXPECT_NE(waitForLine(engine, startingWith("Error (Mate Scores takes 0 or 1)")), "");
 }

@@ -5,7 +5,10 @@
 // these too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +30,9 @@ struct InfoLine {
     unsigned long long nodes = 0;
     bool hasTime = false;
     bool hasNps = false;
+    int multipv = 0;    // 0: not given
+    int seldepth = -1;  // -1: not given
+    int hashfull = -1;  // -1: not given
     std::vector<std::string> pv;
 };
 
@@ -51,6 +57,12 @@ bool parseInfo(const std::string& line, InfoLine& out) {
         } else if (word == "nps") {
             long long n;
             out.hasNps = static_cast<bool>(in >> n);
+        } else if (word == "multipv") {
+            in >> out.multipv;
+        } else if (word == "seldepth") {
+            in >> out.seldepth;
+        } else if (word == "hashfull") {
+            in >> out.hashfull;
         } else if (word == "pv") {
             while (in >> word) out.pv.push_back(word);
         } else if (word == "string") {
@@ -152,7 +164,7 @@ TEST_F(UciProtocol, HandshakeAnswersInOrder) {
     EXPECT_EQ(lines[0], "id name Zelvo 1.1");
     EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
     EXPECT_EQ(lines.back(), "uciok");
-    EXPECT_EQ(countStarting(lines, "option name "), 6);
+    EXPECT_EQ(countStarting(lines, "option name "), 8);
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
 }
@@ -529,4 +541,242 @@ TEST(UciSameSearch, InfiniteMatchesXboardAnalysis) {
         ASSERT_FALSE(xboard.empty());
         EXPECT_EQ(uci, xboard);
     }
+}
+
+// ------------------------------------------------------------ analysis
+
+namespace {
+
+std::string bestmoveOf(const std::string& line) {
+    std::istringstream in(line);
+    std::string word, move;
+    in >> word >> move;
+    return move;
+}
+
+// The info lines of `lines` by depth, in their order.
+std::map<int, std::vector<InfoLine>> infoByDepth(const std::vector<std::string>& lines) {
+    std::map<int, std::vector<InfoLine>> byDepth;
+    for (const std::string& line : lines) {
+        InfoLine i;
+        if (parseInfo(line, i)) byDepth[i.depth].push_back(i);
+    }
+    return byDepth;
+}
+
+}  // namespace
+
+// Several lines: every depth reports lines 1..N in order, each with its own
+// legal first move, each line legal move by move, scores best first, and the
+// answer is line 1's move of the last depth. Fewer legal moves than lines
+// asked for give one line per move.
+TEST_F(UciProtocol, MultiPvReportsDistinctLegalLinesBestFirst) {
+    struct Case {
+        const char* fen;
+        int asked;
+    };
+    const Case cases[] = {
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 3},
+        {"r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7", 5},
+        {"7k/8/8/8/8/8/6PP/7K w - - 0 1", 8},    // five legal moves
+        {"k7/7p/1K6/8/8/8/8/7R b - - 0 1", 5},  // three legal moves: a8b8, h7h6, h7h5
+    };
+    handshake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Position pos;
+        ASSERT_TRUE(parseFen(pos, c.fen));
+        Move legal[MaxMoves];
+        const int legalCount = legalMoves(pos, legal);
+        const int lines = std::min(c.asked, legalCount);
+        send(engine, "setoption name MultiPV value " + std::to_string(c.asked) + "\nposition fen " + c.fen +
+                         "\ngo depth 8\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        ASSERT_NE(best, "");
+        const auto byDepth = infoByDepth(before);
+        ASSERT_FALSE(byDepth.empty());
+        for (const auto& [depth, infos] : byDepth) {
+            SCOPED_TRACE("depth " + std::to_string(depth));
+            ASSERT_EQ(static_cast<int>(infos.size()), lines);
+            std::set<std::string> firstMoves;
+            for (int k = 0; k < lines; ++k) {
+                const InfoLine& i = infos[static_cast<std::size_t>(k)];
+                EXPECT_EQ(i.multipv, k + 1);
+                ASSERT_FALSE(i.pv.empty());
+                std::string bad;
+                EXPECT_TRUE(legalLine(c.fen, i.pv, &bad)) << "line " << k + 1 << " bad: " << bad;
+                firstMoves.insert(i.pv[0]);
+                if (k > 0) {
+                    const InfoLine& previous = infos[static_cast<std::size_t>(k - 1)];
+                    // Mates count above every centipawn score, shorter ones higher.
+                    auto rank = [](const InfoLine& l) {
+                        return l.mate ? (l.score > 0 ? 100000 - l.score : -100000 - l.score) : l.score;
+                    };
+                    EXPECT_GE(rank(previous), rank(i)) << "line " << k + 1;
+                }
+            }
+            EXPECT_EQ(static_cast<int>(firstMoves.size()), lines);
+        }
+        EXPECT_EQ(bestmoveOf(best), byDepth.rbegin()->second.front().pv[0]) << best;
+        EXPECT_EQ(byDepth.rbegin()->first, 8);
+    }
+    // Back to one line: the info lines carry no "multipv" again.
+    send(engine, "setoption name MultiPV value 1\nposition startpos\ngo depth 5\n");
+    std::vector<std::string> before;
+    ASSERT_NE(bestmove(&before), "");
+    for (const auto& [depth, infos] : infoByDepth(before))
+        for (const InfoLine& i : infos) EXPECT_EQ(i.multipv, 0);
+}
+
+// With several threads the reported lines are the main thread's and stay
+// distinct and legal.
+TEST_F(UciProtocol, MultiPvWithThreadsKeepsLinesDistinct) {
+    handshake();
+    const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    send(engine, std::string("setoption name Threads value 3\nsetoption name MultiPV value 4\nposition fen ") + fen +
+                     "\ngo depth 9\n");
+    std::vector<std::string> before;
+    const std::string best = bestmove(&before);
+    ASSERT_NE(best, "");
+    const auto byDepth = infoByDepth(before);
+    ASSERT_FALSE(byDepth.empty());
+    for (const auto& [depth, infos] : byDepth) {
+        ASSERT_EQ(infos.size(), 4u) << depth;
+        std::set<std::string> firstMoves;
+        for (const InfoLine& i : infos) {
+            ASSERT_FALSE(i.pv.empty());
+            EXPECT_TRUE(legalLine(fen, i.pv));
+            firstMoves.insert(i.pv[0]);
+        }
+        EXPECT_EQ(firstMoves.size(), 4u) << depth;
+    }
+    EXPECT_EQ(bestmoveOf(best), byDepth.rbegin()->second.front().pv[0]);
+}
+
+// searchmoves: the answer and every line's first move are in the set, with
+// a depth, a node budget and several lines; illegal entries are dropped
+// with an info string; a list with no legal move searches everything.
+TEST_F(UciProtocol, SearchmovesKeepsTheSearchToTheGivenMoves) {
+    struct Case {
+        const char* go;
+        std::set<std::string> allowed;
+        int dropped;  // info strings about moves left out
+    };
+    const Case cases[] = {
+        {"go depth 7 searchmoves a2a3 h2h4", {"a2a3", "h2h4"}, 0},
+        {"go nodes 40000 searchmoves g2g3", {"g2g3"}, 0},
+        {"go depth 6 searchmoves b1c3 e2e5 e1e2 b1a3", {"b1c3", "b1a3"}, 2},
+        {"go depth 6 searchmoves e2e4 d2d4 c2c4 g1f3", {"e2e4", "d2d4", "c2c4", "g1f3"}, 0},
+    };
+    handshake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        send(engine, "setoption name MultiPV value 2\nposition startpos\n" + std::string(c.go) + "\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        ASSERT_NE(best, "");
+        EXPECT_EQ(c.allowed.count(bestmoveOf(best)), 1u) << best;
+        int dropped = 0, infos = 0;
+        for (const std::string& line : before) {
+            if (line.find("info string searchmoves") == 0) ++dropped;
+            InfoLine i;
+            if (!parseInfo(line, i)) continue;
+            ++infos;
+            ASSERT_FALSE(i.pv.empty()) << line;
+            EXPECT_EQ(c.allowed.count(i.pv[0]), 1u) << line;
+            EXPECT_TRUE(legalLine(startFen, i.pv)) << line;
+        }
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_GT(infos, 0);
+    }
+    // Nothing legal in the list: said so, and the whole root is searched.
+    send(engine, "setoption name MultiPV value 1\nposition startpos\ngo depth 4 searchmoves e1e2 a1a8\n");
+    std::vector<std::string> before;
+    const std::string best = bestmove(&before);
+    EXPECT_TRUE(legalLine(startFen, {bestmoveOf(best)})) << best;
+    EXPECT_EQ(countStarting(before, "info string searchmoves names no legal move"), 1);
+}
+
+// go mate N: known mates in 1 to 4 are reported as "score mate N" with the
+// mating line, and the search stops by itself (no "stop" is sent).
+TEST_F(UciProtocol, GoMateFindsKnownMatesAndStops) {
+    struct Case {
+        const char* fen;
+        int moves;
+        const char* firstMove;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1, "a1a8"},
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 2, "d5f6"},
+        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, "f6a6"},
+        {"k7/8/8/8/3K4/8/8/6Q1 w - - 0 1", 4, nullptr},  // several first moves mate in four
+    };
+    handshake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        send(engine, std::string("position fen ") + c.fen + "\ngo mate " + std::to_string(c.moves) + "\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        ASSERT_NE(best, "");
+        InfoLine last;
+        bool any = false;
+        for (const std::string& line : before) {
+            InfoLine i;
+            if (!parseInfo(line, i)) continue;
+            last = i;
+            any = true;
+        }
+        ASSERT_TRUE(any);
+        EXPECT_TRUE(last.mate);
+        EXPECT_GE(last.score, 1);
+        EXPECT_LE(last.score, c.moves);
+        if (c.firstMove != nullptr) EXPECT_EQ(bestmoveOf(best), c.firstMove);
+        EXPECT_EQ(bestmoveOf(best), last.pv.at(0));
+        EXPECT_TRUE(legalLine(c.fen, last.pv));
+    }
+    // A mate goal beyond reach of a depth limit ends at that depth.
+    send(engine, "position startpos\ngo mate 2 depth 4\n");
+    std::vector<std::string> before;
+    ASSERT_NE(bestmove(&before), "");
+    int deepest = 0;
+    for (const auto& [depth, infos] : infoByDepth(before)) deepest = depth;
+    EXPECT_EQ(deepest, 4);
+}
+
+// seldepth reaches at least the iteration's depth in an ordinary middle
+// game, and hashfull is a per-mille figure that grows as the table fills.
+TEST_F(UciProtocol, InfoLinesCarrySeldepthAndHashfull) {
+    handshake();
+    send(engine, "setoption name Hash value 1\nposition fen "
+                 "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7\ngo depth 11\n");
+    std::vector<std::string> before;
+    ASSERT_NE(bestmove(&before), "");
+    int infos = 0, fullest = 0;
+    for (const std::string& line : before) {
+        InfoLine i;
+        if (!parseInfo(line, i)) continue;
+        ++infos;
+        EXPECT_GE(i.seldepth, i.depth) << line;
+        EXPECT_GE(i.hashfull, 0) << line;
+        EXPECT_LE(i.hashfull, 1000) << line;
+        fullest = std::max(fullest, i.hashfull);
+    }
+    EXPECT_GT(infos, 0);
+    // A 1 MiB table after a depth-11 search is far from empty.
+    EXPECT_GT(fullest, 100);
+}
+
+TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
+    handshake();
+    send(engine, "position startpos\ngo depth 6\n");
+    std::vector<std::string> plain;
+    const std::string first = bestmove(&plain);
+    send(engine, "setoption name UCI_AnalyseMode value true\nucinewgame\nposition startpos\ngo depth 6\n");
+    std::vector<std::string> analysed;
+    const std::string second = bestmove(&analysed);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(countStarting(analysed, "info string"), 0);
+    send(engine, "setoption name UCI_AnalyseMode value maybe\n");
+    EXPECT_EQ(countStarting(sync(), "info string UCI_AnalyseMode takes true or false"), 1);
 }
