@@ -731,7 +731,9 @@ TEST_F(UciProtocol, GoMateFindsKnownMatesAndStops) {
         EXPECT_TRUE(last.mate);
         EXPECT_GE(last.score, 1);
         EXPECT_LE(last.score, c.moves);
-        if (c.firstMove != nullptr) EXPECT_EQ(bestmoveOf(best), c.firstMove);
+        if (c.firstMove != nullptr) {
+            EXPECT_EQ(bestmoveOf(best), c.firstMove);
+        }
         EXPECT_EQ(bestmoveOf(best), last.pv.at(0));
         EXPECT_TRUE(legalLine(c.fen, last.pv));
     }
