@@ -67,6 +67,17 @@ else()
             $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000)
   set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900)
 endif()
+# The published Chess960 counts, read by the perft command with no option.
+if(TARGET zelvo-popcnt)
+  set(ZELVO_CHESS960_PERFT_LIMIT 1000000000)
+else()
+  set(ZELVO_CHESS960_PERFT_LIMIT 2000000)
+endif()
+add_test(NAME perft_chess960
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
+          $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/chess960_perft_table.txt
+          ${ZELVO_CHESS960_PERFT_LIMIT})
+set_tests_properties(perft_chess960 PROPERTIES LABELS "perft" TIMEOUT 900)
 
 # ------------------------------------------------------------------ search
 # The bench node count is the search's signature: the same in two runs in a

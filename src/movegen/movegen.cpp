@@ -88,10 +88,51 @@ inline bool castlingSquareAttacked(const Position& pos, Square sq, int side) {
     return findAttacker(pos, sq, side) != 0 || (kingAttacks[pos.kingSquare[2 - side]] & squareBit(sq));
 }
 
+// Is `sq` attacked by the enemies of `side` when the board holds `occ`?
+// Chess960 castling asks it with the castling king and rook lifted: a line
+// the rook blocks now is open once it has moved (a queen on a1 behind the
+// rook on b1 of a king castling from c1 to c1).
+inline bool attackedThrough(const Position& pos, Square sq, int side, Bitboard occ) {
+    const int a = 2 - side;
+    const Bitboard queens = pos.byPiece[pieceIndex(Queen, a)];
+    return (pawnAttackers[a][sq] & pos.byPiece[pieceIndex(Pawn, a)]) ||
+           (knightAttacks[sq] & pos.byPiece[pieceIndex(Knight, a)]) ||
+           (bishopAttacks(sq, occ) & (pos.byPiece[pieceIndex(Bishop, a)] | queens)) ||
+           (rookAttacks(sq, occ) & (pos.byPiece[pieceIndex(Rook, a)] | queens)) ||
+           (kingAttacks[pos.kingSquare[a]] & squareBit(sq));
+}
+
+// Chess960 castling, queen's wing first as in standard chess: the squares
+// king and rook cross and land on are empty but for the two of them, and
+// no square of the king's way (start and destination included) is attacked.
+Move* chess960Castling(const Position& pos, Move* out, Move* end, int side, Square kingSquare) {
+    const int us = side - 1;
+    if (kingSquare != pos.castlingKingSquare[us]) return out;
+    const Bitboard occ = pos.byColour[0] | pos.byColour[1];
+    const int rank = rankOf(kingSquare);
+    for (int wing = 0; wing < 2; ++wing) {
+        const int i = 2 * us + wing;
+        const Square rook = pos.castlingRookSquare[i];
+        if (!pos.castling[i] || pos.board[rook] != pieceCode(Rook, us)) continue;
+        const Square kingTo = makeSquare(chess960KingFile(wing), rank);
+        const Square rookTo = makeSquare(chess960RookFile(wing), rank);
+        const Bitboard castlers = squareBit(kingSquare) | squareBit(rook);
+        const Bitboard kingWay = betweenMask[kingSquare][kingTo] | squareBit(kingSquare) | squareBit(kingTo);
+        const Bitboard rookWay = betweenMask[rook][rookTo] | squareBit(rookTo);
+        if ((kingWay | rookWay) & occ & ~castlers) continue;
+        const Bitboard lifted = occ & ~castlers;
+        bool safe = true;
+        for (Bitboard b = kingWay; b && safe;) safe = !attackedThrough(pos, popLsb(b), side, lifted);
+        if (safe && out < end) *out++ = makeMoveCode(kingSquare, rook);
+    }
+    return out;
+}
+
 Move* kingMoves(const Position& pos, Move* out, Move* end, int side, Square kingSquare) {
     out = addMoves(out, end, kingSquare, genutil::kingStepTargets(pos, side, kingSquare));
     const std::uint8_t* rights = pos.castling;
     if (!(rights[0] | rights[1] | rights[2] | rights[3])) return out;
+    if (pos.chess960) return chess960Castling(pos, out, end, side, kingSquare);
     const Bitboard occ = pos.byColour[0] | pos.byColour[1];
     // The rights stand for king and rook at home; a set-up position may claim
     // rights without them, and moving a missing rook would corrupt the board,

@@ -23,6 +23,12 @@ inline bool kingStepIsSafe(const Position& pos, Square from, Square to, int side
            !(rookAttacks(to, occ) & (pos.byPiece[pieceIndex(Rook, a)] | queens));
 }
 
+// A king move onto its own rook is Chess960 castling, whose whole way the
+// generator has already checked.
+inline bool isChess960Castling(const Position& pos, Square to) {
+    return pos.board[to] != 0 && colourOf(pos.board[to]) == pos.sideToMove - 1;
+}
+
 inline unsigned generateAll(Position& pos, Move* list, Square ks) {
     const int attacker = findAttacker(pos, ks, pos.sideToMove);
     return attacker ? generateEvasions(pos, list, ks, attacker - 64) : generateMoves(pos, list, 0);
@@ -39,14 +45,16 @@ std::uint64_t countLeaves(Position& pos, int depth) {
         // The last ply is counted, not played.
         std::uint64_t leaves = count;
         for (unsigned i = 0; i < count; ++i)
-            if (moveFrom(list[i]) == ks && !kingStepIsSafe(pos, ks, moveTo(list[i]), side)) --leaves;
+            if (moveFrom(list[i]) == ks && !isChess960Castling(pos, moveTo(list[i])) &&
+                !kingStepIsSafe(pos, ks, moveTo(list[i]), side))
+                --leaves;
         return leaves;
     }
     std::uint64_t leaves = 0;
     for (unsigned i = 0; i < count; ++i) {
         const Square from = moveFrom(list[i]);
         const Square to = moveTo(list[i]);
-        if (from == ks && !kingStepIsSafe(pos, ks, to, side)) continue;
+        if (from == ks && !isChess960Castling(pos, to) && !kingStepIsSafe(pos, ks, to, side)) continue;
         UndoRecord undo;
         makeMove(pos, from, to, undo);
         leaves += countLeaves(pos, depth - 1);
@@ -54,6 +62,8 @@ std::uint64_t countLeaves(Position& pos, int depth) {
     }
     return leaves;
 }
+
+int rightCount(const Position& pos) { return pos.castling[0] + pos.castling[1] + pos.castling[2] + pos.castling[3]; }
 
 void writeSquare(char* out, Square sq) {
     out[0] = static_cast<char>('a' + fileOf(sq));
@@ -76,7 +86,9 @@ unsigned legalMoves(Position& pos, Move* list) {
     const unsigned count = generateAll(pos, list, ks);
     unsigned kept = 0;
     for (unsigned i = 0; i < count; ++i)
-        if (moveFrom(list[i]) != ks || kingStepIsSafe(pos, ks, moveTo(list[i]), side)) list[kept++] = list[i];
+        if (moveFrom(list[i]) != ks || isChess960Castling(pos, moveTo(list[i])) ||
+            kingStepIsSafe(pos, ks, moveTo(list[i]), side))
+            list[kept++] = list[i];
     return kept;
 }
 
@@ -106,10 +118,16 @@ bool parsePerftArguments(int argc, char** argv, int& depth, Position& pos, std::
         fen[length] = '\0';
     }
 
-    if (!parseFen(pos, argc > 3 ? fen : initialFen)) {
+    const char* text = argc > 3 ? fen : initialFen;
+    if (!parseFen(pos, text)) {
         std::fprintf(err, "perft: malformed FEN: %s\n", fen);
         return false;
     }
+    // X-FEN's K Q k q with a king off the e-file: read as standard chess
+    // those rights are dropped; as Chess960 they name the outermost rooks.
+    // The reading that keeps more rights is the one the text meant.
+    Position chess960;
+    if (parseFen(chess960, text, true) && rightCount(chess960) > rightCount(pos)) pos = chess960;
     if (const SetupFault fault = setupFault(pos); fault != SetupFault::None) {
         std::fprintf(err, "perft: illegal position: %s\n", setupFaultText(fault));
         return false;

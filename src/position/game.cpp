@@ -154,7 +154,10 @@ void playMoveInput(Position& pos, const MoveInput& move) {
     char fen[128];
     writeFen(pos, fen);
     Position fresh;
-    if (parseFen(fresh, fen)) pos = fresh;
+    if (parseFen(fresh, fen, pos.chess960)) {
+        copyCastlingLayout(fresh, pos);
+        pos = fresh;
+    }
 }
 
 void writeMoveText(const Position& pos, Move move, char* out) {

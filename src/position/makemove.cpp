@@ -48,6 +48,50 @@ ZELVO_SAME_PLACE(materialSignature, materialSignature, savedMaterialSignature, s
 ZELVO_SAME_PLACE(materialSignature, materialIndex, savedMaterialSignature, savedMaterialIndex);
 #undef ZELVO_SAME_PLACE
 
+// King on `kingFrom` and rook on `rookFrom` of side `us` go to their
+// standard castled squares, or back with the squares swapped. XOR of the two
+// square bits (not OR) leaves a piece that does not move where it is.
+void moveCastlingPieces(Position& pos, int us, Square kingFrom, Square kingTo, Square rookFrom, Square rookTo) {
+    const Bitboard kingBits = squareBit(kingFrom) ^ squareBit(kingTo);
+    const Bitboard rookBits = squareBit(rookFrom) ^ squareBit(rookTo);
+    togglePiece(pos, us, pieceIndex(King, us), kingBits);
+    togglePiece(pos, us, pieceIndex(Rook, us), rookBits);
+    pos.board[kingFrom] = 0;
+    pos.board[rookFrom] = 0;
+    pos.board[kingTo] = pieceCode(King, us);
+    pos.board[rookTo] = pieceCode(Rook, us);
+}
+
+struct CastlingSquares {
+    Square kingTo, rookTo;
+};
+inline CastlingSquares chess960Destinations(Square kingFrom, Square rookFrom) {
+    const bool kingSide = rookFrom > kingFrom;
+    const int rank = rankOf(kingFrom);
+    return {makeSquare(chess960KingFile(kingSide), rank), makeSquare(chess960RookFile(kingSide), rank)};
+}
+
+// Chess960 castling, move (king's square, own rook's square); the undo
+// record has been filled with the saved blocks and the rights updated.
+void makeChess960Castling(Position& pos, Square from, Square to, UndoRecord& undo) {
+    const int us = pos.sideToMove - 1;
+    const CastlingSquares d = chess960Destinations(from, to);
+    const int k = pieceIndex(King, us);
+    const int r = pieceIndex(Rook, us);
+    undo.flags = FlagCastling | FlagChess960Castling;
+    moveCastlingPieces(pos, us, from, d.kingTo, to, d.rookTo);
+    pos.kingSquare[us] = static_cast<std::uint8_t>(d.kingTo);
+    pos.epPawnSquare = NoEnPassant;
+    pos.halfmoveClock = static_cast<std::uint8_t>(pos.halfmoveClock + 1);
+    const int dMid = psqTable[k][d.kingTo].middle - psqTable[k][from].middle + psqTable[r][d.rookTo].middle -
+                     psqTable[r][to].middle;
+    const int dEnd = psqTable[k][d.kingTo].end - psqTable[k][from].end + psqTable[r][d.rookTo].end -
+                     psqTable[r][to].end;
+    pos.key ^= sideKey ^ pieceKeys[k][from] ^ pieceKeys[k][d.kingTo] ^ pieceKeys[r][to] ^ pieceKeys[r][d.rookTo];
+    turnPsqSums(pos, us, dMid, dEnd);
+    pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
+}
+
 }  // namespace
 
 void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
@@ -71,8 +115,14 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     std::uint32_t rights;
     std::memcpy(&rights, pos.castling, 4);
     if (rights) {
-        rights &= castleMask[from] & castleMask[to];
+        rights &= pos.rightsMask[from] & pos.rightsMask[to];
         std::memcpy(pos.castling, &rights, 4);
+    }
+
+    // Only Chess960 castling lands on a piece of the mover's own colour.
+    if (target & mover & (WhiteBit | BlackBit)) {
+        makeChess960Castling(pos, from, to, undo);
+        return;
     }
 
     // 3. Deltas from white's point of view, applied at the end.
@@ -172,7 +222,12 @@ void unmakeMove(Position& pos, const UndoRecord& undo) {
     std::memcpy(pos.castling, undo.savedCastling, StateBlockBytes);
     std::memcpy(&pos.materialSignature, &undo.savedMaterialSignature, MaterialBlockBytes);
 
-    if (undo.flags & FlagPromotion) {
+    if (undo.flags & (FlagPromotion | FlagChess960Castling)) {
+        if (undo.flags & FlagChess960Castling) {
+            const CastlingSquares d = chess960Destinations(from, to);
+            moveCastlingPieces(pos, us, d.kingTo, from, d.rookTo, to);
+            return;
+        }
         pos.board[to] = pieceCode(Pawn, us);
         togglePromotion(pos, us, to);
     }

@@ -132,11 +132,106 @@ std::uint8_t placementCode(char c) {
     }
 }
 
+constexpr Square StandardRookSquare[4] = {0, 56, 7, 63};  // a1 h1 a8 h8
+constexpr Square StandardKingSquare[2] = {32, 39};         // e1 e8
+
+// The rook of right i (Q K q k) that X-FEN's letter names: the outermost
+// rook of its colour on that wing of the king's rank, or -1.
+int outermostRook(const Position& pos, int i, Square king) {
+    const int colour = i >> 1;
+    const std::uint8_t rook = pieceCode(Rook, colour);
+    const int rank = rankOf(king);
+    if (i & 1) {
+        for (int file = 7; file > fileOf(king); --file)
+            if (pos.board[makeSquare(file, rank)] == rook) return makeSquare(file, rank);
+    } else {
+        for (int file = 0; file < fileOf(king); ++file)
+            if (pos.board[makeSquare(file, rank)] == rook) return makeSquare(file, rank);
+    }
+    return -1;
+}
+
+// Byte i of each square's mask clears right i; a square of a king clears
+// both of its side's rights.
+void fillRightsMask(Position& pos, bool allRights) {
+    for (Square s = 0; s < 64; ++s) pos.rightsMask[s] = 0x01010101u;
+    for (int i = 0; i < 4; ++i) {
+        if (!allRights && !pos.castling[i]) continue;
+        const std::uint32_t byte = 1u << (8 * i);
+        pos.rightsMask[pos.castlingRookSquare[i]] &= ~byte;
+        pos.rightsMask[pos.castlingKingSquare[i >> 1]] &= ~byte;
+    }
+}
+
+// Resolves the castling field [field, end) against the placement (kings
+// already found) into rights, layout, the Chess960 flag and the FEN form.
+// A right whose king or rook is not there could only ever produce an illegal
+// castling move; such rights are dropped.
+void readCastlingField(Position& pos, const char* field, const char* end, bool chess960) {
+    bool fileLetters = false, rightLetters = false;
+    for (int i = 0; i < 4; ++i) pos.castlingRookSquare[i] = static_cast<std::uint8_t>(StandardRookSquare[i]);
+    for (int c = 0; c < 2; ++c) pos.castlingKingSquare[c] = static_cast<std::uint8_t>(StandardKingSquare[c]);
+    bool kingOnBackRank[2];
+    for (int c = 0; c < 2; ++c) kingOnBackRank[c] = rankOf(pos.kingSquare[c]) == (c ? 7 : 0);
+
+    for (const char* p = field; p < end; ++p) {
+        const char ch = *p;
+        int i = -1;
+        Square rook = -1, kingFrom = -1;
+        if (ch == 'Q' || ch == 'K' || ch == 'q' || ch == 'k') {
+            rightLetters = true;
+            const int colour = ch == 'q' || ch == 'k';
+            i = 2 * colour + (ch == 'K' || ch == 'k');
+            Square king = pos.kingSquare[colour];
+            if (!chess960) {
+                king = StandardKingSquare[colour];
+                rook = StandardRookSquare[i];
+                if (pos.board[king] != pieceCode(King, colour) || pos.board[rook] != pieceCode(Rook, colour))
+                    rook = -1;
+            } else if (kingOnBackRank[colour]) {
+                rook = outermostRook(pos, i, king);
+            }
+            kingFrom = king;
+        } else if ((ch >= 'A' && ch <= 'H') || (ch >= 'a' && ch <= 'h')) {
+            fileLetters = true;
+            const int colour = ch >= 'a';
+            const int file = ch - (colour ? 'a' : 'A');
+            const Square king = pos.kingSquare[colour];
+            if (!kingOnBackRank[colour] || file == fileOf(king)) continue;
+            i = 2 * colour + (file > fileOf(king));
+            kingFrom = king;
+            rook = makeSquare(file, colour ? 7 : 0);
+            if (pos.board[rook] != pieceCode(Rook, colour)) rook = -1;
+        }
+        if (i < 0 || rook < 0 || pos.castling[i]) continue;
+        pos.castling[i] = 1;
+        pos.castlingRookSquare[i] = static_cast<std::uint8_t>(rook);
+        pos.castlingKingSquare[i >> 1] = static_cast<std::uint8_t>(kingFrom);
+    }
+
+    bool offStandard = false;
+    for (int i = 0; i < 4; ++i)
+        if (pos.castling[i] && (pos.castlingRookSquare[i] != StandardRookSquare[i] ||
+                                pos.castlingKingSquare[i >> 1] != StandardKingSquare[i >> 1]))
+            offStandard = true;
+    pos.chess960 = chess960 || fileLetters || offStandard;
+    pos.shredderFen = fileLetters && !rightLetters;
+    fillRightsMask(pos, !pos.chess960);
+}
+
 }  // namespace
+
+void copyCastlingLayout(Position& pos, const Position& from) {
+    std::memcpy(pos.castlingRookSquare, from.castlingRookSquare, sizeof pos.castlingRookSquare);
+    std::memcpy(pos.castlingKingSquare, from.castlingKingSquare, sizeof pos.castlingKingSquare);
+    pos.chess960 = from.chess960;
+    pos.shredderFen = from.shredderFen;
+    std::memcpy(pos.rightsMask, from.rightsMask, sizeof pos.rightsMask);
+}
 
 // The text ends at its first line end, so the command loop can hand over the
 // rest of its input block.
-bool parseFen(Position& out, const char* text) {
+bool parseFen(Position& out, const char* text, bool chess960) {
     Position pos;
     std::memset(&pos, 0, sizeof pos);
     const char* p = skipSpaces(text);
@@ -159,25 +254,13 @@ bool parseFen(Position& out, const char* text) {
     if (!endOfText(*p)) ++p;
 
     p = skipSpaces(p);
+    const char* castlingField = p;
     if (*p == '-') {
         ++p;
     } else {
-        for (; !endOfText(*p) && *p != ' ' && *p != '\t'; ++p) {
-            if (*p == 'Q') pos.castling[0] = 1;
-            if (*p == 'K') pos.castling[1] = 1;
-            if (*p == 'q') pos.castling[2] = 1;
-            if (*p == 'k') pos.castling[3] = 1;
-        }
+        while (!endOfText(*p) && *p != ' ' && *p != '\t') ++p;
     }
-
-    // A right whose king or rook is not at home could only ever produce an
-    // illegal castling move; such rights are dropped.
-    const Square rookHome[4] = {0, 56, 7, 63};
-    for (int i = 0; i < 4; ++i) {
-        std::uint8_t king = i < 2 ? 0x46 : 0x86;
-        Square kingHome = i < 2 ? 32 : 39;
-        if (pos.board[kingHome] != king || pos.board[rookHome[i]] != king - 2) pos.castling[i] = 0;
-    }
+    const char* castlingEnd = p;
 
     p = skipSpaces(p);
     pos.epPawnSquare = NoEnPassant;
@@ -208,6 +291,7 @@ bool parseFen(Position& out, const char* text) {
     if (whiteKing < 0 || blackKing < 0) return false;
     pos.kingSquare[0] = static_cast<std::uint8_t>(whiteKing);
     pos.kingSquare[1] = static_cast<std::uint8_t>(blackKing);
+    readCastlingField(pos, castlingField, castlingEnd, chess960);
 
     pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
     pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
@@ -241,11 +325,18 @@ void writeFen(const Position& pos, char* out) {
     *o++ = ' ';
     *o++ = pos.sideToMove == Black ? 'b' : 'w';
     *o++ = ' ';
-    const char rights[] = "QKqk";
-    const int order[] = {1, 0, 3, 2};  // KQkq
+    const int order[] = {1, 0, 3, 2};  // KQkq, HAha
     bool any = false;
-    for (int i : order)
-        if (pos.castling[i]) *o++ = rights[i], any = true;
+    for (int i : order) {
+        if (!pos.castling[i]) continue;
+        any = true;
+        const Square rook = pos.castlingRookSquare[i];
+        const bool black = i >= 2;
+        if (!pos.shredderFen && outermostRook(pos, i, pos.castlingKingSquare[i >> 1]) == rook)
+            *o++ = "QKqk"[i];
+        else
+            *o++ = static_cast<char>((black ? 'a' : 'A') + fileOf(rook));
+    }
     if (!any) *o++ = '-';
     *o++ = ' ';
     if (pos.epPawnSquare < 64) {

@@ -22,6 +22,22 @@ struct Position {
     std::uint8_t halfmoveClock;
     std::int32_t materialSignature;
     std::int32_t materialIndex;
+    // The castling layout, fixed for a game: where each right's rook (Q, K,
+    // q, k) and each side's king start, and per square the rights that a
+    // piece leaving it or captured on it takes away (byte i pairs with
+    // castling[i]). Standard chess is the layout a1 h1 a8 h8 with e1 e8, and
+    // its mask is castleMask below whatever the rights.
+    std::uint8_t castlingRookSquare[4];
+    std::uint8_t castlingKingSquare[2];
+    // Chess960 castling: generated and played as the king taking its own
+    // rook (see makeMove); set by a FEN that names rook files or a layout
+    // off the standard squares, or by the Chess960 mode of the protocols.
+    std::uint8_t chess960;
+    // FEN output names the castling rooks by file (Shredder-FEN), as the
+    // position was given; otherwise KQkq with file letters only where a
+    // rook is not the outermost on its wing (X-FEN, standard FEN).
+    std::uint8_t shredderFen;
+    std::uint32_t rightsMask[64];
 };
 
 // Move flags kept in UndoRecord::flags.
@@ -29,6 +45,7 @@ constexpr std::uint32_t FlagCastling = 1;
 constexpr std::uint32_t FlagCapture = 2;
 constexpr std::uint32_t FlagPromotion = 4;
 constexpr std::uint32_t FlagEnPassant = 8;
+constexpr std::uint32_t FlagChess960Castling = 16;  // with FlagCastling
 
 struct UndoRecord {
     std::uint64_t savedKey;
@@ -89,9 +106,21 @@ extern const char* const initialFen;
 // always has; text that would describe more than 64 cells or lacks a king of
 // either colour is refused: false is returned and `pos` is left untouched.
 // Fields may be separated by more than one space.
-bool parseFen(Position& pos, const char* text);
+//
+// Castling field: K Q k q name king e1 / e8 and the rook in the corner, as
+// always; with `chess960` they name the outermost rook on that wing of the
+// king, wherever it stands on its back rank (X-FEN). File letters (A-H
+// white, a-h black) name the rook by its file (Shredder-FEN, X-FEN). The
+// position plays Chess960 castling when `chess960` is asked for, when the
+// field names a file, or when a castling king or rook stands off the
+// standard squares.
+bool parseFen(Position& pos, const char* text, bool chess960 = false);
 // The game's own set-up: parses into currentPosition.
-inline bool parseFen(const char* text) { return parseFen(currentPosition, text); }
+inline bool parseFen(const char* text, bool chess960 = false) { return parseFen(currentPosition, text, chess960); }
+
+// Gives `pos` the castling layout, the Chess960 flag and the FEN form of
+// `from` (a position of the same game, rights a subset of from's).
+void copyCastlingLayout(Position& pos, const Position& from);
 
 std::int32_t rebuildBitboards(Position& pos);
 
@@ -100,8 +129,18 @@ void writeFen(const Position& pos, char* out);
 
 // -------------------------------------------------------------- make/unmake
 
+// The rights mask of the standard layout (see Position::rightsMask).
 extern std::uint32_t castleMask[64];
 void initCastleMask();
+
+// Chess960 castling is one move, from the king's square to its own castling
+// rook's square: whatever the layout this is never an ordinary move (no
+// piece takes its own), it names the wing even when the king starts next to
+// its destination or on it, and it fits the two-byte move. Afterwards king
+// and rook stand as in standard chess (g and f, or c and d file). Positions
+// with `chess960` clear keep the standard king-two-squares move (e1g1).
+constexpr int chess960KingFile(bool kingSide) { return kingSide ? 6 : 2; }
+constexpr int chess960RookFile(bool kingSide) { return kingSide ? 5 : 3; }
 
 void makeMove(Position& pos, Square from, Square to, UndoRecord& undo);
 void unmakeMove(Position& pos, const UndoRecord& undo);

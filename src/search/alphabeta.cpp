@@ -57,9 +57,18 @@ void keyAfterMove(Position& pos, Square from, Square to) {
         if (rankOf(to) == (us == 0 ? 7 : 0)) key ^= pieceKeys[pieceIndex(Queen, us)][to];
         if (squareDistance[from][to] == 2) ep = static_cast<std::uint8_t>(to);
     } else if (type == King) {
-        // The king's squares alone decide, as in makeMove; the rook's colour
+        // As in makeMove: a king onto its own rook is Chess960 castling;
+        // otherwise the king's squares alone decide, and the rook's colour
         // follows the home rank.
-        if (isCastling(from, to)) {
+        if (target & mover & (WhiteBit | BlackBit)) {
+            // Chess960 castling: the rook has left `to` above as if
+            // captured; the king lands on its castled square, not on `to`,
+            // and the rook on its own.
+            const bool kingSide = to > from;
+            const Square kingTo = makeSquare(chess960KingFile(kingSide), rankOf(from));
+            const Square rookTo = makeSquare(chess960RookFile(kingSide), rankOf(from));
+            key ^= pieceKeys[m][to] ^ pieceKeys[m][kingTo] ^ pieceKeys[pieceIndexOf(target)][rookTo];
+        } else if (isCastling(from, to)) {
             const CastlingRook r = castlingRook(to);
             const int rook = pieceIndex(Rook, from == 32 ? 0 : 1);
             key ^= pieceKeys[rook][r.from] ^ pieceKeys[rook][r.to];
@@ -373,7 +382,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // every child evaluates.
         if (a >= 3) prefetchHashWindow(pos.key);
         prefetchEvalCache(pos.key);
-        if (from == kingSquare && attackedByPieces(pos, to, side)) {
+        // The king's own square after the move: `to` names the rook in
+        // Chess960 castling.
+        if (from == kingSquare && attackedByPieces(pos, pos.kingSquare[side - 1], side)) {
             unmakeMove(pos, undo);
             continue;
         }

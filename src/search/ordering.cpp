@@ -145,10 +145,13 @@ int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth
             scores[i] = quietScore(m, typeOf(pos.board[from]), to);
             continue;
         }
+        // Mover and king square are read around the move itself: in
+        // Chess960 castling `to` is the rook's start, which may end empty.
+        const int movedType = typeOf(pos.board[from]);
         UndoRecord undo;
         makeMove(pos, from, to, undo);
         std::int32_t score;
-        if (from == ownKing && attackedByPieces(pos, to, side)) {
+        if (from == ownKing && attackedByPieces(pos, pos.kingSquare[colour], side)) {
             score = UnsafeKingMoveScore;
         } else if (undo.flags & (FlagCapture | FlagPromotion | FlagEnPassant)) {
             const int balance = taperedBalance(pos);
@@ -160,7 +163,7 @@ int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth
                 score = value + BadCaptureOffset;
             }
         } else {
-            score = quietScore(m, typeOf(pos.board[to]), to);
+            score = quietScore(m, movedType, to);
         }
         unmakeMove(pos, undo);
         scores[i] = score;

@@ -56,8 +56,10 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
             const std::uint8_t target = pos.board[to];
             const bool pawn = typeOf(mover) == Pawn;
             const bool enPassant = pawn && target == 0 && lineStep[from][to] > 1;
-            if (withChecks && target == 0 && !(pawn && rankOf(from) == seventhRank) && !enPassant &&
-                !quietMoveGivesCheck(pos, from, to))
+            // Chess960 castling (the king onto its own rook) is no capture.
+            if (withChecks && ((target == 0 && !(pawn && rankOf(from) == seventhRank) && !enPassant &&
+                                !quietMoveGivesCheck(pos, from, to)) ||
+                               (target & mover & (WhiteBit | BlackBit))))
                 continue;
 
             int gain;

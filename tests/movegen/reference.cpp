@@ -1,5 +1,6 @@
 #include "movegen/reference.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -98,6 +99,25 @@ void pseudoMoves(const Board& b, bool allPromotions, std::vector<Move>& out) {
     const int home = white ? 0 : 7;
     const char king = white ? 'K' : 'k';
     const char rook = white ? 'R' : 'r';
+    if (b.chess960) {
+        // Every square from the king to its destination and from the rook to
+        // its destination holds nothing but these two; the king's squares are
+        // not attacked now, and legalMoves rejects a castled king in check.
+        const int kf = b.kingFile[white ? 0 : 1];
+        if (b.cell[kf][home] != king) return;
+        for (int right = white ? 0 : 2, wing = 0; wing < 2; ++right, ++wing) {
+            const int rf = b.rookFile[right];
+            if (!b.castle[right] || b.cell[rf][home] != rook) continue;
+            const int kingTo = wing == 0 ? 6 : 2, rookTo = wing == 0 ? 5 : 3;
+            bool ok = true;
+            for (int f = std::min(kf, kingTo); f <= std::max(kf, kingTo); ++f)
+                if ((f != kf && f != rf && b.cell[f][home] != '.') || squareAttacked(b, f, home, !white)) ok = false;
+            for (int f = std::min(rf, rookTo); f <= std::max(rf, rookTo); ++f)
+                if (f != kf && f != rf && b.cell[f][home] != '.') ok = false;
+            if (ok) out.push_back({kf, home, rf, home, 0});
+        }
+        return;
+    }
     if (b.cell[4][home] == king) {
         const int kingSide = white ? 0 : 2;
         if (b.castle[kingSide] && b.cell[7][home] == rook && b.cell[5][home] == '.' && b.cell[6][home] == '.' &&
@@ -137,16 +157,31 @@ bool parseFen(const std::string& fen, Board& b) {
     b.whiteToMove = !(i + 1 < fen.size() && fen[i + 1] == 'b');
     i += 3;
     for (bool& right : b.castle) right = false;
+    const int standardRookFile[4] = {7, 0, 7, 0};
+    for (int k = 0; k < 4; ++k) b.rookFile[k] = standardRookFile[k];
+    b.kingFile[0] = b.kingFile[1] = 4;
+    b.chess960 = false;
+    int kf[2], kr[2];
+    if (!findKing(b, true, kf[0], kr[0]) || !findKing(b, false, kf[1], kr[1])) return false;
     for (; i < fen.size() && fen[i] != ' '; ++i) {
-        if (fen[i] == 'K') b.castle[0] = true;
-        if (fen[i] == 'Q') b.castle[1] = true;
-        if (fen[i] == 'k') b.castle[2] = true;
-        if (fen[i] == 'q') b.castle[3] = true;
+        const char c = fen[i];
+        if (c == 'K') b.castle[0] = true;
+        if (c == 'Q') b.castle[1] = true;
+        if (c == 'k') b.castle[2] = true;
+        if (c == 'q') b.castle[3] = true;
+        if ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h')) {
+            const int colour = c >= 'a' ? 1 : 0;
+            const int rookFile = c - (colour ? 'a' : 'A');
+            const int right = 2 * colour + (rookFile < kf[colour] ? 1 : 0);
+            b.chess960 = true;
+            b.castle[right] = true;
+            b.rookFile[right] = rookFile;
+            b.kingFile[colour] = kf[colour];
+        }
     }
     ++i;
     b.epFile = (i < fen.size() && fen[i] >= 'a' && fen[i] <= 'h') ? fen[i] - 'a' : -1;
-    int f, r;
-    return findKing(b, true, f, r) && findKing(b, false, f, r);
+    return true;
 }
 
 bool squareAttacked(const Board& b, int file, int rank, bool byWhite) {
@@ -187,9 +222,20 @@ Board play(const Board& b, const Move& m) {
     // beside its start square.
     if (upper(piece) == 'P' && m.fromFile != m.toFile && b.cell[m.toFile][m.toRank] == '.')
         n.cell[m.toFile][m.fromRank] = '.';
-    n.cell[m.toFile][m.toRank] = m.promotion ? (white ? m.promotion : static_cast<char>(m.promotion + 32)) : piece;
-    n.cell[m.fromFile][m.fromRank] = '.';
-    if (upper(piece) == 'K' && m.fromFile == 4 && (m.toFile == 6 || m.toFile == 2)) {
+    const char target = b.cell[m.toFile][m.toRank];
+    if (b.chess960 && upper(piece) == 'K' && target != '.' && ownedBy(target, white)) {
+        // King onto its own rook: both go to their standard castled files.
+        const bool kingSide = m.toFile > m.fromFile;
+        n.cell[m.fromFile][m.fromRank] = '.';
+        n.cell[m.toFile][m.toRank] = '.';
+        n.cell[kingSide ? 6 : 2][m.fromRank] = piece;
+        n.cell[kingSide ? 5 : 3][m.fromRank] = target;
+    } else {
+        n.cell[m.toFile][m.toRank] =
+            m.promotion ? (white ? m.promotion : static_cast<char>(m.promotion + 32)) : piece;
+        n.cell[m.fromFile][m.fromRank] = '.';
+    }
+    if (!b.chess960 && upper(piece) == 'K' && m.fromFile == 4 && (m.toFile == 6 || m.toFile == 2)) {
         const int rookFrom = m.toFile == 6 ? 7 : 0;
         const int rookTo = m.toFile == 6 ? 5 : 3;
         n.cell[rookTo][m.fromRank] = n.cell[rookFrom][m.fromRank];
@@ -199,12 +245,12 @@ Board play(const Board& b, const Move& m) {
     const auto touches = [&](int f, int r) {
         return (m.fromFile == f && m.fromRank == r) || (m.toFile == f && m.toRank == r);
     };
-    if (touches(4, 0)) n.castle[0] = n.castle[1] = false;
-    if (touches(4, 7)) n.castle[2] = n.castle[3] = false;
-    if (touches(7, 0)) n.castle[0] = false;
-    if (touches(0, 0)) n.castle[1] = false;
-    if (touches(7, 7)) n.castle[2] = false;
-    if (touches(0, 7)) n.castle[3] = false;
+    if (touches(b.kingFile[0], 0)) n.castle[0] = n.castle[1] = false;
+    if (touches(b.kingFile[1], 7)) n.castle[2] = n.castle[3] = false;
+    if (touches(b.rookFile[0], 0)) n.castle[0] = false;
+    if (touches(b.rookFile[1], 0)) n.castle[1] = false;
+    if (touches(b.rookFile[2], 7)) n.castle[2] = false;
+    if (touches(b.rookFile[3], 7)) n.castle[3] = false;
     n.epFile = (upper(piece) == 'P' && (m.toRank - m.fromRank == 2 || m.fromRank - m.toRank == 2)) ? m.fromFile : -1;
     n.whiteToMove = !b.whiteToMove;
     return n;

@@ -18,6 +18,12 @@ struct Board {
     bool whiteToMove;
     bool castle[4];   // white king-side, white queen-side, black king-side, black queen-side
     int epFile;       // file of the square behind a pawn that just made a double step, or -1
+    // Chess960: a castling field of rook files (Shredder-FEN) gives each
+    // right its rook's file; castling is then written as the king moving
+    // onto that rook. Standard chess: files 7 and 0, king file 4.
+    bool chess960;
+    int rookFile[4];  // same order as castle
+    int kingFile[2];  // white, black
 };
 
 struct Move {
@@ -26,7 +32,8 @@ struct Move {
 };
 
 // Reads the placement, side, castling and en-passant fields; false when the
-// placement does not describe 64 cells or a king is missing.
+// placement does not describe 64 cells or a king is missing. The castling
+// field is KQkq (standard chess) or rook files (Shredder-FEN, Chess960).
 bool parseFen(const std::string& fen, Board& board);
 
 bool squareAttacked(const Board& board, int file, int rank, bool byWhite);

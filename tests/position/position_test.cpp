@@ -262,3 +262,114 @@ TEST(MakeMove, RandomWalksStayConsistent) {
         }
     }
 }
+
+// Chess960 castling fields: which rights, which rooks, whether the position
+// plays Chess960 castling, and the field written back.
+TEST(Chess960Fen, CastlingFieldsAreReadAndWrittenInTheirOwnForm) {
+    struct Case {
+        const char* fen;
+        bool chess960Asked;
+        int rights[4];          // Q K q k
+        const char* rooks[4];   // their squares, "" where there is no right
+        bool chess960;
+        const char* written;    // the castling field writeFen gives
+    };
+    const Case cases[] = {
+        // Standard chess, as always, with or without the Chess960 reading.
+        {initialFen, false, {1, 1, 1, 1}, {"a1", "h1", "a8", "h8"}, false, "KQkq"},
+        {initialFen, true, {1, 1, 1, 1}, {"a1", "h1", "a8", "h8"}, true, "KQkq"},
+        // Shredder-FEN: files; written back as files, kingside first.
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", false, {1, 1, 1, 1},
+         {"f1", "h1", "f8", "h8"}, true, "HFhf"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", false, {1, 1, 1, 1},
+         {"a1", "h1", "a8", "h8"}, true, "HAha"},
+        // X-FEN: K Q k q are the outermost rooks, a file letter the inner one.
+        {"qrnkbnrb/pp1p1p2/2p1p1pp/4N3/P4P2/8/1PPPP1PP/QR1KBNRB w KQkq - 0 9", true, {1, 1, 1, 1},
+         {"b1", "g1", "b8", "g8"}, true, "KQkq"},
+        {"1r2k1rr/8/8/8/8/8/8/RR2K1R1 w KBg - 0 1", true, {1, 1, 0, 1}, {"b1", "g1", "", "g8"}, true, "KBg"},
+        {"1r2k1rr/8/8/8/8/8/8/RR2K1R1 w BGg - 0 1", false, {1, 1, 0, 1}, {"b1", "g1", "", "g8"}, true, "GBg"},
+        // Without the Chess960 reading, K Q with the king off e1 are dropped
+        // as before; a file letter without its rook is dropped too.
+        {"qrnkbnrb/pp1p1p2/2p1p1pp/4N3/P4P2/8/1PPPP1PP/QR1KBNRB w KQ - 0 9", false, {0, 0, 0, 0},
+         {"", "", "", ""}, false, "-"},
+        {"4k3/8/8/8/8/8/8/1R2K3 w BH - 0 1", false, {1, 0, 0, 0}, {"b1", "", "", ""}, true, "B"},
+    };
+    char out[100];
+    for (const Case& c : cases) {
+        Position pos;
+        ASSERT_TRUE(parseFen(pos, c.fen, c.chess960Asked)) << c.fen;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(pos.castling[i], c.rights[i]) << c.fen << " right " << i;
+            if (c.rights[i]) {
+                EXPECT_EQ(pos.castlingRookSquare[i], sq(c.rooks[i])) << c.fen << " right " << i;
+            }
+        }
+        EXPECT_EQ(pos.chess960 != 0, c.chess960) << c.fen;
+        writeFen(pos, out);
+        std::string field(out);
+        field = field.substr(field.find(' ') + 3);
+        field = field.substr(0, field.find(' '));
+        EXPECT_EQ(field, c.written) << c.fen;
+        EXPECT_TRUE(positionIsOk(pos)) << c.fen;
+    }
+}
+
+// Chess960 castling moves (king onto its own rook): where king and rook
+// land, the rights left, consistency after make, every byte after unmake.
+TEST(Chess960MakeMove, CastlingPutsKingAndRookOnTheirStandardSquares) {
+    struct Case {
+        const char* fen;
+        const char* from;
+        const char* to;
+        const char* king;
+        const char* rook;
+        int rights[4];
+    };
+    const Case cases[] = {
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "e1", "g1", "g1", "f1", {0, 0, 1, 1}},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "e1", "b1", "c1", "d1", {0, 0, 1, 1}},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 b GBgb - 0 1", "e8", "b8", "c8", "d8", {1, 1, 0, 0}},
+        // The king does not move; the rook does not move; the rook lands
+        // where the king stood; the king lands where the rook stood.
+        {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1", "h1", "g1", "f1", {0, 0, 0, 0}},
+        {"4k3/8/8/8/8/8/8/3RK3 w D - 0 1", "e1", "d1", "c1", "d1", {0, 0, 0, 0}},
+        {"4k3/8/8/8/8/8/8/2RK4 w C - 0 1", "d1", "c1", "c1", "d1", {0, 0, 0, 0}},
+        {"4k3/8/8/8/8/8/8/RK4R1 w GA - 0 1", "b1", "g1", "g1", "f1", {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Position pos;
+        ASSERT_TRUE(parseFen(pos, c.fen)) << c.fen;
+        const Position before = pos;
+        UndoRecord undo;
+        makeMove(pos, sq(c.from), sq(c.to), undo);
+        const std::string move = std::string(c.fen) + " " + c.from + c.to;
+        EXPECT_EQ(undo.flags, FlagCastling | FlagChess960Castling) << move;
+        const int us = before.sideToMove - 1;
+        EXPECT_EQ(pos.board[sq(c.king)], pieceCode(King, us)) << move;
+        EXPECT_EQ(pos.board[sq(c.rook)], pieceCode(Rook, us)) << move;
+        EXPECT_EQ(pos.kingSquare[us], sq(c.king)) << move;
+        EXPECT_EQ(popCount(pos.byColour[us]), popCount(before.byColour[us])) << move;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(pos.castling[i], c.rights[i]) << move << " right " << i;
+        EXPECT_TRUE(positionIsOk(pos)) << move;
+        unmakeMove(pos, undo);
+        EXPECT_TRUE(samePosition(pos, before)) << move;
+    }
+}
+
+// A castling rook that moves or is taken away from a non-corner square
+// takes its right with it, and only that right.
+TEST(Chess960MakeMove, RightsFollowTheCastlingRooks) {
+    Position pos;
+    ASSERT_TRUE(parseFen(pos, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1"));
+    UndoRecord undo;
+    makeMove(pos, sq("b1"), sq("b8"), undo);  // rook takes rook: both queen-side rights go
+    EXPECT_EQ(pos.castling[0] + pos.castling[2], 0);
+    EXPECT_EQ(pos.castling[1] + pos.castling[3], 2);
+    unmakeMove(pos, undo);
+    makeMove(pos, sq("g1"), sq("g5"), undo);
+    EXPECT_EQ(pos.castling[0] + pos.castling[1] * 2 + pos.castling[2] * 4 + pos.castling[3] * 8, 1 + 4 + 8);
+    unmakeMove(pos, undo);
+    makeMove(pos, sq("e1"), sq("d1"), undo);  // a king step
+    EXPECT_EQ(pos.castling[0] + pos.castling[1], 0);
+    EXPECT_EQ(pos.castling[2] + pos.castling[3], 2);
+}

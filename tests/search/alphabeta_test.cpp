@@ -71,6 +71,9 @@ TEST(KeyAfterMove, MatchesMakeMoveForEveryKindOfMove) {
         "r3k3/1P4P1/8/8/8/8/1p5p/R3K2R w - - 0 1",                          // promotions, captures onto the rank
         "r3k3/1P4P1/8/8/8/8/1p5p/R3K1NR b - - 0 1",
         "4k3/8/8/8/8/8/8/4K2r w - - 0 1",                                   // in check: evasions
+        "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1",           // Chess960 castling both ways
+        "rk4r1/8/8/8/8/8/8/RK4R1 b GAga - 0 1",                             // the king lands on its rook's square
+        "4k3/8/8/8/8/8/8/6KR w H - 0 1",                                    // the king does not move
     };
     int checked = 0;
     for (const char* fen : fens) {
