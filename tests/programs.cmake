@@ -4,8 +4,9 @@
 # ---------------------------------------------------------------- front end
 # Protocol tests drive the real engine through pipes, as a GUI does. The
 # pondering/analysis ones carry the label "protocol-threads" (selected by
-# ctest -L threads) for the thread-sanitizer build; the whole-game match
-# against a real GUI carries the label "match".
+# ctest -L threads) for the thread-sanitizer build; the whole games against a
+# real GUI carry the label "match" (the "games" test preset, a step of its
+# own after the unit tests).
 function(zelvo_protocol_suite target label)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
@@ -19,9 +20,6 @@ zelvo_protocol_suite(zelvo_protocol_tests "protocol"
 zelvo_protocol_suite(zelvo_protocol_thread_tests "protocol-threads"
   ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/protocol_thread_tests.cpp)
 
-add_test(NAME xboard_match
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo>)
-set_tests_properties(xboard_match PROPERTIES LABELS "match" TIMEOUT 1800 SKIP_RETURN_CODE 77)
 
 # The UCI dialogue through pipes; its checks of move legality use the engine
 # library. The background search makes these thread tests too.
@@ -32,17 +30,25 @@ target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_
 add_dependencies(zelvo_uci_protocol_tests zelvo)
 zelvo_add_gtests(zelvo_uci_protocol_tests 900 "protocol-threads")
 
-# Two games on each of the other routes a GUI takes to Zelvo: xboard's
-# defaults (protocol 2, no extra flags) and UCI through Debian's polyglot.
-# The default 20 s + 0.2 s: at 10 s Fairy-Max itself may lose on time on a
-# busy machine.
+# One whole game against Fairy-Max on each route a GUI takes to Zelvo:
+# protocol 1 with the setboard feature, xboard's defaults (protocol 2, no
+# extra flags) and UCI through Debian's polyglot (the installed package plays
+# the fourth, tests/package/check-installed.sh). Zelvo has White on the first
+# route and Black on the others, so both the turn that starts with "go" and
+# the one that starts with the opponent's move come through a GUI. The pipe
+# tests above hold the dialogue's details; these hold that a real GUI gets
+# through a game. The default 20 s + 0.2 s: at 10 s Fairy-Max itself may lose
+# on time on a busy machine.
+add_test(NAME xboard_match
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol1
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
 add_test(NAME xboard_match_protocol2
-  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2
-          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2)
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2 "MATCH_XBOARD_ARGS=-firstPlaysBlack true"
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
 add_test(NAME xboard_match_uci
-  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=uci
-          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2)
-set_tests_properties(xboard_match_protocol2 xboard_match_uci PROPERTIES
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=uci "MATCH_XBOARD_ARGS=-firstPlaysBlack true"
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
+set_tests_properties(xboard_match xboard_match_protocol2 xboard_match_uci PROPERTIES
   LABELS "match" TIMEOUT 900 SKIP_RETURN_CODE 77)
 
 # ---------------------------------------------------------------- movegen
