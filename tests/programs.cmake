@@ -58,13 +58,13 @@ if(TARGET zelvo-popcnt)
   add_test(NAME perft_both_builds
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
             $<TARGET_FILE:zelvo> $<TARGET_FILE:zelvo-popcnt> ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt)
-  set_tests_properties(perft_both_builds PROPERTIES LABELS "perft" TIMEOUT 900)
+  set_tests_properties(perft_both_builds PROPERTIES LABELS "perft" TIMEOUT 900 COST 40)
 else()
   # Unoptimised and sanitizer builds: the smaller counts only.
   add_test(NAME perft_table
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
             $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000)
-  set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900)
+  set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900 COST 40)
 endif()
 
 # ------------------------------------------------------------------ search
@@ -87,7 +87,9 @@ else()
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/bench_signature.sh
             $<TARGET_FILE:zelvo> - ${ZELVO_BENCH_TEST_DEPTH})
 endif()
-set_tests_properties(bench_signature PROPERTIES LABELS "bench" TIMEOUT 900)
+# The longest tests of a build start first (COST), so that no long one is left
+# alone at the end of a parallel run.
+set_tests_properties(bench_signature PROPERTIES LABELS "bench" TIMEOUT 900 COST 50)
 # The optimised builds check the shallow pinned count too, so every build
 # is held to one number.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
