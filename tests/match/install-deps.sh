@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Debian packages for the whole-game match tests: the xboard GUI, a virtual
 # X display to run it headless, and the opponent engines (polyglot lets
-# xboard talk to the UCI engine glaurung).
+# xboard talk to the UCI engine glaurung). With --list, prints their names
+# instead (.ci/run installs them with the rest in one apt-get call).
 set -e
 packages="xboard xvfb xauth fairymax phalanx glaurung polyglot"
+if [ "${1:-}" = --list ]; then
+    echo $packages
+    exit 0
+fi
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
 missing=""
 for p in $packages; do
