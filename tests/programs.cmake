@@ -60,10 +60,12 @@ if(TARGET zelvo-popcnt)
             $<TARGET_FILE:zelvo> $<TARGET_FILE:zelvo-popcnt> ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt)
   set_tests_properties(perft_both_builds PROPERTIES LABELS "perft" TIMEOUT 900 COST 40)
 else()
-  # Unoptimised and sanitizer builds: the smaller counts only.
+  # Unoptimised and sanitizer builds: the smaller counts only, the deepest
+  # of each position up to two million leaves (the movegen unit tests count
+  # every entry up to 1.5 million in-process in the same build).
   add_test(NAME perft_table
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
-            $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000)
+            $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000 deepest)
   set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900 COST 40)
 endif()
 
