@@ -4,8 +4,9 @@
 # ---------------------------------------------------------------- front end
 # Protocol tests drive the real engine through pipes, as a GUI does. The
 # pondering/analysis ones carry the label "protocol-threads" (selected by
-# ctest -L threads) for the thread-sanitizer build; the whole-game match
-# against a real GUI carries the label "match".
+# ctest -L threads) for the thread-sanitizer build; the whole games against a
+# real GUI carry the label "match" (the "games" test preset, a step of its
+# own after the unit tests).
 function(zelvo_protocol_suite target label)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
@@ -19,9 +20,6 @@ zelvo_protocol_suite(zelvo_protocol_tests "protocol"
 zelvo_protocol_suite(zelvo_protocol_thread_tests "protocol-threads"
   ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/protocol_thread_tests.cpp)
 
-add_test(NAME xboard_match
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo>)
-set_tests_properties(xboard_match PROPERTIES LABELS "match" TIMEOUT 1800 SKIP_RETURN_CODE 77)
 
 # The UCI dialogue through pipes; its checks of move legality use the engine
 # library. The background search makes these thread tests too.
@@ -39,17 +37,25 @@ add_test(NAME command_line
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/frontend/command_line.sh $<TARGET_FILE:zelvo> ${PROJECT_VERSION})
 set_tests_properties(command_line PROPERTIES LABELS "cli" TIMEOUT 300)
 
-# Two games on each of the other routes a GUI takes to Zelvo: xboard's
-# defaults (protocol 2, no extra flags) and UCI through Debian's polyglot.
-# The default 20 s + 0.2 s: at 10 s Fairy-Max itself may lose on time on a
-# busy machine.
+# One whole game against Fairy-Max on each route a GUI takes to Zelvo:
+# protocol 1 with the setboard feature, xboard's defaults (protocol 2, no
+# extra flags) and UCI through Debian's polyglot (the installed package plays
+# the fourth, tests/package/check-installed.sh). Zelvo has White on the first
+# route and Black on the others, so both the turn that starts with "go" and
+# the one that starts with the opponent's move come through a GUI. The pipe
+# tests above hold the dialogue's details; these hold that a real GUI gets
+# through a game. The default 20 s + 0.2 s: at 10 s Fairy-Max itself may lose
+# on time on a busy machine.
+add_test(NAME xboard_match
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol1
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
 add_test(NAME xboard_match_protocol2
-  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2
-          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2)
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2 "MATCH_XBOARD_ARGS=-firstPlaysBlack true"
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
 add_test(NAME xboard_match_uci
-  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=uci
-          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 2)
-set_tests_properties(xboard_match_protocol2 xboard_match_uci PROPERTIES
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=uci "MATCH_XBOARD_ARGS=-firstPlaysBlack true"
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
+set_tests_properties(xboard_match xboard_match_protocol2 xboard_match_uci PROPERTIES
   LABELS "match" TIMEOUT 900 SKIP_RETURN_CODE 77)
 
 # ---------------------------------------------------------------- movegen
@@ -59,13 +65,15 @@ if(TARGET zelvo-popcnt)
   add_test(NAME perft_both_builds
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
             $<TARGET_FILE:zelvo> $<TARGET_FILE:zelvo-popcnt> ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt)
-  set_tests_properties(perft_both_builds PROPERTIES LABELS "perft" TIMEOUT 900)
+  set_tests_properties(perft_both_builds PROPERTIES LABELS "perft" TIMEOUT 900 COST 40)
 else()
-  # Unoptimised and sanitizer builds: the smaller counts only.
+  # Unoptimised and sanitizer builds: the smaller counts only, the deepest
+  # of each position up to two million leaves (the movegen unit tests count
+  # every entry up to 1.5 million in-process in the same build).
   add_test(NAME perft_table
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/movegen/perft_programs.sh
-            $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000)
-  set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900)
+            $<TARGET_FILE:zelvo> - ${CMAKE_CURRENT_SOURCE_DIR}/data/perft_table.txt 2000000 deepest)
+  set_tests_properties(perft_table PROPERTIES LABELS "perft" TIMEOUT 900 COST 40)
 endif()
 # The published Chess960 counts, read by the perft command with no option.
 if(TARGET zelvo-popcnt)
@@ -99,7 +107,9 @@ else()
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/bench_signature.sh
             $<TARGET_FILE:zelvo> - ${ZELVO_BENCH_TEST_DEPTH})
 endif()
-set_tests_properties(bench_signature PROPERTIES LABELS "bench" TIMEOUT 900)
+# The longest tests of a build start first (COST), so that no long one is left
+# alone at the end of a parallel run.
+set_tests_properties(bench_signature PROPERTIES LABELS "bench" TIMEOUT 900 COST 50)
 # The optimised builds check the shallow pinned count too, so every build
 # is held to one number.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")

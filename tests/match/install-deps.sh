@@ -3,8 +3,14 @@
 # X display to run it headless, the opponent engines (polyglot lets xboard
 # talk to the UCI engine glaurung), and for the game played with the mouse
 # (human-game.sh) xdotool to click and type and xwd to take screenshots.
+# With --list, prints their names instead (.ci/run installs them with the
+# rest in one apt-get call).
 set -e
 packages="xboard xvfb xauth fairymax phalanx glaurung polyglot xdotool x11-apps"
+if [ "${1:-}" = --list ]; then
+    echo $packages
+    exit 0
+fi
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
 missing=""
 for p in $packages; do

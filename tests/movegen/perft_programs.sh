@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Runs the engine executables over the perft table: every count must match the
 # table and, when two executables are given, their whole outputs (root moves,
-# order, totals) must be identical.
-# Usage: perft_programs.sh ZELVO ZELVO_POPCNT|- TABLE [LEAF_LIMIT]
+# order, totals) must be identical. With "deepest", only the deepest count of
+# each position within LEAF_LIMIT is run: one process a position, for builds
+# whose every process start is slow (sanitizers) and whose unit tests count
+# the shallower entries in-process.
+# Usage: perft_programs.sh ZELVO ZELVO_POPCNT|- TABLE [LEAF_LIMIT [deepest]]
 set -u
 zelvo=$1
 popcnt=$2
 table=$3
 limit=${4:-1000000000}
+deepest=${5:-}
 passed=0
 failed=0
 
@@ -15,6 +19,14 @@ while IFS= read -r line; do
     [[ -z $line || $line == \#* ]] && continue
     fen=${line%%;*}
     counts=${line#*;}
+    if [[ $deepest == deepest ]]; then
+        best=
+        for item in $counts; do
+            rest=${item#*:}
+            ((${rest%%/*} <= limit)) && best=$item
+        done
+        counts=$best
+    fi
     for item in $counts; do
         depth=${item%%:*}
         rest=${item#*:}

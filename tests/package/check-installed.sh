@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: installs BUILD_DIR's
-# zelvo_<version>_amd64.deb with apt-get, plays a short headless xboard match
-# against Fairy-Max with the installed engine started by its name (found
-# through PATH, as xboard's engine list starts it), checks that xboard
+# zelvo_<version>_amd64.deb with apt-get, plays a headless xboard game (or
+# GAMES games) against Fairy-Max with the installed engine started by its
+# name (found through PATH, as xboard's engine list starts it), checks that xboard
 # registered the engine from its engine-list file, plays a person's game
 # against it in xboard with mouse clicks (tests/match/human-game.sh), then
 # purges the package and checks that none of its files is left. Needs root or
@@ -11,7 +11,7 @@
 #   check-installed.sh BUILD_DIR [GAMES]
 set -euo pipefail
 build=$(cd "${1:?usage: check-installed.sh BUILD_DIR [GAMES]}" && pwd)
-games=${2:-2}
+games=${2:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$(id -u)" -eq 0 ]; then sudo=; else sudo=sudo; fi
 export DEBIAN_FRONTEND=noninteractive

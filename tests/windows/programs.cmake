@@ -27,15 +27,21 @@ else()
   set(ZELVO_WINE_POPCNT -)
 endif()
 
-# The native reference: the Linux engine and the Linux protocol-test drivers,
-# built from this source tree with the host compiler.
+# The native reference: the Linux engine and the Linux protocol-test drivers
+# of the release preset's build (build/release), which the test suite has
+# built already (and may be testing at the same time: it is only brought up
+# to date here, not configured anew); where there is none yet, this build
+# configures it with the release preset and builds the targets it needs
+# there, rather than a native copy of its own.
 include(ExternalProject)
-set(ZELVO_NATIVE_DIR ${CMAKE_BINARY_DIR}/native)
+set(ZELVO_NATIVE_DIR ${CMAKE_SOURCE_DIR}/build/release)
 ExternalProject_Add(zelvo_native
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${ZELVO_NATIVE_DIR}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_POPCNT=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zelvo zelvo_protocol_tests zelvo_protocol_thread_tests zelvo_uci_protocol_tests
+  CONFIGURE_COMMAND ""
+  BUILD_COMMAND sh -c "[ -f '${ZELVO_NATIVE_DIR}/CMakeCache.txt' ] || '${CMAKE_COMMAND}' -S '${CMAKE_SOURCE_DIR}' --preset release"
+        COMMAND ${CMAKE_COMMAND} --build ${ZELVO_NATIVE_DIR} -j 2
+                --target zelvo zelvo_protocol_tests zelvo_protocol_thread_tests zelvo_uci_protocol_tests
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
