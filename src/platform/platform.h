@@ -36,10 +36,14 @@ bool startThread(ThreadEntry entry);
 bool joinThread(std::uint32_t timeoutMs);
 bool threadRunning();
 
-// Memory aligned to `alignment` (a power of two, multiple of the pointer
-// size); nullptr when there is none. Released only with freeAligned.
-void* allocateAligned(std::size_t alignment, std::size_t bytes);
-void freeAligned(void* block);
+// A block of `bytes` fresh pages that read as zero, reserved from the
+// system but not touched: a page becomes resident only when it is first
+// written, so a large table costs memory only for the part a search uses.
+// Huge pages where the system offers them on request. nullptr when the
+// system will not give that much (the request is refused, nothing else
+// happens). Released only with releaseZeroPages and the same size.
+void* allocateZeroPages(std::size_t bytes);
+void releaseZeroPages(void* block, std::size_t bytes);
 
 // One large zero-or-garbage block, huge pages when the OS grants them.
 // Never released. `hugePages` tells how it was obtained.

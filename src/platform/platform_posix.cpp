@@ -100,11 +100,37 @@ bool joinThread(std::uint32_t timeoutMs) {
 
 bool threadRunning() { return backgroundThread.joinable(); }
 
-void* allocateAligned(std::size_t alignment, std::size_t bytes) {
-    return std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
+namespace {
+constexpr std::size_t HugePageBytes = 2u << 20;
+std::size_t roundToHugePages(std::size_t bytes) { return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes; }
+}  // namespace
+
+// An anonymous private mapping: its pages read as zero and take memory only
+// when written. The kernel's overcommit accounting refuses a size the
+// machine cannot back. The block is aligned to a huge page (the mapping is
+// made one huge page larger and trimmed), so that transparent huge pages
+// can back all of it.
+void* allocateZeroPages(std::size_t bytes) {
+    if (bytes == 0 || bytes > (std::size_t{1} << 62)) return nullptr;
+    const std::size_t rounded = roundToHugePages(bytes);
+    const std::size_t mapped = rounded + HugePageBytes;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    auto* base = static_cast<char*>(p);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(base);
+    const std::size_t head = (HugePageBytes - address % HugePageBytes) % HugePageBytes;
+    if (head != 0) ::munmap(base, head);
+    const std::size_t tail = mapped - head - rounded;
+    if (tail != 0) ::munmap(base + head + rounded, tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(base + head, rounded, MADV_HUGEPAGE);
+#endif
+    return base + head;
 }
 
-void freeAligned(void* block) { std::free(block); }
+void releaseZeroPages(void* block, std::size_t bytes) {
+    if (block != nullptr) ::munmap(block, roundToHugePages(bytes));
+}
 
 void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {
     constexpr std::size_t HugePage = 2u << 20;

@@ -105,10 +105,16 @@ bool joinThread(std::uint32_t timeoutMs) {
 
 bool threadRunning() { return backgroundThread != nullptr; }
 
-// The C runtime here has no aligned_alloc; its own pair does the same.
-void* allocateAligned(std::size_t alignment, std::size_t bytes) { return _aligned_malloc(bytes, alignment); }
+// Committed pages are zero-filled on first touch; the commit itself fails
+// when the system's commit limit (memory and page file) cannot cover it.
+void* allocateZeroPages(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
 
-void freeAligned(void* block) { _aligned_free(block); }
+void releaseZeroPages(void* block, std::size_t) {
+    if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
+}
 
 namespace {
 

@@ -22,6 +22,22 @@ constexpr const char* featureLine =
     "smp=1 exclude=1 option=\"MultiPV -spin 1 1 64\" option=\"Move Overhead -spin 0 0 5000\" "
     "option=\"Time Usage -spin 100 10 500\" option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" done=1\n";
 
+// A made-up position whose table window starts at `slot`, to see whether a
+// command keeps or clears the table: tableMark stores an entry for it,
+// tableMarked says whether a probe still finds one.
+inline Position tableMarkPosition(std::uint64_t slot) {
+    Position pos;
+    std::memset(&pos, 0, sizeof pos);
+    pos.key = 0x5EED000000000000ULL | slot;
+    pos.epPawnSquare = NoEnPassant;
+    return pos;
+}
+inline void tableMark(std::uint64_t slot) { hashStore(-1, 1, 0, 0, 5, tableMarkPosition(slot), 0); }
+inline bool tableMarked(std::uint64_t slot) {
+    HashProbe probe{};
+    return hashProbe(0, tableMarkPosition(slot), probe, 0) == 1;
+}
+
 inline std::string& capturedOutput() {
     static std::string text;
     return text;

@@ -8,6 +8,8 @@
 using frontendtest::capturedOutput;
 using frontendtest::featureLine;
 using frontendtest::FrontEndTest;
+using frontendtest::tableMark;
+using frontendtest::tableMarked;
 
 namespace {
 
@@ -160,9 +162,10 @@ TEST_F(FrontEndTest, NewResetsTheGameButKeepsTheClockSettings) {
 }
 
 TEST_F(FrontEndTest, NewClearsTheSharedTables) {
-    transpositionTable[5].key = 0x1234;
+    tableMark(5);
+    ASSERT_TRUE(tableMarked(5));
     commands("new\n");
-    EXPECT_EQ(transpositionTable[5].key, 0u);
+    EXPECT_FALSE(tableMarked(5));
 }
 
 TEST_F(FrontEndTest, GoRequestsAMoveOnlyAfterNew) {
@@ -322,12 +325,13 @@ TEST_F(FrontEndTest, APromotionLetterOnAnyOtherMoveIsIllegal) {
 
 TEST_F(FrontEndTest, SetboardSetsThePositionAndAppendsItsKey) {
     const char* fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
-    transpositionTable[7].key = 99;
+    tableMark(7);
+    ASSERT_TRUE(tableMarked(7));
     commands(std::string("setboard ") + fen + "\nxboard\n");
     EXPECT_EQ(theEngine.game.position.key, keyAfter(fen) ^ sideKey);
     EXPECT_EQ(theEngine.game.length, 2u);  // the record is not reset
     EXPECT_EQ(theEngine.game.keys[1], keyAfter(fen));
-    EXPECT_EQ(transpositionTable[7].key, 0u);
+    EXPECT_FALSE(tableMarked(7));
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
 }
 
@@ -350,14 +354,13 @@ TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
         capturedOutput().clear();
         Position before = theEngine.game.position;
         std::uint32_t length = theEngine.game.length;
-        transpositionTable[3].key = 77;
+        tableMark(3);
         commands(std::string("setboard ") + fen + "\n");
         EXPECT_EQ(output(), "tellusererror Illegal position\n");
         EXPECT_TRUE(samePosition(theEngine.game.position, before));
         EXPECT_EQ(theEngine.game.length, length);
-        EXPECT_EQ(transpositionTable[3].key, 77u);
+        EXPECT_TRUE(tableMarked(3));
     }
-    transpositionTable[3].key = 0;
 }
 
 TEST_F(FrontEndTest, SetboardReadsOnlyItsOwnLine) {

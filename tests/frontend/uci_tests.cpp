@@ -14,6 +14,8 @@
 
 using frontendtest::capturedOutput;
 using frontendtest::FrontEndTest;
+using frontendtest::tableMark;
+using frontendtest::tableMarked;
 
 namespace {
 
@@ -67,7 +69,7 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
               "id name Zelvo 1.1\n"
               "id author the Zelvo developers\n"
               "option name Threads type spin default 1 min 1 max 64\n"
-              "option name Hash type spin default 32 min 1 max 1024\n"
+              "option name Hash type spin default 32 min 1 max 33554432\n"
               "option name Clear Hash type button\n"
               "option name Ponder type check default false\n"
               "option name MultiPV type spin default 1 min 1 max 64\n"
@@ -153,10 +155,12 @@ TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
         {"setoption name Hash value 64", 64, ""},
         {"setoption name hash value 100", 64, "info string Hash 100 rounded down to 64 MiB (a power of two)\n"},
         {"setoption name Hash value 1", 1, ""},
-        {"setoption name Hash value 0", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
-        {"setoption name Hash value 2000", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
-        {"setoption name Hash value lots", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
-        {"setoption name Hash", 1, "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged\n"},
+        {"setoption name Hash value 0", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
+        {"setoption name Hash value 33554433", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
+        {"setoption name Hash value lots", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
+        {"setoption name Hash", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
+        // Above the memory block's share: a table of its own, untouched.
+        {"setoption name Hash value 2000", 1024, "info string Hash 2000 rounded down to 1024 MiB (a power of two)\n"},
         {"setoption name Hash value 32", 32, ""},
     };
     for (const auto& c : cases) {
@@ -215,12 +219,14 @@ TEST_F(UciTest, SetoptionOtherOptionsAndBadOnes) {
 }
 
 TEST_F(UciTest, ClearHashEmptiesTheTable) {
-    transpositionTable[5].key = 12345;
+    tableMark(5);
+    ASSERT_TRUE(tableMarked(5));
     lines("setoption name Clear Hash\n");
-    EXPECT_EQ(transpositionTable[5].key, 0u);
-    transpositionTable[7].key = 12345;
+    EXPECT_FALSE(tableMarked(5));
+    tableMark(7);
+    ASSERT_TRUE(tableMarked(7));
     lines("ucinewgame\n");
-    EXPECT_EQ(transpositionTable[7].key, 0u);
+    EXPECT_FALSE(tableMarked(7));
     EXPECT_EQ(fenNow(), std::string(initialFen));
 }
 

@@ -262,7 +262,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
         EXPECT_EQ(worker.nodeCount, 1u);
         // Aged, not cleared: the other entry is still there, now stale.
         const HashEntry* slot = &transpositionTable[otherPosition().key & HashSlotMask];
-        EXPECT_EQ(slot->stale, 1);
+        EXPECT_TRUE(entryStale(*slot));
         EXPECT_TRUE(otherEntrySurvived());
     }
 }

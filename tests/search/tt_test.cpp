@@ -1,7 +1,9 @@
 // Transposition table: store/probe rules, mate scores, replacement, en passant.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "position/position.h"
 #include "search/tt.h"
@@ -152,10 +154,205 @@ TEST_F(TranspositionTest, AgeingMarksStaleAndProbeRefreshes) {
     Position pos = withKey(0x9990000000000060ULL);
     hashStore(-1, 1, 0, 0, 3, pos, 0);
     ageTranspositionTable();
-    EXPECT_EQ(transpositionTable[pos.key & HashSlotMask].stale, 1);
+    EXPECT_TRUE(entryStale(transpositionTable[pos.key & HashSlotMask]));
     HashProbe probe{};
     hashProbe(1, pos, probe, 0);
-    EXPECT_EQ(transpositionTable[pos.key & HashSlotMask].stale, 0);
+    EXPECT_FALSE(entryStale(transpositionTable[pos.key & HashSlotMask]));
+}
+
+namespace {
+
+// The table as a plain array of records with an explicit stale byte, cleared
+// by writing zeros and aged by marking every slot: the rules the real
+// table's generations must reproduce exactly.
+struct ModelEntry {
+    std::uint64_t key;
+    int score, moveFrom, moveTo, depth, ep, bound, stale;
+};
+constexpr std::uint64_t ModelBase = 0x3F00;
+constexpr int ModelSlots = 12;  // windows start at ModelBase .. ModelBase + 8
+ModelEntry model[ModelSlots];
+
+void modelClear() { std::memset(model, 0, sizeof model); }
+void modelAge() {
+    for (ModelEntry& e : model) e.stale = 1;
+}
+void modelStore(int alpha, int beta, int score, Move move, int depth, const Position& pos, int ply) {
+    int s = score;
+    if (score > 9800 || score < -9800) s = score < 0 ? score - ply : score + ply;
+    const int bound = score >= beta ? BoundLower : (score > alpha ? BoundExact : BoundUpper);
+    const ModelEntry stored{pos.key, s, moveFrom(move), moveTo(move), depth, pos.epPawnSquare, bound, 0};
+    ModelEntry* window = model + ((pos.key & hashSlotMask) - ModelBase);
+    ModelEntry* victim = nullptr;
+    int lowest = 1000;
+    for (int i = 0; i < 4; ++i) {
+        if (window[i].key == pos.key) {
+            if (depth < window[i].depth) return;
+            window[i] = stored;
+            return;
+        }
+        const int value = static_cast<std::int8_t>(window[i].depth) - 32 * window[i].stale;
+        if (value < lowest) {
+            lowest = value;
+            victim = &window[i];
+        }
+    }
+    *victim = stored;
+}
+int modelProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
+    ModelEntry* window = model + ((pos.key & hashSlotMask) - ModelBase);
+    for (int i = 0; i < 4; ++i) {
+        ModelEntry& e = window[i];
+        if (e.key != pos.key) continue;
+        if (e.ep != pos.epPawnSquare && std::abs(e.ep - e.moveTo) <= 1) continue;
+        probe = HashProbe{-20000, 20000, static_cast<std::uint8_t>(e.moveFrom), static_cast<std::uint8_t>(e.moveTo),
+                          static_cast<std::uint8_t>(e.depth)};
+        e.stale = 0;
+        int s = e.score;
+        if (s >= 9800 || s <= -9800) s = s < 0 ? s + ply : s - ply;
+        if (depth > static_cast<unsigned>(e.depth)) return 1;
+        if (e.bound == BoundExact) probe.lower = probe.upper = s;
+        else if (e.bound == BoundLower) probe.lower = s;
+        else probe.upper = s;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Random stores, probes, clearings and ageings on a few overlapping windows,
+// against the model, through the point where the generation counter runs
+// out and the table is renumbered (twice: once by an ageing, once by a
+// clearing). Every slot's key, fields and staleness agree after every step.
+TEST_F(TranspositionTest, GenerationsBehaveLikeZeroingAndMarking) {
+    modelClear();
+    std::mt19937_64 random(2024);
+    // Eight keys per start slot, some with an en-passant square.
+    auto position = [&](std::uint64_t r) {
+        Position pos = withKey(((r % 8 + 1) << 32) | (ModelBase + (r >> 8) % 9),
+                               (r >> 16) % 4 == 0 ? 24 + static_cast<int>((r >> 20) % 8) * 8 + 3 : NoEnPassant);
+        return pos;
+    };
+    bool renumberedByAgeing = false, renumberedByClearing = false;
+    for (int step = 0; step < 60000 && !(renumberedByAgeing && renumberedByClearing); ++step) {
+        const std::uint64_t r = random();
+        const int op = static_cast<int>(r % 100);
+        if (op < 45) {
+            const Position pos = position(r >> 8);
+            const int depth = static_cast<int>((r >> 40) % 12);
+            const int score = static_cast<int>((r >> 44) % 400) - 200 + ((r >> 53) % 8 == 0 ? 9790 : 0);
+            const Move move = makeMoveCode(static_cast<int>((r >> 56) % 64), static_cast<int>((r >> 30) % 64));
+            hashStore(-50, 50, score, move, depth, pos, 3);
+            modelStore(-50, 50, score, move, depth, pos, 3);
+        } else if (op < 90) {
+            const Position pos = position(r >> 8);
+            const unsigned depth = static_cast<unsigned>((r >> 40) % 12);
+            HashProbe real{7, 7, 7, 7, 7}, expected{7, 7, 7, 7, 7};
+            ASSERT_EQ(hashProbe(depth, pos, real, 2), modelProbe(depth, pos, expected, 2)) << step;
+            ASSERT_EQ(real.lower, expected.lower) << step;
+            ASSERT_EQ(real.upper, expected.upper) << step;
+            ASSERT_EQ(real.moveFrom, expected.moveFrom) << step;
+            ASSERT_EQ(real.moveTo, expected.moveTo) << step;
+            ASSERT_EQ(real.depth, expected.depth) << step;
+        } else if (op < 97) {
+            if (tableGeneration() == MaxTableGeneration) renumberedByAgeing = true;
+            ageTranspositionTable();
+            modelAge();
+        } else {
+            if (tableGeneration() == MaxTableGeneration) renumberedByClearing = true;
+            clearTranspositionTable();
+            modelClear();
+        }
+        // Run the counter up to its end quickly, once the model has content.
+        if (step >= 300 && tableGeneration() < MaxTableGeneration - 30) {
+            while (tableGeneration() < MaxTableGeneration - 30) {
+                ageTranspositionTable();
+                modelAge();
+            }
+        }
+        for (int i = 0; i < ModelSlots; ++i) {
+            const HashEntry& e = transpositionTable[ModelBase + static_cast<std::uint64_t>(i)];
+            const ModelEntry& m = model[i];
+            ASSERT_EQ(entryKey(e), m.key) << step << " slot " << i;
+            ASSERT_EQ(entryStale(e), m.stale != 0) << step << " slot " << i;
+            if (m.key == 0) continue;
+            ASSERT_EQ(e.score, m.score);
+            ASSERT_EQ(e.moveFrom, m.moveFrom);
+            ASSERT_EQ(e.moveTo, m.moveTo);
+            ASSERT_EQ(e.depth, m.depth);
+            ASSERT_EQ(e.epPawnSquare, m.ep);
+            ASSERT_EQ(e.boundAge & 3, m.bound);
+        }
+    }
+    EXPECT_TRUE(renumberedByAgeing);
+    EXPECT_TRUE(renumberedByClearing);
+}
+
+namespace {
+// Resident memory of the process in KiB (Linux), -1 where it is not known.
+long residentKiB() {
+#ifdef __linux__
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+#else
+    return -1;
+#endif
+}
+}  // namespace
+
+// A large table is taken from the system without touching its pages: resident
+// memory grows by what the searches write, not by the table's size. A size
+// the system refuses leaves the table as it was, contents included. 16 GiB
+// is granted on most 64-bit machines with that much memory (the kernel's
+// overcommit check compares one request with the machine's memory) and
+// refused on smaller ones; either outcome is checked.
+TEST(TranspositionTableSize, LargeTablesStayUntouchedAndRefusalsKeepTheOldTable) {
+    ASSERT_EQ(resizeTranspositionTable(64), 64u);
+    const Position marked = withKey(0x7770000000000123ULL);
+    hashStore(-1, 1, 0, makeMoveCode(1, 2), 5, marked, 0);
+    HashProbe probe{};
+    ASSERT_EQ(hashProbe(0, marked, probe, 0), 1);
+
+    for (std::size_t megabytes : {std::size_t{16384}, MaxHashMegabytes}) {
+        SCOPED_TRACE(megabytes);
+        const long before = residentKiB();
+        const std::size_t size = resizeTranspositionTable(megabytes);
+        if (size == 64) {
+            std::printf("table of %zu MiB: refused by the system\n", megabytes);
+            // Refused: the same table, its entry still there.
+            EXPECT_EQ(hashSlotMask + 1, (std::size_t{64} << 20) / sizeof(HashEntry));
+            EXPECT_EQ(hashProbe(0, marked, probe, 0), 1);
+            continue;
+        }
+        ASSERT_EQ(size, megabytes);
+        EXPECT_EQ(hashSlotMask + 1, (megabytes << 20) / sizeof(HashEntry));
+        // A new table is empty; its first and last windows work.
+        EXPECT_EQ(hashProbe(0, marked, probe, 0), 0);
+        const Position last = withKey(0x1230000000000000ULL | hashSlotMask);
+        hashStore(-1, 1, 0, makeMoveCode(3, 4), 5, last, 0);
+        hashStore(-1, 1, 0, makeMoveCode(3, 4), 5, marked, 0);
+        EXPECT_EQ(hashProbe(0, last, probe, 0), 1);
+        EXPECT_EQ(probe.moveFrom, 3);
+        clearTranspositionTable();
+        ageTranspositionTable();
+        EXPECT_EQ(hashProbe(0, last, probe, 0), 0);
+        if (before >= 0) {
+            const long grown = residentKiB() - before;
+            std::printf("table of %zu MiB: resident memory grew by %ld KiB\n", megabytes, grown);
+            EXPECT_LT(grown, 64 * 1024);
+        }
+        // Back to a small table for the refusal check below.
+        ASSERT_EQ(resizeTranspositionTable(64), 64u);
+        hashStore(-1, 1, 0, makeMoveCode(1, 2), 5, marked, 0);
+    }
+    ASSERT_EQ(resizeTranspositionTable(DefaultHashMegabytes), DefaultHashMegabytes);
 }
 
 TEST(SearchMemory, LayoutAndSizes) {

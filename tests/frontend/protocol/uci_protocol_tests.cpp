@@ -431,7 +431,7 @@ TEST_F(UciProtocol, BadInputIsReportedAndChangesNothing) {
         "info string unknown command 'flurb'",
         "info string impossible position '8/8/8/8/8/8/8/8 w - - 0 1', the position is unchanged",
         "info string illegal move 'e4e5', the moves before it are applied",
-        "info string Hash takes a whole number of MiB from 1 to 1024, the table is unchanged",
+        "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged",
         "info string unknown option 'Nonsense'",
         "info string unknown go parameter 'frobnicate', left out",
     };
