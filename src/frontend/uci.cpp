@@ -144,6 +144,15 @@ void printUciThinking(const ThinkingLine& line) {
     writeLine(text);
 }
 
+// "info depth D currmove M currmovenumber N", from the search thread.
+void printUciCurrentMove(int depth, Move move, int number) {
+    char text[80];
+    char moveText[6];
+    writeMoveText(theEngine.job.root, move, moveText);
+    std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", depth, moveText, number);
+    writeLine(text);
+}
+
 // On the search thread when the search of a "go" is over: the move, the
 // expected reply, and the "bestmove" line once the client may have it.
 bool finishGo(Engine& engine, const SearchResult& found) {
@@ -417,6 +426,7 @@ void startGo(const GoRequest& request) {
     const int us = engine.game.position.sideToMove - 1;
     SearchLimits limits = searchLimits(engine, 0);
     limits.thinking = printUciThinking;
+    limits.currentMove = printUciCurrentMove;
     if (request.depth > 0) limits.maxDepth = static_cast<int>(std::min<std::int64_t>(request.depth, MaxSearchDepth));
     limits.nodeBudget = request.nodes;
     TimeRequest time;

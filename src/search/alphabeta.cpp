@@ -388,6 +388,11 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             unmakeMove(pos, undo);
             continue;
         }
+        // The root's current move, once the search has run long enough to
+        // be worth watching; it reads the clock only at the root.
+        if (p == 0 && worker.currentMove != nullptr &&
+            platform::milliseconds() - worker.searchStartTime >= worker.currentMoveAfterMs)
+            worker.currentMove(a, m, j + 1 + worker.rootLine);
         const bool quiet = (undo.flags & NonQuietFlags) == 0;
         const int them = pos.sideToMove;
         const bool givesCheck = findAttacker(pos, pos.kingSquare[them - 1], them) != 0;

@@ -179,6 +179,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.control = &control;
     worker.mode = mode;
     worker.thinking = limits.thinking;
+    worker.currentMove = limits.currentMove;
+    worker.currentMoveAfterMs = limits.currentMoveAfterMs;
     worker.nodeBudget = limits.nodeBudget;
     worker.nodeSink = nullptr;
     worker.otherNodes = searchThreads() > 1 ? &helperNodeCount() : nullptr;

@@ -80,6 +80,14 @@ struct ThinkingLine {
 };
 using ThinkingOutput = void (*)(const ThinkingLine& line);
 
+// The root move the search is starting on: `number` counts the root moves
+// of the iteration so far, this one included, and for line K of a search for
+// several lines the K - 1 root moves the earlier lines hold. Reported by the
+// driver's thread only, and only once a search has run for a while (a
+// second unless the front end says otherwise), so that short searches say
+// nothing more.
+using CurrentMoveOutput = void (*)(int depth, Move move, int number);
+
 // The xboard thinking line: depth, score, centiseconds, nodes and the first
 // two moves of the line, as far as they are moves (an entry that only says
 // why the line ends is left out); while pondering the score is negated and
@@ -136,6 +144,8 @@ struct SearchLimits {
     // own time rule).
     int timeUsage = 100;
     ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
+    CurrentMoveOutput currentMove = nullptr;         // nullptr: silent
+    std::uint32_t currentMoveAfterMs = 1000;         // search time before the first report
     // Lines to search, each with its own root move (1: the ordinary search;
     // at most MaxMultiPv). Line K is the best of the root moves that the
     // lines before it have not taken.
@@ -192,6 +202,8 @@ struct SearchWorker {
     int rootLine;
     int mode;                      // the running search's mode
     ThinkingOutput thinking;       // nullptr: silent
+    CurrentMoveOutput currentMove; // nullptr: silent (helpers always)
+    std::uint32_t currentMoveAfterMs;
     // Multi-core search (none with one thread): a helper adds its nodes to
     // `nodeSink` where it checks the clock; the driver's thread reads the
     // helpers' total from `otherNodes` for its thinking lines and budget.

@@ -56,6 +56,7 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.control = &helperControl;
     w.mode = 2;
     w.thinking = nullptr;
+    w.currentMove = nullptr;
     w.nodeBudget = 0;
     w.nodeCount = 0;
     w.runawayCheckAt = 0;

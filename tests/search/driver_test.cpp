@@ -2,6 +2,7 @@
 // clearing the table, the stop rules and positions without moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <limits>
@@ -526,6 +527,82 @@ TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     // after this test's and may tick apart from it (wine's timeGetTime read
     // 1498 ms once), so the bound leaves room below the 1500 ms waited.
     EXPECT_GE(found.elapsed, 1400u);
+}
+
+// ------------------------------------------------------------------ current move
+
+namespace {
+struct CurrentMoveReport {
+    int depth;
+    Move move;
+    int number;
+};
+std::vector<CurrentMoveReport>& currentMoveReports() {
+    static std::vector<CurrentMoveReport> reports;
+    return reports;
+}
+void recordCurrentMove(int depth, Move move, int number) { currentMoveReports().push_back({depth, move, number}); }
+}  // namespace
+
+// Reported from the first millisecond on, every root move of every iteration
+// is announced in the order it is searched, numbered from 1 (from K in line
+// K of a search for several lines), and the search is the one without the
+// reports, node for node. With the usual second's wait a short search
+// reports nothing.
+TEST_F(SearchTest, CurrentMoveReportsNumberTheRootMovesAndChangeNothing) {
+    const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    Move legal[MaxMoves];
+    const int legalCount = legalMoves(prepared(fen), legal);
+    for (int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        SearchLimits limits = analysisLimits(7);
+        limits.multiPv = lines;
+        resetSearchState();
+        Position quiet = prepared(fen);
+        const SearchResult plain = searchPosition(worker, quiet, limits);
+        const std::uint64_t plainNodes = worker.nodeCount;
+
+        resetSearchState();
+        currentMoveReports().clear();
+        limits.currentMove = recordCurrentMove;
+        limits.currentMoveAfterMs = 0;
+        Position watched = prepared(fen);
+        const SearchResult reported = searchPosition(worker, watched, limits);
+        EXPECT_EQ(worker.nodeCount, plainNodes);
+        EXPECT_EQ(reported.move, plain.move);
+        EXPECT_EQ(reported.score, plain.score);
+
+        // Runs of consecutive numbers: one per line and iteration.
+        const std::vector<CurrentMoveReport>& all = currentMoveReports();
+        ASSERT_FALSE(all.empty());
+        int runs = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 1; i <= all.size(); ++i) {
+            if (i < all.size() && all[i].number == all[i - 1].number + 1 && all[i].depth == all[i - 1].depth)
+                continue;
+            const int line = runs % lines;  // 0 for the best line
+            EXPECT_EQ(all[start].number, line + 1) << "run " << runs;
+            EXPECT_EQ(all[start].depth, 1 + runs / lines) << "run " << runs;
+            // Each line searches every root move the earlier lines left.
+            EXPECT_EQ(static_cast<int>(i - start), legalCount - line) << "run " << runs;
+            for (std::size_t k = start; k < i; ++k) {
+                EXPECT_NE(std::find(legal, legal + legalCount, all[k].move), legal + legalCount)
+                    << moveText(all[k].move);
+                for (std::size_t e = start; e < k; ++e) EXPECT_NE(all[e].move, all[k].move);
+            }
+            ++runs;
+            start = i;
+        }
+        EXPECT_EQ(runs, 7 * lines);
+    }
+
+    resetSearchState();
+    currentMoveReports().clear();
+    SearchLimits limits = analysisLimits(4);
+    limits.currentMove = recordCurrentMove;
+    Position pos = prepared(fen);
+    searchPosition(worker, pos, limits);
+    EXPECT_TRUE(currentMoveReports().empty());
 }
 
 // ------------------------------------------------------------------ bench
