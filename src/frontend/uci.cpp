@@ -108,8 +108,8 @@ std::string quoted(std::string_view word) {
 // Is a "go" still without its "bestmove"?
 bool searchRunning() { return answerDue(theEngine); }
 
-// "info depth D seldepth S [multipv K] score cp S|mate M nodes N nps X
-// hashfull H time T pv ...", the line played out on a copy of the root so
+// "info depth D seldepth S [multipv K] score cp S|mate M [upperbound] nodes N
+// nps X hashfull H time T pv ...", the line played out on a copy of the root so
 // that each move is written in UCI text; the line stops at its first
 // terminator (or a move that does not fit, which the table's line may hold
 // after a cut). "multipv" only when several lines were asked for; no
@@ -127,8 +127,9 @@ void printUciThinking(const ThinkingLine& line) {
         length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " multipv %d",
                                 line.multiPv);
     length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                            " score %s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score, line.nodes,
-                            nps, hashFullPerMille(), line.milliseconds);
+                            " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
+                            line.upperBound ? " upperbound" : "", line.nodes, nps, hashFullPerMille(),
+                            line.milliseconds);
     Position pos = theEngine.job.root;
     for (int i = 0; i < PvColumns && length < static_cast<int>(sizeof text) - 16; ++i) {
         const Move m = line.pv[i];

@@ -353,6 +353,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
     // 15. The moves.
     int max = -NoBound;
+    if (p == 0) worker.rootUpperBound = false;
     int j = 0;
     const int balance0 = taperedBalance(pos);
     const int child = childNodeType[nodeType];
@@ -440,6 +441,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         ++worker.nodeCount;
 
         int s;
+        bool researchFailedLow = false;
         if (j == 0 && nodeType == PvNode) {
             s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode);
         } else {
@@ -452,6 +454,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             if (s > alpha && (nodeType == PvNode || s < beta0)) {
                 const int b = s == alpha + 1 ? alpha : s;
                 s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType]);
+                // The re-search's window starts at the first search's
+                // score; a result at or below it is only an upper bound.
+                researchFailedLow = s <= b;
             }
         }
 
@@ -464,10 +469,11 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         if (s > max) {
             max = s;
             setPvLine(worker, p, m);
+            if (p == 0) worker.rootUpperBound = researchFailedLow;
             if (p == 0 && a > 2 && worker.thinking != nullptr)
                 worker.thinking(ThinkingLine{a, s, platform::milliseconds() - worker.searchStartTime,
                                              totalNodes(worker), worker.pvTable[0], worker.mode, &pos, 0,
-                                             worker.selDepth});
+                                             worker.selDepth, researchFailedLow});
             if (s > alpha) alpha = s;
         }
 

@@ -36,6 +36,7 @@ std::int32_t truncate32(double x) {
 struct RootLines {
     int count = 0;
     int score[MaxMultiPv];
+    bool upperBound[MaxMultiPv];  // see ThinkingLine
     Move pv[MaxMultiPv][PvColumns];
 };
 
@@ -83,6 +84,7 @@ int searchLines(SearchWorker& worker, Position& pos, int depth, int wanted, cons
         if (k == 0) firstScore = score;
         if (worker.searchAborted) break;
         lines.score[k] = score;
+        lines.upperBound[k] = worker.rootUpperBound;
         copyLine(worker.pvTable[0], lines.pv[k]);
         lines.count = k + 1;
     }
@@ -101,6 +103,7 @@ int searchLines(SearchWorker& worker, Position& pos, int depth, int wanted, cons
     for (int i = 1; i < lines.count; ++i) {
         for (int j = i; j > 0 && lines.score[j] > lines.score[j - 1]; --j) {
             std::swap(lines.score[j], lines.score[j - 1]);
+            std::swap(lines.upperBound[j], lines.upperBound[j - 1]);
             std::swap(lines.pv[j], lines.pv[j - 1]);
         }
     }
@@ -308,7 +311,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
                 const std::uint32_t elapsed = platform::milliseconds() - startTime;
                 for (int k = 0; k < lines.count; ++k)
                     worker.thinking(ThinkingLine{i, lines.score[k], elapsed, totalNodes(worker), lines.pv[k], mode,
-                                                 &pos, k + 1, worker.selDepth});
+                                                 &pos, k + 1, worker.selDepth, lines.upperBound[k]});
             }
         }
 
@@ -344,10 +347,10 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
                 if (lines.count > 0) {
                     for (int k = 0; k < lines.count; ++k)
                         worker.thinking(ThinkingLine{i, lines.score[k], elapsed, totalNodes(worker), lines.pv[k],
-                                                     mode, &pos, k + 1, worker.selDepth});
+                                                     mode, &pos, k + 1, worker.selDepth, lines.upperBound[k]});
                 } else {
                     worker.thinking(ThinkingLine{i, score, elapsed, totalNodes(worker), pv[0], mode, &pos, 0,
-                                                 worker.selDepth});
+                                                 worker.selDepth, worker.rootUpperBound});
                 }
             }
             break;

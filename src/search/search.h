@@ -77,6 +77,11 @@ struct ThinkingLine {
     // a search for several lines, reported once the iteration has all of them.
     int multiPv = 0;
     int selDepth = 0;  // the deepest ply the iteration has reached (0: not known)
+    // The score is an upper bound: the root move's re-search, whose window
+    // began at the score its first (null-window) search had shown, came out
+    // at or below that start. Every other reported score is exact: the root
+    // is always searched with the full window.
+    bool upperBound = false;
 };
 using ThinkingOutput = void (*)(const ThinkingLine& line);
 
@@ -200,6 +205,7 @@ struct SearchWorker {
     const Move* rootMoves;
     int rootMoveCount;
     int rootLine;
+    bool rootUpperBound;           // the root's best score so far is an upper bound (ThinkingLine)
     int mode;                      // the running search's mode
     ThinkingOutput thinking;       // nullptr: silent
     CurrentMoveOutput currentMove; // nullptr: silent (helpers always)

@@ -33,6 +33,7 @@ struct InfoLine {
     int multipv = 0;    // 0: not given
     int seldepth = -1;  // -1: not given
     int hashfull = -1;  // -1: not given
+    bool upperbound = false, lowerbound = false;
     std::vector<std::string> pv;
 };
 
@@ -63,6 +64,10 @@ bool parseInfo(const std::string& line, InfoLine& out) {
             in >> out.seldepth;
         } else if (word == "hashfull") {
             in >> out.hashfull;
+        } else if (word == "upperbound") {
+            out.upperbound = true;
+        } else if (word == "lowerbound") {
+            out.lowerbound = true;
         } else if (word == "pv") {
             while (in >> word) out.pv.push_back(word);
         } else if (word == "string") {
@@ -767,6 +772,83 @@ TEST_F(UciProtocol, InfoLinesCarrySeldepthAndHashfull) {
     EXPECT_GT(infos, 0);
     // A 1 MiB table after a depth-11 search is far from empty.
     EXPECT_GT(fullest, 100);
+}
+
+// The root is searched with the full window, so a score is a bound only
+// when a root move's re-search (after its null-window search had shown it
+// better) comes out at or below the score that search had shown. Here that
+// happens at depth 3: g4h4 is reported as the new best with an upper bound.
+// No line is ever a lower bound.
+TEST_F(UciProtocol, ARootReSearchThatFailsLowIsReportedAsAnUpperBound) {
+    handshake();
+    const char* fen = "6k1/1R3p2/6p1/2Bp3p/3P2q1/P7/1P2rQ1K/5R2 b - - 4 44";
+    send(engine, std::string("position fen ") + fen + "\ngo depth 6\n");
+    std::vector<std::string> lines;
+    ASSERT_NE(bestmove(&lines), "");
+    int bounds = 0, exact = 0;
+    for (const std::string& line : lines) {
+        InfoLine i;
+        if (!parseInfo(line, i)) continue;
+        EXPECT_FALSE(i.lowerbound) << line;
+        EXPECT_TRUE(legalLine(fen, i.pv)) << line;
+        if (!i.upperbound) {
+            ++exact;
+            continue;
+        }
+        ++bounds;
+        EXPECT_EQ(i.depth, 3) << line;
+        ASSERT_FALSE(i.pv.empty());
+        EXPECT_EQ(i.pv[0], "g4h4") << line;
+        // The word stands right after the score.
+        EXPECT_NE(line.find(" score cp " + std::to_string(i.score) + " upperbound nodes "), std::string::npos) << line;
+    }
+    EXPECT_EQ(bounds, 1);
+    EXPECT_GT(exact, 3);
+}
+
+// After the search's first second the root's current move is announced:
+// legal root moves, numbered from 1 within each iteration, at the depth of
+// the iteration under way. A short search announces nothing.
+TEST_F(UciProtocol, CurrmoveLinesFollowTheFirstSecond) {
+    handshake();
+    send(engine, "position startpos moves e2e4 e7e5\ngo depth 5\n");
+    std::vector<std::string> quick;
+    ASSERT_NE(bestmove(&quick), "");
+    EXPECT_GT(countStarting(quick, "info depth"), 0);
+    for (const std::string& line : quick) EXPECT_EQ(line.find("currmove"), std::string::npos) << line;
+
+    send(engine, "position startpos moves e2e4 e7e5\ngo movetime 1800\n");
+    std::vector<std::string> lines;
+    ASSERT_NE(bestmove(&lines), "");
+    const std::string root = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
+    int announced = 0, lastDepth = 0, lastNumber = 0, searchedDepth = 0;
+    for (const std::string& line : lines) {
+        InfoLine i;
+        if (parseInfo(line, i)) {
+            searchedDepth = std::max(searchedDepth, i.depth);
+            continue;
+        }
+        std::istringstream in(line);
+        std::string info, depthWord, moveWord, move, numberWord;
+        int depth = 0, number = 0;
+        if (!(in >> info >> depthWord >> depth >> moveWord >> move >> numberWord >> number) || moveWord != "currmove")
+            continue;
+        ++announced;
+        EXPECT_EQ(numberWord, "currmovenumber") << line;
+        EXPECT_TRUE(legalLine(root.c_str(), {move})) << line;
+        EXPECT_GE(depth, searchedDepth) << line;
+        EXPECT_LE(depth, searchedDepth + 1) << line;
+        // Within an iteration the numbers count up by one; a new iteration
+        // starts again from 1.
+        if (depth == lastDepth) {
+            EXPECT_EQ(number, lastNumber + 1) << line;
+        } else if (lastDepth != 0) {
+            EXPECT_EQ(number, 1) << line;
+        }
+        lastDepth = depth;
+        lastNumber = number;
+    }
+    EXPECT_GT(announced, 0);
 }
 
 TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
