@@ -205,7 +205,7 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
     Position pos;
     std::size_t i = at;
     if (i < words.size() && words[i] == "startpos") {
-        parseFen(pos, initialFen);
+        parseFen(pos, initialFen, theEngine.chess960);
         ++i;
     } else if (i < words.size() && words[i] == "fen") {
         ++i;
@@ -215,7 +215,7 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
             fen.append(words[i]);
             ++i;
         }
-        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str()) || !isPlayablePosition(pos)) {
+        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str(), theEngine.chess960) || !isPlayablePosition(pos)) {
             infoString("impossible position '" + quoted(fen) + "', the position is unchanged");
             return;
         }
@@ -250,7 +250,8 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // ------------------------------------------------------------------ options
 
 // The options in the order GUIs list them: the machine's resources first,
-// then the search's lines, the clock, and the analysis switch.
+// then the search's lines, the clock, and the UCI_ switches (the variant,
+// then analysis).
 void printOptions() {
     char line[160];
     std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
@@ -266,6 +267,7 @@ void printOptions() {
                       option.defaultValue, option.minimum, option.maximum);
         writeLine(line);
     }
+    writeLine("option name UCI_Chess960 type check default false\n");
     writeLine("option name UCI_AnalyseMode type check default false\n");
 }
 
@@ -324,6 +326,16 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             options.analyseMode = false;
         } else {
             infoString("UCI_AnalyseMode takes true or false, unchanged");
+        }
+    } else if (sameWordIgnoringCase(name, "UCI_Chess960")) {
+        // The game position is read again under the new castling rules;
+        // GUIs send "position" before their next "go" in any case.
+        if (hasValue && sameWordIgnoringCase(value, "true")) {
+            setChess960(theEngine, true);
+        } else if (hasValue && sameWordIgnoringCase(value, "false")) {
+            setChess960(theEngine, false);
+        } else {
+            infoString("UCI_Chess960 takes true or false, unchanged");
         }
     } else if (sameWordIgnoringCase(name, "Clear Hash")) {
         if (searchRunning()) {
