@@ -40,7 +40,7 @@ for opponent in glaurung stockfish; do
             bash "$here/run-match.sh" "$zelvo" "$games" "$timeControl" "$increment" "$opponent" | tee "$dir.log"
         status=${PIPESTATUS[0]}
         ((status == 0)) || failed=1
-        summary+=("$route vs $opponent: $(grep '^Zelvo vs' "$dir.log" | sed 's/^Zelvo vs [^:]*: //')$( ((status == 0)) || echo "  FAILED")")
+        summary+=("$route vs $opponent: $(grep '^Zelvo vs' "$dir.log" | sed 's/.*): //')$( ((status == 0)) || echo "  FAILED")")
     done
 done
 echo "=== Chess960 summary (Zelvo's score; results and logs in $out)"
