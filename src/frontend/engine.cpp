@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "frontend/book.h"
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -83,6 +84,7 @@ void newGame(Engine& engine) {
     clearTranspositionTable();
     clearPawnTable();
     startRecord(engine);
+    restartBookDraws(theBook);
 }
 
 void setGamePosition(Engine& engine, const Position& pos, bool keepRecord) {
@@ -315,6 +317,9 @@ void resetEngine(Engine& engine) {
     for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
     engine.xboardWholeLine = false;
     engine.xboardMateScores = false;
+    theBook.enabled = false;
+    theBook.bestMove = false;
+    setBookPath(theBook, "");
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/book.h"
 #include "frontend/commands.h"
 #include "frontend/loop.h"
 #include "frontend/startup.h"
@@ -31,8 +32,23 @@ int main(int argc, char** argv) {
             writeVersion(stdout);
             return 0;
         }
-        const int unknown = std::strcmp(argv[1], "--version") == 0 ? 2 : 1;
-        return usageError(nullptr, std::string("unknown argument '") + argv[unknown] + "'");
+        if (std::strcmp(argv[1], "--book") == 0) {
+            // The engine with its own book on, read from FILE.
+            if (argc < 3 || argv[2][0] == '\0') return usageError(nullptr, "--book needs a FILE");
+            if (argc > 3) return usageError(nullptr, std::string("unknown argument '") + argv[3] + "'");
+            theBook.enabled = true;
+            setBookPath(theBook, argv[2]);
+        } else {
+            const int unknown = std::strcmp(argv[1], "--version") == 0 ? 2 : 1;
+            return usageError(nullptr, std::string("unknown argument '") + argv[unknown] + "'");
+        }
+    }
+    // A fixed seed for the book's weighted draws replays a game's book moves
+    // (tests); without it they differ from run to run.
+    if (const char* seed = std::getenv("ZELVO_BOOK_SEED"); seed != nullptr && *seed != '\0') {
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(seed, &end, 10);
+        if (*end == '\0') setBookSeed(theBook, value);
     }
     platform::ignoreInterrupts();
     startupInit();
