@@ -36,6 +36,8 @@ for ((i = 0; i < games; i++)); do printf '%s\n' "$initial"; done >"$out/initial.
 route=${BOOK_ROUTE:-protocol2}
 # A Zelvo opponent (a path) plays from the same book with BOOK_BOTH=1.
 [ "${BOOK_BOTH:-0}" = 1 ] && export MATCH_SECOND_OPTIONS="OwnBook=1,Book File=$book"
+# Over UCI, Zelvo's own lines (its book moves) are in polyglot's log.
+[ "$route" = uci ] && export MATCH_POLYGLOT_LOG=1
 start=$SECONDS
 MATCH_ZELVO_ROUTE=$route MATCH_OUTPUT_DIR=$out MATCH_OPENINGS_FEN=$out/initial.fen \
     MATCH_FIRST_OPTIONS="OwnBook=1,Book File=$book" \
@@ -46,8 +48,12 @@ echo "games: $((SECONDS - start)) s"
 
 # Book moves: Zelvo announces each one ("# book move" over xboard, "info
 # string book move" over UCI); xboard's debug log holds every line.
-bookMoves=$(grep -cE '^[0-9]+ <first *: *(# book move|info string book move)' "$out/xboard.debug")
-zelvoMoves=$(grep -cE '^[0-9]+ <first *: *(move|bestmove) ' "$out/xboard.debug")
+if [ "$route" = uci ]; then
+    bookMoves=$(grep -c 'info string book move' "$out/first-polyglot.log")
+else
+    bookMoves=$(grep -cE '^[0-9]+ <first *: *# book move' "$out/xboard.debug")
+fi
+zelvoMoves=$(grep -cE '^[0-9]+ <first *: *move ' "$out/xboard.debug")
 # The opening of each game: its first plies as xboard saved them.
 perl -0777 -ne '
     for my $game (split /(?=^\[Event )/m) {
