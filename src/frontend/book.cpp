@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <random>
 
 #include "position/game.h"
@@ -47,27 +49,22 @@ BookEntry decodeBookEntry(const unsigned char* bytes) {
 BookStatus readBookFile(const std::string& path, std::vector<BookEntry>& entries) {
     entries.clear();
     if (path.empty()) return BookStatus::NoFile;
+    // Regular files only: a device or a pipe named by mistake could be
+    // endless or never answer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return BookStatus::CannotOpen;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return BookStatus::CannotOpen;
+    if (size > MaxBookBytes) return BookStatus::TooLarge;
+    if (size % BookEntryBytes != 0) return BookStatus::BadSize;
+    if (size == 0) return BookStatus::Empty;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return BookStatus::CannotOpen;
-    // The size from reading to the end: seeking tells nothing useful about
-    // a directory or a pipe, and the file is read whole anyway.
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[1 << 16];
-    BookStatus status = BookStatus::Ready;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        if (n == 0) break;
-        if (bytes.size() + n > MaxBookBytes) {
-            status = BookStatus::TooLarge;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    if (status == BookStatus::Ready && std::ferror(file)) status = BookStatus::CannotOpen;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    if (status != BookStatus::Ready) return status;
-    if (bytes.size() % BookEntryBytes != 0) return BookStatus::BadSize;
-    if (bytes.empty()) return BookStatus::Empty;
+    // A file that shrank while it was read is not read whole.
+    if (got != bytes.size()) return BookStatus::CannotOpen;
     entries.reserve(bytes.size() / BookEntryBytes);
     for (std::size_t at = 0; at < bytes.size(); at += BookEntryBytes) {
         entries.push_back(decodeBookEntry(bytes.data() + at));

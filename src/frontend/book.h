@@ -27,7 +27,7 @@ constexpr std::uint64_t MaxBookBytes = std::uint64_t{1} << 30;
 enum class BookStatus {
     Ready,        // read, sorted, at least one entry
     NoFile,       // the book is on but no file is named
-    CannotOpen,   // missing or unreadable
+    CannotOpen,   // missing, unreadable, or no regular file (a folder, a device)
     TooLarge,     // beyond MaxBookBytes
     BadSize,      // not a whole number of entries
     Unsorted,     // keys not in ascending order: not a Polyglot book

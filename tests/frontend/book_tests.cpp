@@ -115,6 +115,11 @@ TEST(BookFile, ReadsOrRefuses) {
         EXPECT_EQ(readBookFile(c.path, entries), c.status);
         EXPECT_EQ(entries.size(), c.entries);
     }
+#ifndef _WIN32
+    // A device is never read: /dev/zero would be read forever.
+    std::vector<BookEntry> entries;
+    EXPECT_EQ(readBookFile("/dev/zero", entries), BookStatus::CannotOpen);
+#endif
 }
 
 TEST(BookFile, EntriesAreBigEndian) {
@@ -383,7 +388,7 @@ TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
     block("option OwnBook=1\noption Book File=/no/such/book.bin\n");
     EXPECT_EQ(output(), "telluser book file '/no/such/book.bin' cannot be read; playing without a book\n");
     capturedOutput().clear();
-    block("sd 1\nnew\ngo\n");
+    block("new\nsd 1\ngo\n");
     block("e7e5\n");
     EXPECT_EQ(output().find("telluser"), std::string::npos);
     EXPECT_EQ(output().find("book"), std::string::npos);
