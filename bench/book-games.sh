@@ -54,6 +54,7 @@ else
     bookMoves=$(grep -cE '^[0-9]+ <first *: *# book move' "$out/xboard.debug")
 fi
 zelvoMoves=$(grep -cE '^[0-9]+ <first *: *move ' "$out/xboard.debug")
+secondBookMoves=$(grep -cE '^[0-9]+ <second *: *# book move' "$out/xboard.debug")
 # The opening of each game: its first plies as xboard saved them.
 perl -0777 -ne '
     for my $game (split /(?=^\[Event )/m) {
@@ -66,6 +67,7 @@ perl -0777 -ne '
     }' "$out/games.pgn" >"$out/openings.txt"
 distinct=$(sort -u "$out/openings.txt" | wc -l)
 echo "Zelvo's book moves: $bookMoves of $zelvoMoves moves ($route route, book $book)"
+[ "${BOOK_BOTH:-0}" = 1 ] && echo "the opponent's book moves: $secondBookMoves"
 echo "different openings over the first $plies plies: $distinct of $(wc -l <"$out/openings.txt") games"
 sort "$out/openings.txt" | uniq -c | sort -rn | sed 's/^/  /'
 echo "output: $out"
