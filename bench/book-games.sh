@@ -27,7 +27,7 @@ opponent=${4:-fairymax}
 plies=${BOOK_PLIES:-8}
 [ -r "$book" ] || { echo "SKIP: no book at $book (Debian: apt-get install gnuchess-book)"; exit 77; }
 book=$(cd "$(dirname "$book")" && pwd)/$(basename "$book")
-out=${BOOK_OUTPUT_DIR:-$(mktemp -d /tmp/zelvo-book-games.XXXXXX)}
+out=${BOOK_OUTPUT_DIR:-$(mktemp -d -t zelvo-book-games.XXXXXX)}
 mkdir -p "$out"
 initial='rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'
 # One line per game: xboard's match ends at the end of the position file.
