@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "frontend/book.h"
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -83,6 +84,7 @@ void newGame(Engine& engine) {
     clearTranspositionTable();
     clearPawnTable();
     startRecord(engine);
+    restartBookDraws(theBook);
 }
 
 void setChess960(Engine& engine, bool on) {
@@ -328,6 +330,9 @@ void resetEngine(Engine& engine) {
     engine.xboardWholeLine = false;
     engine.xboardMateScores = false;
     engine.chess960 = false;
+    theBook.enabled = false;
+    theBook.bestMove = false;
+    setBookPath(theBook, "");
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

@@ -3,6 +3,7 @@
 // order; what is not recognised is skipped. Every scan stops at the block's
 // terminating zero, so no input can make the loop read outside the block.
 #include "frontend/loop.h"
+#include "frontend/book.h"
 #include "frontend/uci.h"
 
 #include <atomic>
@@ -363,6 +364,10 @@ void writeFeatures() {
                 std::to_string(option.minimum) + " " + std::to_string(option.maximum) + "\"";
     }
     for (const CheckOption& option : checkOptions) line += " option=\"" + std::string(option.name) + " -check 0\"";
+    // The book's defaults are the settings of the command line.
+    line += std::string(" option=\"OwnBook -check ") + (theBook.enabled ? "1" : "0") + "\"";
+    line += " option=\"Book File -file " + theBook.path + "\"";
+    line += " option=\"Best Book Move -check 0\"";
     line += " done=1\n";
     writeLine(line.c_str());
 }
@@ -410,6 +415,27 @@ void commandExclusion(FrontEndState& state, Cursor& cur, bool exclude) {
     }
 }
 
+// The book's options: "OwnBook=0|1", "Best Book Move=0|1" and "Book File=PATH"
+// (the rest of the line). False when NAME is none of them. A problem with
+// the book file shows now, while the options are being set.
+bool commandBookOption(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength) {
+    const std::string option(name, nameLength);
+    if (option == "Book File") {
+        setBookPath(theBook, std::string(value, valueLength));
+    } else if (option == "OwnBook" || option == "Best Book Move") {
+        if (valueLength != 1 || (value[0] != '0' && value[0] != '1')) {
+            writeLine(("Error (" + option + " takes 0 or 1): option\n").c_str());
+            return true;
+        }
+        (option == "OwnBook" ? theBook.enabled : theBook.bestMove) = value[0] == '1';
+    } else {
+        return false;
+    }
+    const std::string problem = prepareBook(theBook, false);
+    if (!problem.empty()) writeLine(("telluser " + problem + "\n").c_str());
+    return true;
+}
+
 // "option NAME=VALUE" sets one of the engine's options; anything else after
 // "option" is skipped as it always was (the word after it with it).
 void commandOption(Cursor& cur) {
@@ -419,6 +445,10 @@ void commandOption(Cursor& cur) {
     while (end < cur.n && !isLineEnd(cur.block[end]) && cur.block[end] != '\0') ++end;
     std::size_t equals = start;
     while (equals < end && cur.block[equals] != '=') ++equals;
+    if (equals < end && commandBookOption(cur.block + start, equals - start, cur.block + equals + 1, end - equals - 1)) {
+        cur.at = end;
+        return;
+    }
     if (const CheckOption* check = equals < end ? findCheckOption(cur.block + start, equals - start) : nullptr) {
         cur.at = end;
         const char value = equals + 1 < end ? cur.block[equals + 1] : '\0';

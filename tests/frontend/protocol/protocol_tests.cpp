@@ -56,7 +56,9 @@ TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
                                "setboard=1 usermove=0 memory=1 smp=1 exclude=1 variants=\"normal,fischerandom\" "
                                "option=\"MultiPV -spin 1 1 64\" "
                                "option=\"Move Overhead -spin 0 0 5000\" option=\"Time Usage -spin 100 10 500\" "
-                               "option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" done=1");
+                               "option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" "
+                               "option=\"OwnBook -check 0\" option=\"Book File -file \" "
+                               "option=\"Best Book Move -check 0\" done=1");
     expectCleanStderr();
 }
 
