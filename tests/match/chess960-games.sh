@@ -10,7 +10,7 @@
 #   chess960-games.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OUTPUT_DIR]
 #
 # Defaults: 4 games a pairing at 0:20 + 0.2 s. Each pairing's PGN and logs
-# stay in OUTPUT_DIR/OPPONENT-ROUTE (default: a new folder under /tmp).
+# stay in OUTPUT_DIR/OPPONENT-ROUTE (default: a new temporary folder).
 # Needs xboard, xvfb, polyglot, glaurung and stockfish (apt-get install
 # stockfish; the rest are in install-deps.sh). Exit 0 when every pairing
 # ended normally, 1 otherwise, 77 when a tool is missing.
@@ -19,7 +19,7 @@ zelvo=${1:?usage: chess960-games.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OU
 games=${2:-4}
 timeControl=${3:-0:20}
 increment=${4:-0.2}
-out=${5:-$(mktemp -d /tmp/zelvo-chess960.XXXXXX)}
+out=${5:-$(mktemp -d -t zelvo-chess960.XXXXXX)}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 export PATH="$PATH:/usr/games"
