@@ -16,6 +16,9 @@
 #   lane 2  tsan: the pondering/analysis and multi-thread tests under
 #             ThreadSanitizer
 #           windows: the Windows build under wine against the release build
+#   lane 3  package (only with ZELVO_PACKAGE_CHECK=1, as CI runs it): the
+#             Debian package built, checked with lintian, installed, one
+#             game with the installed engine through xboard, purged
 # Each step's output goes to build/logs/STEP.log and is printed whole when
 # the step ends, with its time and the time since the start, so the log
 # shows where the time goes.
@@ -29,14 +32,23 @@ cd "$(dirname "$0")"
 suiteStart=$SECONDS
 logs=build/logs
 mkdir -p "$logs"
-rm -f "$logs"/*.log
+rm -f "$logs"/*.log "$logs"/.*.times
 
 # step NAME COMMAND...: runs the command with its output in NAME.log, then
 # prints that output (one step's at a time) and the step's time.
 step() {
-    local name=$1 start=$SECONDS status=0
+    local name=$1 start=$SECONDS status=0 cpu
     shift
-    "$@" >"$logs/$name.log" 2>&1 || status=$?
+    # The step in a subshell of its own, whose children's processor time
+    # (user + system) is the step's: on a shared machine the wall time
+    # depends on the load, the processor time hardly.
+    (
+        status=0
+        "$@" >"$logs/$name.log" 2>&1 || status=$?
+        times >"$logs/.$name.times"
+        exit $status
+    ) || status=$?
+    cpu=$(awk 'END { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d", t }' "$logs/.$name.times" 2>/dev/null || echo "?")
     {
         flock 9
         echo "=== run-tests.sh: $name"
@@ -44,7 +56,7 @@ step() {
         if ((status != 0)); then
             echo "=== run-tests.sh: FAILED: $name (exit $status), after $((SECONDS - start)) s" >&2
         else
-            echo "=== run-tests.sh: $name: $((SECONDS - start)) s (suite so far: $((SECONDS - suiteStart)) s)"
+            echo "=== run-tests.sh: $name: $((SECONDS - start)) s, processor $cpu s (suite so far: $((SECONDS - suiteStart)) s)"
         fi
     } 9>"$logs/.print-lock"
     return $status
@@ -96,7 +108,21 @@ lane2() {
         if ((windows)); then build windows-test && step windows-tests ctest --preset windows-test; fi
 }
 
+# The Debian package (CI sets ZELVO_PACKAGE_CHECK=1; it needs root or sudo):
+# built from the release build, checked with lintian, installed, one game
+# with the installed engine through xboard, purged. A third lane, as its game
+# leaves the processors mostly idle.
+packageLane() {
+    step package cpack --preset release &&
+        step installed-package bash tests/package/check-installed.sh build/release
+}
+
 build release
+packagePid=""
+if [ "${ZELVO_PACKAGE_CHECK:-0}" = 1 ]; then
+    packageLane &
+    packagePid=$!
+fi
 lane1 &
 lane1Pid=$!
 lane2 &
@@ -104,8 +130,12 @@ lane2Pid=$!
 failed=0
 wait $lane1Pid || failed=1
 wait $lane2Pid || failed=1
+if [ -n "$packagePid" ]; then wait $packagePid || failed=1; fi
 if ((failed)); then
     echo "=== run-tests.sh: FAILED after $((SECONDS - suiteStart)) s (build/logs has each step's output)" >&2
     exit 1
 fi
-echo "=== run-tests.sh: all steps passed in $((SECONDS - suiteStart)) s"
+# Each step's processor time is the last line of its .times file.
+cpuTotal=$(for f in "$logs"/.*.times; do tail -1 "$f"; done |
+    awk '{ for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } } END { printf "%d", t }')
+echo "=== run-tests.sh: all steps passed in $((SECONDS - suiteStart)) s, processor $cpuTotal s"
