@@ -6,8 +6,8 @@
 #
 #   run-match.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OPPONENT]
 #
-# OPPONENT is fairymax (default), phalanx, gnuchess, or glaurung or toga2 (UCI
-# engines, run through the polyglot adapter). Games start from the positions of
+# OPPONENT is fairymax (default), phalanx, gnuchess, or glaurung, toga2 or
+# stockfish (UCI engines, run through the polyglot adapter). Games start from the positions of
 # openings.fen (sent with setboard), each played twice with colours swapped;
 # phalanx cannot take a set-up position, so against it the same openings are
 # played as moves from openings.pgn.
@@ -58,7 +58,7 @@ for tool in xboard xvfb-run "$opponent"; do
     fi
 done
 route=${MATCH_ZELVO_ROUTE:-protocol1}
-if { [ "$opponent" = glaurung ] || [ "$opponent" = toga2 ] || [ "$route" = uci ] ||
+if { [ "$opponent" = glaurung ] || [ "$opponent" = toga2 ] || [ "$opponent" = stockfish ] || [ "$route" = uci ] ||
        [ "${MATCH_OPPONENT_ROUTE:-}" = uci ]; } &&
     ! command -v polyglot >/dev/null 2>&1; then
     echo "SKIP: polyglot is not installed"
@@ -83,7 +83,7 @@ polyglotCommand() {
 case "$opponent" in
     # xboard's own -sUCI switch hangs before the match starts under -noGUI;
     # naming the adapter as the engine command works.
-    glaurung|toga2) second=(-scp "$(polyglotCommand second "$opponent")") ;;
+    glaurung|toga2|stockfish) second=(-scp "$(polyglotCommand second "$opponent")") ;;
     gnuchess) second=(-scp "gnuchess --xboard") ;;
     */*) if [ "${MATCH_OPPONENT_ROUTE:-protocol2}" = uci ]; then
              second=(-scp "$(polyglotCommand second "$opponent")")
