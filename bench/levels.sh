@@ -9,13 +9,14 @@
 # LEVEL is the UCI_Elo the Zelvo side plays at. OPPONENT is one of
 # bench/elo.sh's engines with its settings after commas, or one of these
 # shorthands:
-#   stockfish@R   Debian's Stockfish 15.1 at UCI_Elo R (1350..2850) with
+#   stockfish@R   Debian's Stockfish 15.1 at UCI_Elo R (1351..2850; xboard does
+#                 not send 1350, its default, and elo.sh would stop) with
 #                 UCI_LimitStrength on; its rating is R, on the scale its
 #                 authors calibrated it to (CCRL 40/4), the anchor of the fit
 #   full          Zelvo itself at full strength
 # An opponent without an @ carries its rating after "=" (fairymax=1950), a
 # rating you assume; without one it is played but left out of the fit.
-#   bench/levels.sh build/release/zelvo 1200:stockfish@1350 1600:stockfish@1600
+#   bench/levels.sh build/release/zelvo 1200:stockfish@1400 1600:stockfish@1600
 #
 # Options:
 #   --games N     games per pairing (default 20), in opening pairs
