@@ -57,6 +57,15 @@ add_test(NAME xboard_match_uci
           bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
 set_tests_properties(xboard_match xboard_match_protocol2 xboard_match_uci PROPERTIES
   LABELS "match" TIMEOUT 900 SKIP_RETURN_CODE 77)
+# One Chess960 game (xboard -variant fischerandom, the first start position of
+# chess960-starts.fen) against Glaurung through polyglot: Fairy-Max does not
+# play the variant. A few seconds a side keep it near half a minute; the longer
+# matches of both protocols against Glaurung and Stockfish are
+# match/chess960-games.sh.
+add_test(NAME xboard_match_chess960
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2 MATCH_VARIANT=fischerandom
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1 0:06 0.1 glaurung)
+set_tests_properties(xboard_match_chess960 PROPERTIES LABELS "match" TIMEOUT 300 SKIP_RETURN_CODE 77)
 
 # One game of a weak strength level against Fairy-Max through xboard, the
 # options set from xboard's engine settings: the level's drawn moves must

@@ -84,12 +84,24 @@ void searchThreadEntry() {
 // ------------------------------------------------------------------ game
 
 void newGame(Engine& engine) {
-    parseFen(engine.game.position, initialFen);
+    parseFen(engine.game.position, initialFen, engine.chess960);
     clearTranspositionTable();
     clearPawnTable();
     startRecord(engine);
     restartBookDraws(theBook);
     restartDraws(engine.draws);
+}
+
+void setChess960(Engine& engine, bool on) {
+    if (engine.chess960 == on) return;
+    engine.chess960 = on;
+    // The same placement and rights under the other castling rules: written
+    // out and read again, so that rook files and rights are resolved the way
+    // a set-up in this mode resolves them.
+    char fen[128];
+    writeFen(engine.game.position, fen);
+    Position pos;
+    if (parseFen(pos, fen, on)) setGamePosition(engine, pos, false);
 }
 
 void setGamePosition(Engine& engine, const Position& pos, bool keepRecord) {
@@ -325,6 +337,7 @@ void resetEngine(Engine& engine) {
     engine.xboardWholeLine = false;
     engine.xboardMateScores = false;
     engine.limitStrength = false;
+    engine.chess960 = false;
     theBook.enabled = false;
     theBook.bestMove = false;
     setBookPath(theBook, "");

@@ -118,6 +118,10 @@ struct Engine {
     int variety = 0;         // centipawns: the opening moves drawn among those this close to the best
     int randomSeed = 0;      // fixes the draws of the engine's choices; 0: they differ from game to game
     GameDraws draws = freshDraws();  // the choices of levels and variety
+    // The game is Chess960 (xboard's "variant fischerandom", UCI's
+    // UCI_Chess960): positions are read with Chess960 castling, the initial
+    // position included, and castling is the king taking its own rook.
+    bool chess960 = false;
     // xboard thinking lines: the whole line rather than its first two moves,
     // and mate scores as 100000 + N (mate in N moves) and -100000 - N. The
     // search thread reads them for every line it prints, and "option" may
@@ -152,8 +156,12 @@ struct Engine {
 extern Engine theEngine;
 
 // ------------------------------------------------------------------ game
-// A fresh game on the initial position, the tables cleared.
+// A fresh game on the initial position, the tables cleared; in Chess960 the
+// initial position is read as Chess960 (FRC's position 518).
 void newGame(Engine& engine);
+// Switches the game to Chess960 or back: the game position is read again in
+// that mode, and starts a new record (xboard's "variant", UCI_Chess960).
+void setChess960(Engine& engine, bool on);
 // Sets up `pos`. With keepRecord the game record goes on (xboard's
 // "setboard" appends), otherwise it starts anew (UCI's "position").
 void setGamePosition(Engine& engine, const Position& pos, bool keepRecord);

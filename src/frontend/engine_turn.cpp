@@ -52,6 +52,15 @@ void printXboardThinkingWithOptions(const ThinkingLine& line) {
     platform::writeOutput(text.data(), text.size());
 }
 
+void writeXboardMoveText(const Position& pos, Move move, char* out) {
+    bool kingSide = false;
+    if (pos.chess960 && isCastlingMove(pos, move, kingSide)) {
+        std::strcpy(out, kingSide ? "O-O" : "O-O-O");
+        return;
+    }
+    writeMoveText(pos, move, out);
+}
+
 namespace {
 
 // The limits of an xboard search: the engine's, printed with the xboard
@@ -114,7 +123,7 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
         assert(move == 0 || isLegalMove(pos, moveFrom(move), moveTo(move)));
         if (!isLegalMove(pos, moveFrom(move), moveTo(move))) move = firstLegalMove(pos);
         char text[6];
-        writeMoveText(pos, move, text);
+        writeXboardMoveText(pos, move, text);
         char line[16] = "move ";
         std::strcat(line, text);
         std::strcat(line, "\n");

@@ -106,7 +106,7 @@ void commandSetboard(Cursor& cur) {
     // pawn on its first or last rank) is refused like a broken one: the game
     // goes on from the position it had.
     Position pos;
-    if (!parseFen(pos, fen) || setupFault(pos) != SetupFault::None) {
+    if (!parseFen(pos, fen, theEngine.chess960) || setupFault(pos) != SetupFault::None) {
         writeLine("tellusererror Illegal position\n");
         return;
     }
@@ -181,6 +181,31 @@ void commandTime(Cursor& cur) {
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 
+// Plays the opponent's move (or one entered in force mode) on the game:
+// the engine answers it at the end of the block unless in force mode.
+void acceptMove(FrontEndState& state, const MoveInput& move) {
+    Engine& engine = theEngine;
+    state.moveRequested = true;
+    GameClock& clock = engine.clock;
+    if (!state.forceMode) {
+        clock.plyParity = 1;
+    } else if (clock.plyParity == 0) {
+        clock.plyParity = 1;
+    } else {
+        clock.plyParity = 0;
+        if (clock.movesToGo != 0) --clock.movesToGo;
+    }
+    playGameMove(engine, move);
+}
+
+void replyIllegal(const char* text, std::size_t length) {
+    std::string reply = "Illegal move: ";
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] > ' ' && text[i] < 0x7F) reply.push_back(text[i]);
+    reply.push_back('\n');
+    writeLine(reply.c_str());
+}
+
 // A move in coordinate notation, or a word to skip. Returns whether
 // it was a move.
 bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
@@ -198,33 +223,46 @@ bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
 
     // The background search is joined, not only stopped: the move changes the
     // position and make-move reads tables a starting search may be rewriting.
-    Engine& engine = theEngine;
-    stopAndJoin(engine);
+    stopAndJoin(theEngine);
     MoveInput move;
-    if (!readMoveText(engine.game.position, text, length, move)) {
-        char reply[40] = "Illegal move: ";
-        std::size_t at = std::strlen(reply);
-        std::memcpy(reply + at, text, 4);
-        at += 4;
-        if (fifth > ' ' && fifth < 0x7F) reply[at++] = fifth;
-        reply[at++] = '\n';
-        reply[at] = '\0';
-        writeLine(reply);
+    if (!readMoveText(theEngine.game.position, text, length, move)) {
+        replyIllegal(text, length);
         return true;
     }
-
-    state.moveRequested = true;
-    GameClock& clock = engine.clock;
-    if (!state.forceMode) {
-        clock.plyParity = 1;
-    } else if (clock.plyParity == 0) {
-        clock.plyParity = 1;
-    } else {
-        clock.plyParity = 0;
-        if (clock.movesToGo != 0) --clock.movesToGo;
-    }
-    playGameMove(engine, move);
+    acceptMove(state, move);
     return true;
+}
+
+// Castling as xboard writes it in Chess960: "O-O" or "O-O-O" (in any game).
+void commandCastling(FrontEndState& state, Cursor& cur) {
+    const char* text = cur.block + cur.at;
+    const std::size_t start = cur.at;
+    skipWord(cur);
+    const std::size_t length = cur.at - start;
+    stopAndJoin(theEngine);
+    MoveInput move;
+    if (!readCastlingText(theEngine.game.position, text, length, move)) {
+        replyIllegal(text, length);
+        return;
+    }
+    acceptMove(state, move);
+}
+
+// "variant NAME": normal chess or Chess960 ("fischerandom"); any other
+// variant is refused and the game stays as it was.
+void commandVariant(Cursor& cur) {
+    cur.advance(8);
+    const std::size_t start = cur.at;
+    skipWord(cur);
+    const std::string name(cur.block + start, cur.at - start);
+    stopAndJoin(theEngine);
+    if (name == "fischerandom") {
+        setChess960(theEngine, true);
+    } else if (name == "normal") {
+        setChess960(theEngine, false);
+    } else {
+        writeLine(("Error (variant not supported): " + name.substr(0, 32) + "\n").c_str());
+    }
 }
 
 // "undo" takes back one move, "remove" two. With fewer moves in the game
@@ -322,7 +360,7 @@ const CheckOption* findCheckOption(const char* name, std::size_t length) {
 void writeFeatures() {
     std::string line =
         "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
-        "smp=1 exclude=1";
+        "smp=1 exclude=1 variants=\"normal,fischerandom\"";
     for (int i = 0; i < spinOptionCount; ++i) {
         const SpinOption& option = spinOptions[i];
         line += " option=\"" + std::string(option.name) + " -spin " + std::to_string(option.defaultValue) + " " +
@@ -488,6 +526,8 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             // move gets an answer, and "go" makes it play white.
             cur.advance(3);
             state.analyzeMode = false;
+            // A new game is normal chess until "variant" says otherwise.
+            theEngine.chess960 = false;
             startNewGame(state);
             theEngine.clock.firstSearchFlag = true;
             state.depthLimit = MaxSearchDepth;
@@ -608,6 +648,11 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(9);
             while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
             skipWord(cur);
+        } else if (startsWith(cur, "variant ")) {
+            commandVariant(cur);
+        } else if (wholeWord(cur, "O-O") || wholeWord(cur, "O-O-O") || wholeWord(cur, "0-0") ||
+                   wholeWord(cur, "0-0-0")) {
+            commandCastling(state, cur);
         } else if (wholeWord(cur, "remove")) {
             cur.advance(6);
             commandTakeBack(state, 2, "remove");

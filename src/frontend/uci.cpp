@@ -207,7 +207,7 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
     Position pos;
     std::size_t i = at;
     if (i < words.size() && words[i] == "startpos") {
-        parseFen(pos, initialFen);
+        parseFen(pos, initialFen, theEngine.chess960);
         ++i;
     } else if (i < words.size() && words[i] == "fen") {
         ++i;
@@ -217,7 +217,7 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
             fen.append(words[i]);
             ++i;
         }
-        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str()) || !isPlayablePosition(pos)) {
+        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str(), theEngine.chess960) || !isPlayablePosition(pos)) {
             infoString("impossible position '" + quoted(fen) + "', the position is unchanged");
             return;
         }
@@ -252,7 +252,8 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // ------------------------------------------------------------------ options
 
 // The options in the order GUIs list them: the machine's resources first,
-// then the search's lines, the clock, and the analysis switch.
+// then the search's lines, the clock, and the UCI_ switches (the variant,
+// then analysis).
 void printOptions() {
     char line[160];
     std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
@@ -275,6 +276,7 @@ void printOptions() {
     writeLine(line);
     say("option name Book File type string default " + (theBook.path.empty() ? std::string("<empty>") : theBook.path));
     writeLine("option name Best Book Move type check default false\n");
+    writeLine("option name UCI_Chess960 type check default false\n");
     writeLine("option name UCI_AnalyseMode type check default false\n");
 }
 
@@ -373,6 +375,14 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         reportBookProblem(prepareBook(theBook, false));
     } else if (sameWordIgnoringCase(name, "Best Book Move")) {
         if (!readCheckValue(hasValue, value, theBook.bestMove)) infoString("Best Book Move takes true or false, unchanged");
+    } else if (sameWordIgnoringCase(name, "UCI_Chess960")) {
+        // The game position is read again under the new castling rules;
+        // GUIs send "position" before their next "go" in any case.
+        bool on = theEngine.chess960;
+        if (readCheckValue(hasValue, value, on))
+            setChess960(theEngine, on);
+        else
+            infoString("UCI_Chess960 takes true or false, unchanged");
     } else if (sameWordIgnoringCase(name, "Clear Hash")) {
         if (searchRunning()) {
             infoString("Clear Hash cannot run while the engine thinks");

@@ -80,6 +80,7 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
               "option name OwnBook type check default false\n"
               "option name Book File type string default <empty>\n"
               "option name Best Book Move type check default false\n"
+              "option name UCI_Chess960 type check default false\n"
               "option name UCI_AnalyseMode type check default false\n"
               "uciok\n");
     EXPECT_EQ(DefaultHashMegabytes, 32u);  // the table the default search signature uses
