@@ -14,7 +14,8 @@
 #
 # FIRST is a Zelvo executable. SECOND is another Zelvo executable (or the same
 # one with other settings), or one of fairymax, phalanx, gnuchess (xboard
-# engines) and glaurung, toga2 (UCI engines, behind Debian's polyglot).
+# engines) and glaurung, toga2, stockfish (UCI engines, behind Debian's
+# polyglot; a check option of theirs is set as NAME=1 or NAME=0).
 # Settings follow an engine after commas (quote the whole when a name holds a
 # space):
 #   uci          Zelvo as a UCI engine behind polyglot (default: the xboard
@@ -61,7 +62,7 @@
 # every threads=N put into the engine's "cores" line; a setting that did not
 # arrive stops the match.
 # The peers are Debian packages (apt-get install fairymax phalanx gnuchess
-# glaurung toga2 polyglot, with xboard and xvfb); the CI tests need only
+# glaurung toga2 stockfish polyglot, with xboard and xvfb); the CI tests need only
 # those tests/match/install-deps.sh installs.
 # Exit status: 0 when the games were played (games lost on time or by a
 # crash count as played and are listed), 1 when a batch played no game or a
@@ -135,7 +136,7 @@ fi
 # Each side: its engine, route, threads, name and options, from the engine
 # argument and its settings.
 declare -A engine route threads name options label
-peers=" fairymax phalanx gnuchess glaurung toga2 "
+peers=" fairymax phalanx gnuchess glaurung toga2 stockfish "
 for i in 0 1; do
     side=$([ $i = 0 ] && echo first || echo second)
     IFS=, read -r -a parts <<<"${sides[$i]}"
@@ -144,7 +145,7 @@ for i in 0 1; do
     if [ $i = 1 ] && [[ $peers == *" $what "* ]]; then
         command -v "$what" >/dev/null || fail "$what is not installed (apt-get install $what)"
         engine[$side]=$what
-        case "$what" in glaurung|toga2) route[$side]="uci (polyglot)" ;; *) route[$side]=xboard ;; esac
+        case "$what" in glaurung|toga2|stockfish) route[$side]="uci (polyglot)" ;; *) route[$side]=xboard ;; esac
         label[$side]=$what
     else
         [ -x "$what" ] && [ -f "$what" ] ||
@@ -255,7 +256,9 @@ checkSettings() {
             echo "option '$option' was not sent to ${name[$side]} (xboard sends only the options an engine announces)"
         if [ -f "$dir/$side-polyglot.log" ]; then
             optionName=${option%%=*} value=${option#*=}
-            grep -qF "Adapter->Engine: setoption name $optionName value $value" "$dir/$side-polyglot.log" ||
+            # polyglot sets a check option's 1 or 0 as true or false.
+            grep -qE "Adapter->Engine: setoption name $optionName value ($value|$([ "$value" = 1 ] && echo true || echo false))\$" \
+                "$dir/$side-polyglot.log" ||
                 echo "polyglot did not set '$option' in ${name[$side]}'s engine"
         fi
     done

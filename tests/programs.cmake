@@ -67,6 +67,15 @@ add_test(NAME xboard_match_chess960
           bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1 0:06 0.1 glaurung)
 set_tests_properties(xboard_match_chess960 PROPERTIES LABELS "match" TIMEOUT 300 SKIP_RETURN_CODE 77)
 
+# One game of a weak strength level against Fairy-Max through xboard, the
+# options set from xboard's engine settings: the level's drawn moves must
+# all be legal and its clock kept. A level this weak thinks for moments, so
+# the game is short.
+add_test(NAME xboard_level_game
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2 "MATCH_FIRST_OPTIONS=UCI_LimitStrength=1,UCI_Elo=1200"
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1 0:15 0.1)
+set_tests_properties(xboard_level_game PROPERTIES LABELS "match" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
 # The opening book against Debian's polyglot: a book polyglot builds from
 # the match openings, and gnuchess-book's, looked up by both in the positions
 # of Zelvo's walks through them. A few seconds; skipped without polyglot

@@ -2,31 +2,18 @@
 #include "frontend/book.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <random>
 
 #include "position/game.h"
 #include "position/polyglot.h"
 
 namespace {
 
-std::uint64_t nextRandom(std::uint64_t& state) {
-    // SplitMix64: every state gives a well-mixed output, so seeds that
-    // differ in one bit still draw differently from the first move on.
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
 OpeningBook freshBook() {
     OpeningBook book;
-    std::random_device device;
-    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    book.random = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now;
+    book.draws = freshDraws();
     return book;
 }
 
@@ -117,15 +104,9 @@ void setBookPath(OpeningBook& book, const std::string& path) {
     book.entries.shrink_to_fit();
 }
 
-void setBookSeed(OpeningBook& book, std::uint64_t seed) {
-    book.fixedSeed = true;
-    book.seed = seed;
-    book.random = seed;
-}
+void setBookSeed(OpeningBook& book, std::uint64_t seed) { fixDrawSeed(book.draws, seed); }
 
-void restartBookDraws(OpeningBook& book) {
-    if (book.fixedSeed) book.random = book.seed;
-}
+void restartBookDraws(OpeningBook& book) { restartDraws(book.draws); }
 
 std::string prepareBook(OpeningBook& book, bool needFile) {
     if (!book.enabled || book.read) return "";
@@ -143,7 +124,7 @@ Move probeBook(OpeningBook& book, const Position& pos, std::string& report, std:
     BookMove moves[MaxMoves];
     const int count = findBookMoves(book.entries, pos, moves);
     if (count == 0) return 0;
-    const Move move = chooseBookMove(moves, count, book.bestMove, book.random);
+    const Move move = chooseBookMove(moves, count, book.bestMove, book.draws.state);
     unsigned total = 0, weight = 0;
     for (int i = 0; i < count; ++i) {
         total += moves[i].weight;

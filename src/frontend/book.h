@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/draws.h"
 #include "position/position.h"
 
 // One 16-byte entry of the file (stored big-endian): the position's
@@ -66,9 +67,7 @@ struct OpeningBook {
     std::vector<BookEntry> entries;
     // The weighted draws: from a seed that differs from run to run, or,
     // with a fixed seed, from that seed again at every new game.
-    bool fixedSeed = false;
-    std::uint64_t seed = 0;
-    std::uint64_t random = 0;
+    GameDraws draws;
 };
 
 // The engine's book.

@@ -8,6 +8,7 @@
 
 #include "eval/eval.h"
 #include "frontend/book.h"
+#include "frontend/levels.h"
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -18,6 +19,9 @@ const SpinOption spinOptions[] = {
     {"MultiPV", 1, 1, MaxMultiPv, &Engine::multiPv, "a number of lines"},
     {"Move Overhead", 0, 0, 5000, &Engine::moveOverheadMs, "milliseconds"},
     {"Time Usage", 100, 10, 500, &Engine::timeUsage, "a percentage of the usual time"},
+    {"UCI_Elo", DefaultLevelElo, MinLevelElo, MaxLevelElo, &Engine::elo, "a rating", true},
+    {"Variety", 0, 0, 100, &Engine::variety, "centipawns"},
+    {"Random Seed", 0, 0, 2147483647, &Engine::randomSeed, "a seed (0: none)"},
 };
 const int spinOptionCount = static_cast<int>(sizeof spinOptions / sizeof spinOptions[0]);
 
@@ -85,6 +89,7 @@ void newGame(Engine& engine) {
     clearPawnTable();
     startRecord(engine);
     restartBookDraws(theBook);
+    restartDraws(engine.draws);
 }
 
 void setChess960(Engine& engine, bool on) {
@@ -222,9 +227,11 @@ void stopAndJoin(Engine& engine) {
     engine.answerDue = false;
 }
 
-bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish, bool infinite, bool ponder) {
+bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish, bool infinite, bool ponder,
+                 const MoveChoice& choice) {
     stopAndJoin(engine);
     engine.job.root = engine.game.position;
+    engine.job.choice = choice;
     engine.job.limits = limits;
     std::memcpy(engine.job.gameKeys, engine.repetitionKeys, sizeof engine.job.gameKeys);
     engine.job.limits.gameKeys = engine.job.gameKeys;
@@ -329,6 +336,7 @@ void resetEngine(Engine& engine) {
     for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
     engine.xboardWholeLine = false;
     engine.xboardMateScores = false;
+    engine.limitStrength = false;
     engine.chess960 = false;
     theBook.enabled = false;
     theBook.bestMove = false;

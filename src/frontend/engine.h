@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "frontend/draws.h"
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
@@ -80,8 +81,20 @@ struct Engine;
 // search that follows the engine's own move).
 using SearchFinish = bool (*)(Engine& engine, const SearchResult& result);
 
+// How the move to play is chosen from the lines a search found: the best
+// one (the default), or one drawn among the better ones (a weaker level, an
+// opening played for variety; see levels.h).
+struct MoveChoice {
+    bool drawn = false;
+    // A line that loses `loss` centipawns against the best is drawn with
+    // weight exp(-loss / temperature); lines losing more than maxLoss never.
+    int temperature = 0;
+    int maxLoss = 0;
+};
+
 struct SearchJob {
     Position root;
+    MoveChoice choice;
     SearchLimits limits;
     std::uint64_t gameKeys[GameRepetitionSlots] = {};
     // The root moves of a restricted search (limits.rootMoves points here).
@@ -98,6 +111,13 @@ struct Engine {
     int moveOverheadMs = 0;  // kept back from every clock for the GUI's lag
     int timeUsage = 100;     // percent of the time rule's limits a timed search uses
     int multiPv = 1;         // lines each search reports, each with its own first move
+    // Playing strength (levels.h): off, the engine plays its best move.
+    // Read by the front end only, as it prepares a search.
+    std::atomic<bool> limitStrength{false};
+    int elo = 0;             // the level's rating when limitStrength is on
+    int variety = 0;         // centipawns: the opening moves drawn among those this close to the best
+    int randomSeed = 0;      // fixes the draws of the engine's choices; 0: they differ from game to game
+    GameDraws draws = freshDraws();  // the choices of levels and variety
     // The game is Chess960 (xboard's "variant fischerandom", UCI's
     // UCI_Chess960): positions are read with Chess960 castling, the initial
     // position included, and castling is the king taking its own rook.
@@ -170,7 +190,7 @@ SearchLimits searchLimits(Engine& engine, int mode);
 // and joined first. `infinite` and `ponder` say what a UCI answer waits for
 // (see Engine). False when no thread could be started.
 bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish, bool infinite = false,
-                 bool ponder = false);
+                 bool ponder = false, const MoveChoice& choice = MoveChoice{});
 // Moves the deadline into the past: a running search returns at its next
 // clock check (the driver may renew it at its next iteration).
 void stopSearch(Engine& engine);
@@ -207,6 +227,9 @@ struct SpinOption {
     int maximum;
     int Engine::*field;
     const char* meaning;  // for the refusal: "<name> takes <meaning> from <min> to <max>"
+    // A number out of range is brought into it rather than refused (a
+    // rating a GUI asks for that the levels do not reach).
+    bool clamped = false;
 };
 extern const SpinOption spinOptions[];
 extern const int spinOptionCount;

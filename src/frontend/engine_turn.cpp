@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/book.h"
+#include "frontend/levels.h"
 #include "frontend/loop.h"
 #include "platform/platform.h"
 #include "position/game.h"
@@ -115,7 +116,7 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
     const bool discard = engine.discardAnswer;
     if (!discard) {
         const Position& pos = engine.game.position;
-        Move move = result.move;
+        Move move = chooseMove(result, engine.job.choice, engine.draws);
         // No move at all is a first iteration cut short (a set-up crowded
         // enough to outlast the clock in its first plies, or a "?" at once);
         // any other move must be legal.
@@ -139,6 +140,7 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
         engine.job.root = engine.game.position;
         engine.job.limits = xboardLimits(engine, state, 1);
         engine.job.finish = nullptr;
+        engine.job.choice = MoveChoice{};
         engine.control.reset();
         engine.stopRequested = false;
         engine.searchMode.store(1, std::memory_order_relaxed);
@@ -199,11 +201,12 @@ void engineMoves(FrontEndState& state) {
     if (clock.secondsPerMove != 0)  // "st"
         time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove < 36000u ? clock.secondsPerMove : 36000u);
     applyTimeRequest(engine, time, limits);
+    const MoveChoice choice = preparePlayingSearch(engine, limits);
     movingState = &state;
     state.moveRequested = false;  // served: the search thread makes the move
     const bool moveNow = state.moveNow;
     state.moveNow = false;
-    if (startSearch(engine, limits, finishOwnMove)) {
+    if (startSearch(engine, limits, finishOwnMove, false, false, choice)) {
         if (moveNow) finishAnswer(engine, false);
     } else {
         // No thread to think on: think here.

@@ -6,6 +6,7 @@
 #include "frontend/book.h"
 #include "frontend/uci.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -336,7 +337,8 @@ void commandMemory(Cursor& cur) {
     if (setHash(theEngine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 
-// The xboard-only switches of the thinking lines, offered as check options.
+// The check options: the xboard-only switches of the thinking lines, and the
+// strength limit that UCI offers as well.
 struct CheckOption {
     const char* name;
     std::atomic<bool> Engine::*field;
@@ -344,6 +346,7 @@ struct CheckOption {
 const CheckOption checkOptions[] = {
     {"Full PV", &Engine::xboardWholeLine},
     {"Mate Scores", &Engine::xboardMateScores},
+    {"UCI_LimitStrength", &Engine::limitStrength},
 };
 
 const CheckOption* findCheckOption(const char* name, std::size_t length) {
@@ -472,6 +475,9 @@ void commandOption(Cursor& cur) {
         valid = isDigit(cur.block[at]);
         if (valid && value < 1000000) value = value * 10 + static_cast<std::uint64_t>(cur.block[at] - '0');
     }
+    if (valid && option->clamped)
+        value = std::clamp<std::uint64_t>(value, static_cast<std::uint64_t>(option->minimum),
+                                          static_cast<std::uint64_t>(option->maximum));
     if (!valid || value < static_cast<std::uint64_t>(option->minimum) ||
         value > static_cast<std::uint64_t>(option->maximum)) {
         const std::string reply = "Error (" + std::string(option->name) + " takes " + option->meaning + " from " +

@@ -18,6 +18,7 @@
 
 #include "eval/eval.h"
 #include "frontend/book.h"
+#include "frontend/levels.h"
 #include "frontend/loop.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
@@ -159,7 +160,7 @@ void printUciCurrentMove(int depth, Move move, int number) {
 // expected reply, and the "bestmove" line once the client may have it.
 bool finishGo(Engine& engine, const SearchResult& found) {
     const Position& root = engine.job.root;
-    Move best = found.move;
+    Move best = chooseMove(found, engine.job.choice, engine.draws);
     Move reply = 0;
     if (best == 0 || !isLegalMove(root, moveFrom(best), moveTo(best))) {
         best = firstLegalMove(root);
@@ -278,6 +279,7 @@ void printOptions() {
                       option.defaultValue, option.minimum, option.maximum);
         writeLine(line);
     }
+    writeLine("option name UCI_LimitStrength type check default false\n");
     // The book options' defaults are the settings of the command line.
     std::snprintf(line, sizeof line, "option name OwnBook type check default %s\n",
                   theBook.enabled ? "true" : "false");
@@ -365,6 +367,12 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         } else {
             infoString("UCI_AnalyseMode takes true or false, unchanged");
         }
+    } else if (sameWordIgnoringCase(name, "UCI_LimitStrength")) {
+        bool limited = false;
+        if (readCheckValue(hasValue, value, limited))
+            theEngine.limitStrength.store(limited, std::memory_order_relaxed);
+        else
+            infoString("UCI_LimitStrength takes true or false, unchanged");
     } else if (sameWordIgnoringCase(name, "OwnBook")) {
         if (!readCheckValue(hasValue, value, theBook.enabled)) {
             infoString("OwnBook takes true or false, unchanged");
@@ -392,7 +400,9 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         }
         clearTables(theEngine);
     } else if (const SpinOption* option = findSpinOption(name.data(), name.size())) {
-        if (!hasValue || !readInteger(value, number) || number < option->minimum || number > option->maximum) {
+        const bool isNumber = hasValue && readInteger(value, number);
+        if (isNumber && option->clamped) number = std::clamp<std::int64_t>(number, option->minimum, option->maximum);
+        if (!isNumber || number < option->minimum || number > option->maximum) {
             infoString(std::string(option->name) + " takes " + option->meaning + " from " +
                        std::to_string(option->minimum) + " to " + std::to_string(option->maximum) + ", unchanged");
             return;
@@ -517,8 +527,12 @@ void startGo(const GoRequest& request) {
             infoString("searchmoves names no legal move, every move is searched");
         }
     }
+    // A move to be played (not analysis, nor a mate search): at the
+    // strength and with the variety the options ask for.
+    MoveChoice choice;
+    if (!request.infinite && request.mate == 0) choice = preparePlayingSearch(engine, limits);
     buildRepetitionList(engine);
-    if (!startSearch(engine, limits, finishGo, request.infinite, request.ponder)) {
+    if (!startSearch(engine, limits, finishGo, request.infinite, request.ponder, choice)) {
         infoString("no search thread could be started");
         writeLine("bestmove 0000\n");
     }

@@ -237,6 +237,9 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     const bool severalLines = limits.multiPv > 1;
     const int wantedLines = std::min({limits.multiPv, MaxMultiPv, rootCount});
     RootLines lines;
+    auto shownLines = [&](int count) { return limits.shownLines > 0 ? std::min(count, limits.shownLines) : count; };
+    // One line shown of several searched reads as an ordinary search's line.
+    auto lineNumber = [&](int k) { return limits.shownLines == 1 ? 0 : k + 1; };
 
     // 3. Continue the previous search from an exact, deep root entry, or
     // start from an empty table. The entry speaks for the whole root and one
@@ -307,11 +310,18 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         } else {
             worker.selDepth = 0;
             score = searchLines(worker, pos, i, wantedLines, rootList, rootCount, restricted, lines);
+            if (lines.count > 0) {
+                result.lineCount = lines.count;
+                for (int k = 0; k < lines.count; ++k) {
+                    result.lineMoves[k] = lines.pv[k][0];
+                    result.lineScores[k] = lines.score[k];
+                }
+            }
             if (lines.count > 0 && i > 2 && worker.thinking != nullptr) {
                 const std::uint32_t elapsed = platform::milliseconds() - startTime;
-                for (int k = 0; k < lines.count; ++k)
+                for (int k = 0; k < shownLines(lines.count); ++k)
                     worker.thinking(ThinkingLine{i, lines.score[k], elapsed, totalNodes(worker), lines.pv[k], mode,
-                                                 &pos, k + 1, worker.selDepth, lines.upperBound[k]});
+                                                 &pos, lineNumber(k), worker.selDepth, lines.upperBound[k]});
             }
         }
 
@@ -345,9 +355,9 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
             if (i <= 2 && worker.thinking != nullptr) {
                 const std::uint32_t elapsed = now - startTime;
                 if (lines.count > 0) {
-                    for (int k = 0; k < lines.count; ++k)
+                    for (int k = 0; k < shownLines(lines.count); ++k)
                         worker.thinking(ThinkingLine{i, lines.score[k], elapsed, totalNodes(worker), lines.pv[k],
-                                                     mode, &pos, k + 1, worker.selDepth, lines.upperBound[k]});
+                                                     mode, &pos, lineNumber(k), worker.selDepth, lines.upperBound[k]});
                 } else {
                     worker.thinking(ThinkingLine{i, score, elapsed, totalNodes(worker), pv[0], mode, &pos, 0,
                                                  worker.selDepth, worker.rootUpperBound});

@@ -155,6 +155,10 @@ struct SearchLimits {
     // at most MaxMultiPv). Line K is the best of the root moves that the
     // lines before it have not taken.
     int multiPv = 1;
+    // Of those lines, how many are reported (the best ones); 0: all. A
+    // front end that searches more lines than its user asked for, to choose
+    // among them, shows only those asked for.
+    int shownLines = 0;
     // The only root moves to search (UCI "searchmoves", xboard's exclusions);
     // nullptr: every legal move. Moves that are not legal are ignored.
     const Move* rootMoves = nullptr;
@@ -258,6 +262,12 @@ struct SearchResult {
     std::uint32_t elapsed = 0;  // milliseconds to the end of the last iteration
     int depthReached = 0;       // the last iteration whose result was taken
     int score = 0;              // of the last accepted iteration, side to move's view
+    // A search for several lines: the first move and score of each line of
+    // the last iteration that found them all, best first (0 lines for a
+    // search of one line, or when not even the first iteration found them).
+    int lineCount = 0;
+    Move lineMoves[MaxMultiPv] = {};
+    int lineScores[MaxMultiPv] = {};
 };
 
 // The one entry into the search.

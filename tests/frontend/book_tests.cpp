@@ -238,7 +238,7 @@ protected:
     }
     void TearDown() override {
         resetUci();
-        theBook.fixedSeed = false;
+        theBook.draws.fixedSeed = false;
         FrontEndTest::TearDown();
     }
     void lines(const std::string& text) {

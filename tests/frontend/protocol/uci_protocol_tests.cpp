@@ -169,7 +169,7 @@ TEST_F(UciProtocol, HandshakeAnswersInOrder) {
     EXPECT_EQ(lines[0], "id name Zelvo 1.1");
     EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
     EXPECT_EQ(lines.back(), "uciok");
-    EXPECT_EQ(countStarting(lines, "option name "), 12);
+    EXPECT_EQ(countStarting(lines, "option name "), 16);  // UCI_Elo, Variety, Random Seed and UCI_LimitStrength among them
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
 }
@@ -863,4 +863,133 @@ TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
     EXPECT_EQ(countStarting(analysed, "info string"), 0);
     send(engine, "setoption name UCI_AnalyseMode value maybe\n");
     EXPECT_EQ(countStarting(sync(), "info string UCI_AnalyseMode takes true or false"), 1);
+}
+
+// ------------------------------------------------------------ strength levels
+
+namespace {
+
+const char* const levelPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7",
+    "r3k2r/pp1n1ppp/2p1pn2/q7/1bPP4/2N1PN2/PP1B1PPP/R2QKB1R w KQkq - 2 9",
+    "8/5pk1/6p1/3R4/1r6/6P1/5PK1/8 w - - 0 40",
+    "2r2rk1/1b2qppp/p3pn2/1p6/3N4/P1N1P3/1PQ2PPP/2R2RK1 w - - 0 18",
+};
+
+// The bestmove's move text.
+std::string moveOf(const std::string& bestmoveLine) {
+    std::istringstream in(bestmoveLine);
+    std::string word, move;
+    in >> word >> move;
+    return move;
+}
+
+}  // namespace
+
+class UciLevels : public UciProtocol {
+protected:
+    // The moves a level plays in each of `levelPositions` with a seed, each
+    // checked to be legal there.
+    std::vector<std::string> levelMoves(int elo, int seed, const std::string& go) {
+        send(engine, "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " +
+                         std::to_string(elo) + "\nsetoption name Random Seed value " + std::to_string(seed) +
+                         "\nucinewgame\n");
+        std::vector<std::string> moves;
+        for (const char* fen : levelPositions) {
+            send(engine, std::string("position fen ") + fen + "\n" + go + "\n");
+            const std::string move = moveOf(bestmove());
+            EXPECT_TRUE(legalLine(fen, {move})) << fen << ": " << move;
+            moves.push_back(move);
+        }
+        return moves;
+    }
+};
+
+TEST_F(UciLevels, AFixedSeedReplaysTheMovesAndOtherSeedsDrawOthers) {
+    handshake();
+    for (const int elo : {1000, 1700}) {
+        SCOPED_TRACE(elo);
+        const std::vector<std::string> first = levelMoves(elo, 7, "go depth 6");
+        EXPECT_EQ(levelMoves(elo, 7, "go depth 6"), first);
+        int differing = 0;
+        for (const int seed : {8, 9, 10}) {
+            const std::vector<std::string> other = levelMoves(elo, seed, "go depth 6");
+            for (std::size_t i = 0; i < other.size(); ++i) differing += other[i] != first[i];
+        }
+        EXPECT_GT(differing, 0);
+    }
+}
+
+TEST_F(UciLevels, LevelsPlayOnlyLegalMovesThroughAWholeGame) {
+    // The engine plays both sides from the initial position on the clock,
+    // each side at another level, until the game ends or 120 plies: every
+    // bestmove must be legal in the position the game has reached.
+    handshake();
+    send(engine, "setoption name UCI_LimitStrength value true\nucinewgame\n");
+    Position pos;
+    ASSERT_TRUE(parseFen(pos, startFen));
+    std::string moves;
+    for (int ply = 0; ply < 120; ++ply) {
+        Move legal[MaxMoves];
+        if (legalMoves(pos, legal) == 0) break;
+        const int elo = ply % 2 == 0 ? 1000 : 2400;
+        send(engine, "setoption name UCI_Elo value " + std::to_string(elo) + "\nposition startpos" +
+                         (moves.empty() ? "" : " moves" + moves) + "\ngo wtime 2000 btime 2000 winc 20 binc 20\n");
+        const std::string move = moveOf(bestmove());
+        ASSERT_TRUE(playText(pos, move)) << "ply " << ply << " (" << elo << "): " << move << " after" << moves;
+        moves += " " + move;
+        if (pos.halfmoveClock >= 100) break;
+    }
+}
+
+TEST_F(UciLevels, WithTheLimitOffTheSearchIsTheUsualOne) {
+    // Levels and variety set up and turned off again: the same lines, node
+    // counts and move as an engine that never saw them.
+    auto search = [this](bool touched) {
+        if (touched)
+            send(engine, "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1300\n"
+                         "setoption name Random Seed value 5\nposition startpos\ngo depth 5\n");
+        if (touched) bestmove();
+        if (touched)
+            send(engine, "setoption name UCI_LimitStrength value false\nsetoption name Variety value 0\n");
+        send(engine, std::string("ucinewgame\nposition fen ") + levelPositions[3] + "\ngo depth 9\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        std::vector<std::string> shown;
+        for (const std::string& line : before) {
+            InfoLine i;
+            if (!parseInfo(line, i)) continue;
+            std::string pv;
+            for (const std::string& m : i.pv) pv += " " + m;
+            shown.push_back(std::to_string(i.depth) + " " + std::to_string(i.score) + " " +
+                            std::to_string(i.nodes) + " multipv " + std::to_string(i.multipv) + pv);
+        }
+        shown.push_back(best);
+        return shown;
+    };
+    handshake();
+    const std::vector<std::string> usual = search(false);
+    EXPECT_EQ(search(true), usual);
+}
+
+TEST_F(UciLevels, VarietyDrawsAmongTheOpeningMovesOnly) {
+    handshake();
+    std::set<std::string> firstMoves;
+    for (int seed = 1; seed <= 8; ++seed) {
+        send(engine, "setoption name Variety value 40\nsetoption name Random Seed value " + std::to_string(seed) +
+                         "\nucinewgame\nposition startpos\ngo depth 6\n");
+        firstMoves.insert(moveOf(bestmove()));
+    }
+    EXPECT_GT(firstMoves.size(), 1u);
+    // Past the opening the move is the search's own, whatever the seed.
+    const std::string late = std::string("position startpos moves") +
+                             " g1f3 g8f6 c2c4 e7e6 b1c3 d7d5 d2d4 f8e7 c1f4 e8g8 e2e3 c7c5 d4c5 e7c5 a2a3 b8c6 d1c2\n";
+    std::set<std::string> lateMoves;
+    for (int seed = 1; seed <= 4; ++seed) {
+        send(engine, "setoption name Random Seed value " + std::to_string(seed) + "\n" + late + "go depth 6\n");
+        lateMoves.insert(moveOf(bestmove()));
+    }
+    EXPECT_EQ(lateMoves.size(), 1u);
 }
