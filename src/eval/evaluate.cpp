@@ -40,6 +40,9 @@ inline bool queenMatesInOne(Position& pos, Square from, Bitboard targets, Square
     return false;
 }
 
+// A line through exactly one piece: the set holds a single square.
+inline bool exactlyOne(Bitboard b) { return b != 0 && !moreThanOne(b); }
+
 template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {
     const EvalWeights& w = evalWeights;
@@ -170,7 +173,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         Square s = popLsb(b);
         for (Bitboard t = bishopRays[s] & (blackQueens | squareBit(blackKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1) {
+            if (exactlyOne(betweenMask[s][target] & occupied)) {
                 if (bishopRays[s] & blackQueens)
                     add(TermLines, w.bishopXrayQueen[Middle], w.bishopXrayQueen[End], 0);
                 else
@@ -189,7 +192,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         Square s = popLsb(b);
         for (Bitboard t = bishopRays[s] & (whiteQueens | squareBit(whiteKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1) {
+            if (exactlyOne(betweenMask[s][target] & occupied)) {
                 if (bishopRays[s] & whiteQueens)
                     add(TermLines, -w.bishopXrayQueen[Middle], -w.bishopXrayQueen[End], 0);
                 else
@@ -212,7 +215,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         Square s = popLsb(b);
         for (Bitboard t = rookRays[s] & (blackQueens | squareBit(blackKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1)
+            if (exactlyOne(betweenMask[s][target] & occupied))
                 add(TermLines, (rookRays[s] & blackQueens) ? w.rookXrayQueen : w.rookXrayKing, 0, 0);
         }
         const Bitboard file = Bitboard{0xFF} << (s & 56);
@@ -245,7 +248,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         Square s = popLsb(b);
         for (Bitboard t = rookRays[s] & (whiteQueens | squareBit(whiteKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1)
+            if (exactlyOne(betweenMask[s][target] & occupied))
                 add(TermLines, -((rookRays[s] & whiteQueens) ? w.rookXrayQueen : w.rookXrayKing), 0, 0);
         }
         const Bitboard file = Bitboard{0xFF} << (s & 56);
