@@ -117,7 +117,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         matW += 3;
         int n = popCount(a & areaW);
         add(TermMobility, w.knightMobility[Middle][n], w.knightMobility[End][n], 0);
-        unitsB += 2 * popCount(a & zoneB);
+        unitsB += 2 * popCountIfAny(a & zoneB);
         if (whiteToMove) {
             for (Bitboard forks = a & knightAttacks[blackKing]; forks;) {
                 Square q = popLsb(forks);
@@ -146,7 +146,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         matB += 3;
         int n = popCount(a & areaB);
         add(TermMobility, -w.knightMobility[Middle][n], -w.knightMobility[End][n], 0);
-        unitsW += 2 * popCount(a & zoneW);
+        unitsW += 2 * popCountIfAny(a & zoneW);
         if (!whiteToMove) {
             for (Bitboard forks = a & knightAttacks[whiteKing]; forks;) {
                 Square q = popLsb(forks);
@@ -186,7 +186,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeB &= ~a;
         int n = popCount(a & areaW);
         add(TermMobility, w.bishopMobility[Middle][n], w.bishopMobility[End][n], 0);
-        unitsB += 2 * popCount(a & zoneB);
+        unitsB += 2 * popCountIfAny(a & zoneB);
     }
     for (Bitboard b = blackBishops; b;) {
         Square s = popLsb(b);
@@ -205,7 +205,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeW &= ~a;
         int n = popCount(a & areaB);
         add(TermMobility, -w.bishopMobility[Middle][n], -w.bishopMobility[End][n], 0);
-        unitsW += 2 * popCount(a & zoneW);
+        unitsW += 2 * popCountIfAny(a & zoneW);
     }
 
     // Rooks. White's are processed first, so black rooks count their moves
@@ -242,7 +242,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeB &= ~a;
         int n = popCount(a & safeW);
         add(TermMobility, w.rookMobility[Middle][n], w.rookMobility[End][n], 0);
-        unitsB += 4 * popCount(a & zoneB);
+        unitsB += 4 * popCountIfAny(a & zoneB);
     }
     for (Bitboard b = blackRooks; b;) {
         Square s = popLsb(b);
@@ -276,7 +276,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeW &= ~a;
         int n = popCount(a & safeB);
         add(TermMobility, -w.rookMobility[Middle][n], -w.rookMobility[End][n], 0);
-        unitsW += 4 * popCount(a & zoneW);
+        unitsW += 4 * popCountIfAny(a & zoneW);
     }
 
     // Queens.
@@ -307,7 +307,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         attW |= a;
         int n = popCount(a & safeW);
         add(TermMobility, w.queenMobility[Middle][n], w.queenMobility[End][n], 0);
-        unitsB += 3 * popCount(a & zoneB);
+        unitsB += 3 * popCountIfAny(a & zoneB);
     }
     for (Bitboard b = blackQueens; b;) {
         Square s = popLsb(b);
@@ -333,13 +333,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         attB |= a;
         int n = popCount(a & safeB);
         add(TermMobility, -w.queenMobility[Middle][n], -w.queenMobility[End][n], 0);
-        unitsW += 3 * popCount(a & zoneW);
+        unitsW += 3 * popCountIfAny(a & zoneW);
     }
 
     // King safety.
     if (matB > 12 && blackQueens) {
         const Bitboard bp = blackPawns & FilesBToG;
-        unitsW += popCount(zoneW & ((bp << 7) | (bp >> 9)));
+        unitsW += popCountIfAny(zoneW & ((bp << 7) | (bp >> 9)));
         int rank = whiteKing & 7;
         if (rank <= 1) {
             int file = whiteKing >> 3;
@@ -357,7 +357,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
     }
     if (matW > 12 && whiteQueens) {
         const Bitboard wp = whitePawns & FilesBToG;
-        unitsB += popCount(zoneB & ((wp << 9) | (wp >> 7)));
+        unitsB += popCountIfAny(zoneB & ((wp << 9) | (wp >> 7)));
         int rank = blackKing & 7;
         if (rank >= 6) {
             int file = blackKing >> 3;

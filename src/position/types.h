@@ -85,3 +85,23 @@ inline Square popLsb(Bitboard& b) {
 }
 
 inline bool moreThanOne(Bitboard b) { return (b & (b - 1)) != 0; }
+
+// popCount of a set that is empty most of the time: the portable count is
+// skipped for an empty set.
+inline int popCountIfAny(Bitboard b) {
+#if defined(ZELVO_HW_POPCNT)
+    return popCount(b);
+#else
+    return b != 0 ? popCount(b) : 0;
+#endif
+}
+
+// popCount of a set that holds at most two squares.
+inline int popCountUpToTwo(Bitboard b) {
+    assert(popCount(b) <= 2);
+#if defined(ZELVO_HW_POPCNT)
+    return popCount(b);
+#else
+    return static_cast<int>(b != 0) + static_cast<int>(moreThanOne(b));
+#endif
+}
