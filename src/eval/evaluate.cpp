@@ -260,13 +260,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         }
         const Bitboard a = rookAttacks(s, occupied);
         {
-            // The first piece below the rook, if it is a black pawn on ranks 6 to 2.
-            const Square ms = s ^ 7;
-            int low = (ms & 7) + 1 > 2 ? (ms & 7) + 1 : 2;
-            Bitboard ranks = low <= 6 ? 0x7FULL & ~((Bitboard{1} << low) - 1) : 0;  // ranks low..6
-            Bitboard passer = blackPawnsMirrored & mirrorRanks(a) & (ranks << (ms & 56));
+            // The first piece below the rook, if it is a black pawn on ranks 6 to 2,
+            // found on the board as it stands and then taken to black's frame.
+            const int top = (s & 7) - 1 < 5 ? (s & 7) - 1 : 5;
+            Bitboard ranks = top >= 1 ? (Bitboard{2} << top) - 2 : 0;  // ranks 1..top
+            Bitboard passer = blackPawns & a & (ranks << (s & 56));
             if (passer) {
-                Square p = lsb(passer);
+                Square p = msb(passer) ^ 7;
                 if (!(blackPawnsMirrored & frontSpan[p]) && !(whitePawns & passedSpan[p]))
                     add(TermRookPasser, 0, -w.rookBehindPasser[7 - (p & 7)], 0);
             }

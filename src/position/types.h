@@ -75,6 +75,11 @@ inline Square lsb(Bitboard b) {
     return __builtin_ctzll(b);
 }
 
+inline Square msb(Bitboard b) {
+    assert(b != 0);
+    return 63 - __builtin_clzll(b);
+}
+
 // Removes and returns the lowest square of a non-empty set; every walk over a
 // set goes from its lowest square upward through this.
 inline Square popLsb(Bitboard& b) {
