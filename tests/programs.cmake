@@ -57,6 +57,24 @@ add_test(NAME xboard_match_uci
           bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1)
 set_tests_properties(xboard_match xboard_match_protocol2 xboard_match_uci PROPERTIES
   LABELS "match" TIMEOUT 900 SKIP_RETURN_CODE 77)
+# One Chess960 game (xboard -variant fischerandom, the first start position of
+# chess960-starts.fen) against Glaurung through polyglot: Fairy-Max does not
+# play the variant. A few seconds a side keep it near half a minute; the longer
+# matches of both protocols against Glaurung and Stockfish are
+# match/chess960-games.sh.
+add_test(NAME xboard_match_chess960
+  COMMAND ${CMAKE_COMMAND} -E env MATCH_ZELVO_ROUTE=protocol2 MATCH_VARIANT=fischerandom
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/match/run-match.sh $<TARGET_FILE:zelvo> 1 0:06 0.1 glaurung)
+set_tests_properties(xboard_match_chess960 PROPERTIES LABELS "match" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# The opening book against Debian's polyglot: a book polyglot builds from
+# the match openings, and gnuchess-book's, looked up by both in the positions
+# of Zelvo's walks through them. A few seconds; skipped without polyglot
+# (gnuchess-book's part without that package) unless ZELVO_REQUIRE_ALL=1.
+add_test(NAME book_against_polyglot
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/frontend/book_polyglot.sh $<TARGET_FILE:zelvo>
+          ${CMAKE_CURRENT_SOURCE_DIR}/match/openings.pgn)
+set_tests_properties(book_against_polyglot PROPERTIES LABELS "book" TIMEOUT 300 SKIP_RETURN_CODE 77)
 
 # ---------------------------------------------------------------- movegen
 # Perft through the executables: every count of the table, and (where both

@@ -34,6 +34,7 @@ struct UsageLine {
 
 constexpr UsageLine usageLines[] = {
     {"", "", "the engine of a chess GUI"},
+    {"--book", "FILE", "the engine, playing from a Polyglot book"},
     {"perft", "DEPTH [FEN]", "count the legal-move tree"},
     {"eval", "[FEN]", "static evaluation, term by term"},
     {"bench", "[DEPTH [THREADS]]", "time fixed-depth searches"},
@@ -92,6 +93,13 @@ void writeHelp(std::FILE* to) {
                  "         \"Nodes searched\" is the search's signature, \"Nodes/second\" its speed.\n"
                  "  FEN is a position in Forsyth-Edwards notation, its fields as separate\n"
                  "  arguments or as one; without it the tool takes the initial position.\n"
+                 "\n"
+                 "Opening book: --book FILE plays from FILE, a book in the Polyglot .bin format\n"
+                 "(Debian's gnuchess-book has one: /usr/share/games/gnuchess/book.bin), while the\n"
+                 "game is in it. GUIs set the same with the options OwnBook and Book File; with\n"
+                 "Best Book Move the heaviest move is played, otherwise one drawn by weight.\n"
+                 "ZELVO_BOOK_SEED=N in the environment fixes the draws (the same book moves\n"
+                 "in every game).\n"
                  "\n"
                  "To try the engine by hand, run %s with no arguments and type\n"
                  "  xboard\n"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "frontend/book.h"
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -79,10 +80,23 @@ void searchThreadEntry() {
 // ------------------------------------------------------------------ game
 
 void newGame(Engine& engine) {
-    parseFen(engine.game.position, initialFen);
+    parseFen(engine.game.position, initialFen, engine.chess960);
     clearTranspositionTable();
     clearPawnTable();
     startRecord(engine);
+    restartBookDraws(theBook);
+}
+
+void setChess960(Engine& engine, bool on) {
+    if (engine.chess960 == on) return;
+    engine.chess960 = on;
+    // The same placement and rights under the other castling rules: written
+    // out and read again, so that rook files and rights are resolved the way
+    // a set-up in this mode resolves them.
+    char fen[128];
+    writeFen(engine.game.position, fen);
+    Position pos;
+    if (parseFen(pos, fen, on)) setGamePosition(engine, pos, false);
 }
 
 void setGamePosition(Engine& engine, const Position& pos, bool keepRecord) {
@@ -315,6 +329,10 @@ void resetEngine(Engine& engine) {
     for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
     engine.xboardWholeLine = false;
     engine.xboardMateScores = false;
+    engine.chess960 = false;
+    theBook.enabled = false;
+    theBook.bestMove = false;
+    setBookPath(theBook, "");
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

@@ -98,6 +98,10 @@ struct Engine {
     int moveOverheadMs = 0;  // kept back from every clock for the GUI's lag
     int timeUsage = 100;     // percent of the time rule's limits a timed search uses
     int multiPv = 1;         // lines each search reports, each with its own first move
+    // The game is Chess960 (xboard's "variant fischerandom", UCI's
+    // UCI_Chess960): positions are read with Chess960 castling, the initial
+    // position included, and castling is the king taking its own rook.
+    bool chess960 = false;
     // xboard thinking lines: the whole line rather than its first two moves,
     // and mate scores as 100000 + N (mate in N moves) and -100000 - N. The
     // search thread reads them for every line it prints, and "option" may
@@ -132,8 +136,12 @@ struct Engine {
 extern Engine theEngine;
 
 // ------------------------------------------------------------------ game
-// A fresh game on the initial position, the tables cleared.
+// A fresh game on the initial position, the tables cleared; in Chess960 the
+// initial position is read as Chess960 (FRC's position 518).
 void newGame(Engine& engine);
+// Switches the game to Chess960 or back: the game position is read again in
+// that mode, and starts a new record (xboard's "variant", UCI_Chess960).
+void setChess960(Engine& engine, bool on);
 // Sets up `pos`. With keepRecord the game record goes on (xboard's
 // "setboard" appends), otherwise it starts anew (UCI's "position").
 void setGamePosition(Engine& engine, const Position& pos, bool keepRecord);

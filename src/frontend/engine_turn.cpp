@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "frontend/book.h"
 #include "frontend/loop.h"
 #include "platform/platform.h"
 #include "position/game.h"
@@ -48,6 +49,15 @@ void printXboardThinkingWithOptions(const ThinkingLine& line) {
     }
     text += "\n";
     platform::writeOutput(text.data(), text.size());
+}
+
+void writeXboardMoveText(const Position& pos, Move move, char* out) {
+    bool kingSide = false;
+    if (pos.chess960 && isCastlingMove(pos, move, kingSide)) {
+        std::strcpy(out, kingSide ? "O-O" : "O-O-O");
+        return;
+    }
+    writeMoveText(pos, move, out);
 }
 
 namespace {
@@ -112,7 +122,7 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
         assert(move == 0 || isLegalMove(pos, moveFrom(move), moveTo(move)));
         if (!isLegalMove(pos, moveFrom(move), moveTo(move))) move = firstLegalMove(pos);
         char text[6];
-        writeMoveText(pos, move, text);
+        writeXboardMoveText(pos, move, text);
         char line[16] = "move ";
         std::strcat(line, text);
         std::strcat(line, "\n");
@@ -138,6 +148,30 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
     return ponder;
 }
 
+// The book's move, when the book is on and has one for the game position:
+// played at once on this thread, as the search thread plays a searched
+// move (move line, time control, pongs), and pondering starts after it as
+// after any move of the engine. A "#" line, which the GUI ignores, names
+// the book move for the logs.
+bool playBookMove(FrontEndState& state) {
+    Engine& engine = theEngine;
+    std::string problem, note;
+    const Move move = probeBook(theBook, engine.game.position, problem, note);
+    if (!problem.empty()) writeLine(("telluser " + problem + "\n").c_str());
+    if (move == 0) return false;
+    writeLine(("# book move " + note + "\n").c_str());
+    {
+        std::lock_guard<std::mutex> lock(engine.mutex);
+        engine.answerDue = true;
+        engine.discardAnswer = false;
+    }
+    movingState = &state;
+    SearchResult result;
+    result.move = move;
+    if (finishOwnMove(engine, result)) startSearch(engine, engine.job.limits, nullptr);
+    return true;
+}
+
 void engineMoves(FrontEndState& state) {
     Engine& engine = theEngine;
     stopAndJoin(engine);
@@ -149,6 +183,7 @@ void engineMoves(FrontEndState& state) {
         countDownControl(engine.clock);
         return;
     }
+    if (playBookMove(state)) return;
     GameClock& clock = engine.clock;
     if (clock.firstSearchFlag) {
         clock.firstSearchFlag = false;

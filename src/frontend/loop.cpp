@@ -3,6 +3,7 @@
 // order; what is not recognised is skipped. Every scan stops at the block's
 // terminating zero, so no input can make the loop read outside the block.
 #include "frontend/loop.h"
+#include "frontend/book.h"
 #include "frontend/uci.h"
 
 #include <atomic>
@@ -104,7 +105,7 @@ void commandSetboard(Cursor& cur) {
     // pawn on its first or last rank) is refused like a broken one: the game
     // goes on from the position it had.
     Position pos;
-    if (!parseFen(pos, fen) || setupFault(pos) != SetupFault::None) {
+    if (!parseFen(pos, fen, theEngine.chess960) || setupFault(pos) != SetupFault::None) {
         writeLine("tellusererror Illegal position\n");
         return;
     }
@@ -179,6 +180,31 @@ void commandTime(Cursor& cur) {
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 
+// Plays the opponent's move (or one entered in force mode) on the game:
+// the engine answers it at the end of the block unless in force mode.
+void acceptMove(FrontEndState& state, const MoveInput& move) {
+    Engine& engine = theEngine;
+    state.moveRequested = true;
+    GameClock& clock = engine.clock;
+    if (!state.forceMode) {
+        clock.plyParity = 1;
+    } else if (clock.plyParity == 0) {
+        clock.plyParity = 1;
+    } else {
+        clock.plyParity = 0;
+        if (clock.movesToGo != 0) --clock.movesToGo;
+    }
+    playGameMove(engine, move);
+}
+
+void replyIllegal(const char* text, std::size_t length) {
+    std::string reply = "Illegal move: ";
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] > ' ' && text[i] < 0x7F) reply.push_back(text[i]);
+    reply.push_back('\n');
+    writeLine(reply.c_str());
+}
+
 // A move in coordinate notation, or a word to skip. Returns whether
 // it was a move.
 bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
@@ -196,33 +222,46 @@ bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
 
     // The background search is joined, not only stopped: the move changes the
     // position and make-move reads tables a starting search may be rewriting.
-    Engine& engine = theEngine;
-    stopAndJoin(engine);
+    stopAndJoin(theEngine);
     MoveInput move;
-    if (!readMoveText(engine.game.position, text, length, move)) {
-        char reply[40] = "Illegal move: ";
-        std::size_t at = std::strlen(reply);
-        std::memcpy(reply + at, text, 4);
-        at += 4;
-        if (fifth > ' ' && fifth < 0x7F) reply[at++] = fifth;
-        reply[at++] = '\n';
-        reply[at] = '\0';
-        writeLine(reply);
+    if (!readMoveText(theEngine.game.position, text, length, move)) {
+        replyIllegal(text, length);
         return true;
     }
-
-    state.moveRequested = true;
-    GameClock& clock = engine.clock;
-    if (!state.forceMode) {
-        clock.plyParity = 1;
-    } else if (clock.plyParity == 0) {
-        clock.plyParity = 1;
-    } else {
-        clock.plyParity = 0;
-        if (clock.movesToGo != 0) --clock.movesToGo;
-    }
-    playGameMove(engine, move);
+    acceptMove(state, move);
     return true;
+}
+
+// Castling as xboard writes it in Chess960: "O-O" or "O-O-O" (in any game).
+void commandCastling(FrontEndState& state, Cursor& cur) {
+    const char* text = cur.block + cur.at;
+    const std::size_t start = cur.at;
+    skipWord(cur);
+    const std::size_t length = cur.at - start;
+    stopAndJoin(theEngine);
+    MoveInput move;
+    if (!readCastlingText(theEngine.game.position, text, length, move)) {
+        replyIllegal(text, length);
+        return;
+    }
+    acceptMove(state, move);
+}
+
+// "variant NAME": normal chess or Chess960 ("fischerandom"); any other
+// variant is refused and the game stays as it was.
+void commandVariant(Cursor& cur) {
+    cur.advance(8);
+    const std::size_t start = cur.at;
+    skipWord(cur);
+    const std::string name(cur.block + start, cur.at - start);
+    stopAndJoin(theEngine);
+    if (name == "fischerandom") {
+        setChess960(theEngine, true);
+    } else if (name == "normal") {
+        setChess960(theEngine, false);
+    } else {
+        writeLine(("Error (variant not supported): " + name.substr(0, 32) + "\n").c_str());
+    }
 }
 
 // "undo" takes back one move, "remove" two. With fewer moves in the game
@@ -318,13 +357,17 @@ const CheckOption* findCheckOption(const char* name, std::size_t length) {
 void writeFeatures() {
     std::string line =
         "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
-        "smp=1 exclude=1";
+        "smp=1 exclude=1 variants=\"normal,fischerandom\"";
     for (int i = 0; i < spinOptionCount; ++i) {
         const SpinOption& option = spinOptions[i];
         line += " option=\"" + std::string(option.name) + " -spin " + std::to_string(option.defaultValue) + " " +
                 std::to_string(option.minimum) + " " + std::to_string(option.maximum) + "\"";
     }
     for (const CheckOption& option : checkOptions) line += " option=\"" + std::string(option.name) + " -check 0\"";
+    // The book's defaults are the settings of the command line.
+    line += std::string(" option=\"OwnBook -check ") + (theBook.enabled ? "1" : "0") + "\"";
+    line += " option=\"Book File -file " + theBook.path + "\"";
+    line += " option=\"Best Book Move -check 0\"";
     line += " done=1\n";
     writeLine(line.c_str());
 }
@@ -372,6 +415,27 @@ void commandExclusion(FrontEndState& state, Cursor& cur, bool exclude) {
     }
 }
 
+// The book's options: "OwnBook=0|1", "Best Book Move=0|1" and "Book File=PATH"
+// (the rest of the line). False when NAME is none of them. A problem with
+// the book file shows now, while the options are being set.
+bool commandBookOption(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength) {
+    const std::string option(name, nameLength);
+    if (option == "Book File") {
+        setBookPath(theBook, std::string(value, valueLength));
+    } else if (option == "OwnBook" || option == "Best Book Move") {
+        if (valueLength != 1 || (value[0] != '0' && value[0] != '1')) {
+            writeLine(("Error (" + option + " takes 0 or 1): option\n").c_str());
+            return true;
+        }
+        (option == "OwnBook" ? theBook.enabled : theBook.bestMove) = value[0] == '1';
+    } else {
+        return false;
+    }
+    const std::string problem = prepareBook(theBook, false);
+    if (!problem.empty()) writeLine(("telluser " + problem + "\n").c_str());
+    return true;
+}
+
 // "option NAME=VALUE" sets one of the engine's options; anything else after
 // "option" is skipped as it always was (the word after it with it).
 void commandOption(Cursor& cur) {
@@ -381,6 +445,10 @@ void commandOption(Cursor& cur) {
     while (end < cur.n && !isLineEnd(cur.block[end]) && cur.block[end] != '\0') ++end;
     std::size_t equals = start;
     while (equals < end && cur.block[equals] != '=') ++equals;
+    if (equals < end && commandBookOption(cur.block + start, equals - start, cur.block + equals + 1, end - equals - 1)) {
+        cur.at = end;
+        return;
+    }
     if (const CheckOption* check = equals < end ? findCheckOption(cur.block + start, equals - start) : nullptr) {
         cur.at = end;
         const char value = equals + 1 < end ? cur.block[equals + 1] : '\0';
@@ -452,6 +520,8 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             // move gets an answer, and "go" makes it play white.
             cur.advance(3);
             state.analyzeMode = false;
+            // A new game is normal chess until "variant" says otherwise.
+            theEngine.chess960 = false;
             startNewGame(state);
             theEngine.clock.firstSearchFlag = true;
             state.depthLimit = MaxSearchDepth;
@@ -572,6 +642,11 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(9);
             while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
             skipWord(cur);
+        } else if (startsWith(cur, "variant ")) {
+            commandVariant(cur);
+        } else if (wholeWord(cur, "O-O") || wholeWord(cur, "O-O-O") || wholeWord(cur, "0-0") ||
+                   wholeWord(cur, "0-0-0")) {
+            commandCastling(state, cur);
         } else if (wholeWord(cur, "remove")) {
             cur.advance(6);
             commandTakeBack(state, 2, "remove");

@@ -56,6 +56,10 @@ void endOfBlock(FrontEndState& state);
 // The xboard thinking line with the engine's xboard options (the whole line,
 // the protocol's mate scores); printXboardThinking when both are off.
 void printXboardThinkingWithOptions(const ThinkingLine& line);
+// The engine's move as xboard reads it: coordinates, and in a Chess960
+// position castling as "O-O" or "O-O-O" (the king-takes-rook text would be
+// an ordinary king move to xboard). `out` needs 6 bytes.
+void writeXboardMoveText(const Position& pos, Move move, char* out);
 // Both of the above, as the loop does for each read.
 BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/book.h"
 #include "frontend/commands.h"
 #include "frontend/loop.h"
 #include "frontend/startup.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
     platform::prepareStandardStreams();
+    const char* bookFile = nullptr;
     if (argc > 1) {
         // A plea for help anywhere on the line wins over what is wrong with
         // the rest of it ("zelvo bench --help").
@@ -31,11 +33,29 @@ int main(int argc, char** argv) {
             writeVersion(stdout);
             return 0;
         }
-        const int unknown = std::strcmp(argv[1], "--version") == 0 ? 2 : 1;
-        return usageError(nullptr, std::string("unknown argument '") + argv[unknown] + "'");
+        if (std::strcmp(argv[1], "--book") == 0) {
+            if (argc < 3 || argv[2][0] == '\0') return usageError(nullptr, "--book needs a FILE");
+            if (argc > 3) return usageError(nullptr, std::string("unknown argument '") + argv[3] + "'");
+            bookFile = argv[2];
+        } else {
+            const int unknown = std::strcmp(argv[1], "--version") == 0 ? 2 : 1;
+            return usageError(nullptr, std::string("unknown argument '") + argv[unknown] + "'");
+        }
     }
     platform::ignoreInterrupts();
     startupInit();
+    if (bookFile != nullptr) {
+        // The engine with its own book on, read from the file named.
+        theBook.enabled = true;
+        setBookPath(theBook, bookFile);
+    }
+    // A fixed seed for the book's weighted draws replays a game's book moves
+    // (tests); without it they differ from run to run.
+    if (const char* seed = std::getenv("ZELVO_BOOK_SEED"); seed != nullptr && *seed != '\0') {
+        char* end = nullptr;
+        const unsigned long long value = std::strtoull(seed, &end, 10);
+        if (*end == '\0') setBookSeed(theBook, value);
+    }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     int code = runCommandLoop();
 #ifdef _WIN32

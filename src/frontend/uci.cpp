@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "frontend/book.h"
 #include "frontend/loop.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
@@ -205,7 +206,7 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
     Position pos;
     std::size_t i = at;
     if (i < words.size() && words[i] == "startpos") {
-        parseFen(pos, initialFen);
+        parseFen(pos, initialFen, theEngine.chess960);
         ++i;
     } else if (i < words.size() && words[i] == "fen") {
         ++i;
@@ -215,7 +216,7 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
             fen.append(words[i]);
             ++i;
         }
-        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str()) || !isPlayablePosition(pos)) {
+        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str(), theEngine.chess960) || !isPlayablePosition(pos)) {
             infoString("impossible position '" + quoted(fen) + "', the position is unchanged");
             return;
         }
@@ -250,7 +251,8 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // ------------------------------------------------------------------ options
 
 // The options in the order GUIs list them: the machine's resources first,
-// then the search's lines, the clock, and the analysis switch.
+// then the search's lines, the clock, and the UCI_ switches (the variant,
+// then analysis).
 void printOptions() {
     char line[160];
     std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
@@ -266,7 +268,29 @@ void printOptions() {
                       option.defaultValue, option.minimum, option.maximum);
         writeLine(line);
     }
+    // The book options' defaults are the settings of the command line.
+    std::snprintf(line, sizeof line, "option name OwnBook type check default %s\n",
+                  theBook.enabled ? "true" : "false");
+    writeLine(line);
+    say("option name Book File type string default " + (theBook.path.empty() ? std::string("<empty>") : theBook.path));
+    writeLine("option name Best Book Move type check default false\n");
+    writeLine("option name UCI_Chess960 type check default false\n");
     writeLine("option name UCI_AnalyseMode type check default false\n");
+}
+
+// A check option's value: true or false, case ignored. False when it is
+// neither (the option is then left as it was).
+bool readCheckValue(bool hasValue, std::string_view value, bool& out) {
+    if (hasValue && sameWordIgnoringCase(value, "true")) out = true;
+    else if (hasValue && sameWordIgnoringCase(value, "false")) out = false;
+    else return false;
+    return true;
+}
+
+// After a book option: the file is read now if the book is on, so that a
+// problem with it shows while the options are being set.
+void reportBookProblem(const std::string& problem) {
+    if (!problem.empty()) infoString(problem);
 }
 
 void commandSetOption(const std::vector<std::string_view>& words, std::size_t at) {
@@ -276,6 +300,8 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         return;
     }
     std::string name, value;
+    // The value exactly as written, inner spaces kept (a file's path).
+    std::string rawValue;
     bool hasValue = false;
     std::size_t i = at + 1;
     for (; i < words.size() && words[i] != "value"; ++i) {
@@ -284,6 +310,10 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
     }
     if (i < words.size()) {
         hasValue = true;
+        if (i + 1 < words.size()) {
+            const char* start = words[i + 1].data();
+            rawValue.assign(start, static_cast<std::size_t>(words.back().data() + words.back().size() - start));
+        }
         for (++i; i < words.size(); ++i) {
             if (!value.empty()) value.push_back(' ');
             value.append(words[i]);
@@ -325,6 +355,26 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         } else {
             infoString("UCI_AnalyseMode takes true or false, unchanged");
         }
+    } else if (sameWordIgnoringCase(name, "OwnBook")) {
+        if (!readCheckValue(hasValue, value, theBook.enabled)) {
+            infoString("OwnBook takes true or false, unchanged");
+            return;
+        }
+        reportBookProblem(prepareBook(theBook, false));
+    } else if (sameWordIgnoringCase(name, "Book File")) {
+        // "<empty>" is the protocol's empty string.
+        setBookPath(theBook, rawValue == "<empty>" ? std::string() : rawValue);
+        reportBookProblem(prepareBook(theBook, false));
+    } else if (sameWordIgnoringCase(name, "Best Book Move")) {
+        if (!readCheckValue(hasValue, value, theBook.bestMove)) infoString("Best Book Move takes true or false, unchanged");
+    } else if (sameWordIgnoringCase(name, "UCI_Chess960")) {
+        // The game position is read again under the new castling rules;
+        // GUIs send "position" before their next "go" in any case.
+        bool on = theEngine.chess960;
+        if (readCheckValue(hasValue, value, on))
+            setChess960(theEngine, on);
+        else
+            infoString("UCI_Chess960 takes true or false, unchanged");
     } else if (sameWordIgnoringCase(name, "Clear Hash")) {
         if (searchRunning()) {
             infoString("Clear Hash cannot run while the engine thinks");
@@ -463,10 +513,29 @@ void startGo(const GoRequest& request) {
     }
 }
 
+// The book's move for a "go" that plays a move: not for an infinite or
+// pondering search (analysis, or a search whose answer waits for the
+// opponent), nor for a mate search or one restricted to some moves. The
+// answer comes at once, with an "info string" naming the book move.
+bool answerFromBook(const GoRequest& request) {
+    if (request.infinite || request.ponder || request.mate > 0 || request.hasSearchMoves) return false;
+    const Position& pos = theEngine.game.position;
+    std::string problem, note;
+    const Move move = probeBook(theBook, pos, problem, note);
+    reportBookProblem(problem);
+    if (move == 0) return false;
+    char text[6];
+    writeMoveText(pos, move, text);
+    infoString("book move " + note);
+    say(std::string("bestmove ") + text);
+    return true;
+}
+
 void commandGo(const std::vector<std::string_view>& words, std::size_t at) {
     GoRequest request;
     parseGo(words, at, request);
     stopUciSearch();  // a "go" while thinking: the old one answers first
+    if (answerFromBook(request)) return;
     startGo(request);
 }
 

@@ -115,15 +115,80 @@ bool reachesLastRank(const Position& pos, Square from, Square to) {
     return typeOf(pos.board[from]) == Pawn && (rankOf(to) == 7 || rankOf(to) == 0);
 }
 
+constexpr Square NoCastling = -1;
+
+// The castling right index (Q, K, q, k) of the side to move on one wing.
+int castlingRight(const Position& pos, bool kingSide) { return 2 * (pos.sideToMove - 1) + (kingSide ? 1 : 0); }
+
+// In a Chess960 position, the rook square of the legal castling move that
+// takes the king from `from` to `to` (its square after castling), NoCastling
+// when there is none.
+Square chess960CastlingByDestination(const Position& pos, Square from, Square to) {
+    if (!pos.chess960 || from == to || from != pos.kingSquare[pos.sideToMove - 1] || rankOf(to) != rankOf(from))
+        return NoCastling;
+    for (const bool kingSide : {true, false}) {
+        const int right = castlingRight(pos, kingSide);
+        if (!pos.castling[right] || fileOf(to) != chess960KingFile(kingSide)) continue;
+        const Square rook = pos.castlingRookSquare[right];
+        if (isLegalMove(pos, from, rook)) return rook;
+    }
+    return NoCastling;
+}
+
 }  // namespace
+
+bool isCastlingMove(const Position& pos, Move move, bool& kingSide) {
+    const Square from = moveFrom(move);
+    const Square to = moveTo(move);
+    if (!isSquare(from) || !isSquare(to) || typeOf(pos.board[from]) != King) return false;
+    if (pos.chess960) {
+        // The king takes its own rook: no other move looks like it.
+        const std::uint8_t target = pos.board[to];
+        if (typeOf(target) != Rook || (target & (WhiteBit | BlackBit)) != (pos.board[from] & (WhiteBit | BlackBit)))
+            return false;
+        kingSide = to > from;
+        return true;
+    }
+    if (!isCastling(from, to)) return false;
+    kingSide = to > from;
+    return true;
+}
+
+bool readCastlingText(const Position& pos, const char* text, std::size_t length, MoveInput& out) {
+    // "O-O" is three characters, "O-O-O" five; the letter O or the digit 0.
+    if (length != 3 && length != 5) return false;
+    const char o = text[0];
+    if (o != 'O' && o != '0') return false;
+    for (std::size_t i = 1; i < length; ++i)
+        if (text[i] != (i % 2 == 1 ? '-' : o)) return false;
+    const bool kingSide = length == 3;
+    const int us = pos.sideToMove - 1;
+    const Square from = pos.kingSquare[us];
+    Square to;
+    if (pos.chess960) {
+        const int right = castlingRight(pos, kingSide);
+        if (!pos.castling[right]) return false;
+        to = pos.castlingRookSquare[right];
+    } else {
+        to = static_cast<Square>(from + (kingSide ? 16 : -16));
+        if (!isSquare(to) || !isCastling(from, to)) return false;
+    }
+    if (!isLegalMove(pos, from, to)) return false;
+    out = MoveInput{from, to, Queen};
+    return true;
+}
 
 bool readMoveText(const Position& pos, const char* text, std::size_t length, MoveInput& out) {
     if (length < 4 || length > 5) return false;
     if (!isFileLetter(text[0]) || !isRankDigit(text[1]) || !isFileLetter(text[2]) || !isRankDigit(text[3]))
         return false;
     const Square from = makeSquare(text[0] - 'a', text[1] - '1');
-    const Square to = makeSquare(text[2] - 'a', text[3] - '1');
-    if (!isLegalMove(pos, from, to)) return false;
+    Square to = makeSquare(text[2] - 'a', text[3] - '1');
+    if (!isLegalMove(pos, from, to)) {
+        const Square rook = chess960CastlingByDestination(pos, from, to);
+        if (rook == NoCastling || length == 5) return false;
+        to = rook;
+    }
     int promotion = Queen;
     if (length == 5) {
         if (!reachesLastRank(pos, from, to)) return false;

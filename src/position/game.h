@@ -46,7 +46,18 @@ struct MoveInput {
 // legal move of `pos`. A fifth letter (q, r, b or n) is allowed only on a
 // pawn move to the last rank, where it chooses the new piece; any other
 // fifth character makes the text no move. The one rule for every protocol.
+// In a Chess960 position castling is written as the king taking its own
+// rook (e1h1); the king's step to where castling puts it (g or c file, e1g1
+// as in standard chess) is read as castling too, but only when that text is
+// no legal move of its own.
 bool readMoveText(const Position& pos, const char* text, std::size_t length, MoveInput& out);
+// Reads the castling words "O-O" and "O-O-O" (also written with zeros): the
+// castling move of the side to move on that wing, accepted only when legal.
+bool readCastlingText(const Position& pos, const char* text, std::size_t length, MoveInput& out);
+// Is `move` castling in `pos`, and on which wing? In a Chess960 position
+// castling is the king taking its own rook, otherwise the king's two-square
+// step from e1 or e8.
+bool isCastlingMove(const Position& pos, Move move, bool& kingSide);
 // Plays a move accepted by readMoveText. A pawn that becomes something other
 // than a queen has every derived field (keys, material, sums) set up afresh.
 void playMoveInput(Position& pos, const MoveInput& move);

@@ -50,6 +50,8 @@ cases=(
     "bench 1 0|2|err|^bench: THREADS must be a whole number from 1 to 64, not '0'\$|usage: zelvo bench [DEPTH [THREADS]]"
     "bench 1 65|2|err|^bench: THREADS must be|usage: zelvo bench [DEPTH [THREADS]]"
     "bench 1 1 x|2|err|^bench: unexpected argument 'x'\$|usage: zelvo bench [DEPTH [THREADS]]"
+    "--book|2|err|^zelvo: --book needs a FILE\$|zelvo --book FILE"
+    "--book a.bin b|2|err|^zelvo: unknown argument 'b'\$|Run 'zelvo --help' for more."
     # Good arguments still answer on standard output alone.
     "perft 1|0|out|^b1a3: 1\$|Nodes searched: 20"
     "eval|0|out|^Position: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\$|Evaluation: 0"
@@ -87,6 +89,13 @@ uci=$(printf 'uci\nquit\n' | timeout 60 "$zelvo" | sed -n 's/^id name //p')
 check "UCI id name '$uci' is '$named'" "$([[ $uci == "$named" ]] && echo 1 || echo 0)"
 xboard=$(printf 'xboard\nprotover 2\nquit\n' | timeout 60 "$zelvo" | sed -n 's/.*myname="\([^"]*\)".*/\1/p')
 check "xboard myname '$xboard' is '$named'" "$([[ $xboard == "$named" ]] && echo 1 || echo 0)"
+
+# --book FILE is the engine with its book on: the options start from it (the
+# file is read when the book is first needed).
+options=$(printf 'uci\nquit\n' | timeout 60 "$zelvo" --book "$tmp/my book.bin" | sed -n 's/^option name //p')
+check "--book turns OwnBook on" "$(grep -qx 'OwnBook type check default true' <<<"$options" && echo 1 || echo 0)"
+check "--book names the Book File" \
+    "$(grep -qxF "Book File type string default $tmp/my book.bin" <<<"$options" && echo 1 || echo 0)"
 
 echo "command line: $passed passed, $failed failed"
 ((failed == 0 && passed > 0))

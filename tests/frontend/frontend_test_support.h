@@ -19,8 +19,9 @@ namespace frontendtest {
 // The protocol-2 feature line that follows "feature setboard=1".
 constexpr const char* featureLine =
     "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
-    "smp=1 exclude=1 option=\"MultiPV -spin 1 1 64\" option=\"Move Overhead -spin 0 0 5000\" "
-    "option=\"Time Usage -spin 100 10 500\" option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" done=1\n";
+    "smp=1 exclude=1 variants=\"normal,fischerandom\" option=\"MultiPV -spin 1 1 64\" option=\"Move Overhead -spin 0 0 5000\" "
+    "option=\"Time Usage -spin 100 10 500\" option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" "
+    "option=\"OwnBook -check 0\" option=\"Book File -file \" option=\"Best Book Move -check 0\" done=1\n";
 
 inline std::string& capturedOutput() {
     static std::string text;

@@ -6,8 +6,8 @@
 #
 #   run-match.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OPPONENT]
 #
-# OPPONENT is fairymax (default), phalanx, gnuchess, or glaurung or toga2 (UCI
-# engines, run through the polyglot adapter). Games start from the positions of
+# OPPONENT is fairymax (default), phalanx, gnuchess, or glaurung, toga2 or
+# stockfish (UCI engines, run through the polyglot adapter). Games start from the positions of
 # openings.fen (sent with setboard), each played twice with colours swapped;
 # phalanx cannot take a set-up position, so against it the same openings are
 # played as moves from openings.pgn.
@@ -17,6 +17,11 @@
 # behind Debian's polyglot adapter).
 # MATCH_OPENINGS_FEN names another file of set-up positions (one FEN a line),
 # MATCH_OPENINGS_PGN another file of PGN openings for phalanx.
+# MATCH_VARIANT=fischerandom plays Chess960 (xboard's -variant fischerandom):
+# the games start from the Chess960 start positions of chess960-starts.fen
+# (Shredder-FEN castling) unless MATCH_OPENINGS_FEN names others; both
+# engines must play the variant (glaurung and stockfish do through polyglot,
+# which switches on their UCI_Chess960; fairymax, phalanx and gnuchess do not).
 # OPPONENT may also be the path of another engine (a second Zelvo build),
 # which xboard starts with its defaults (protocol 2); MATCH_OPPONENT_ROUTE=uci
 # runs it behind polyglot instead.
@@ -58,7 +63,9 @@ for tool in xboard xvfb-run "$opponent"; do
     fi
 done
 route=${MATCH_ZELVO_ROUTE:-protocol1}
-if { [ "$opponent" = glaurung ] || [ "$opponent" = toga2 ] || [ "$route" = uci ] ||
+case "$opponent" in glaurung|toga2|stockfish) uciOpponent=1 ;; *) uciOpponent=0 ;; esac
+variant=${MATCH_VARIANT:-normal}
+if { [ $uciOpponent = 1 ] || [ "$route" = uci ] ||
        [ "${MATCH_OPPONENT_ROUTE:-}" = uci ]; } &&
     ! command -v polyglot >/dev/null 2>&1; then
     echo "SKIP: polyglot is not installed"
@@ -83,7 +90,7 @@ polyglotCommand() {
 case "$opponent" in
     # xboard's own -sUCI switch hangs before the match starts under -noGUI;
     # naming the adapter as the engine command works.
-    glaurung|toga2) second=(-scp "$(polyglotCommand second "$opponent")") ;;
+    glaurung|toga2|stockfish) second=(-scp "$(polyglotCommand second "$opponent")") ;;
     gnuchess) second=(-scp "gnuchess --xboard") ;;
     */*) if [ "${MATCH_OPPONENT_ROUTE:-protocol2}" = uci ]; then
              second=(-scp "$(polyglotCommand second "$opponent")")
@@ -92,9 +99,14 @@ case "$opponent" in
          fi ;;
     *) second=(-scp "$opponent") ;;
 esac
+case "$variant" in
+    normal) variantArgs=() defaultFen=$here/openings.fen ;;
+    fischerandom) variantArgs=(-variant fischerandom) defaultFen=$here/chess960-starts.fen ;;
+    *) echo "unknown MATCH_VARIANT $variant (normal or fischerandom)"; exit 1 ;;
+esac
 case "$opponent" in
     phalanx) openings=(-lgf "${MATCH_OPENINGS_PGN:-$here/openings.pgn}" -lgi -2) ;;
-    *) openings=(-lpf "${MATCH_OPENINGS_FEN:-$here/openings.fen}" -lpi -2) ;;
+    *) openings=(-lpf "${MATCH_OPENINGS_FEN:-$defaultFen}" -lpi -2) ;;
 esac
 
 case "$route" in
@@ -129,7 +141,7 @@ WRAP
     "${first[@]}" -fd "$out" \
     "${second[@]}" -sd "$out" \
     -matchGames "$games" -tc "$timeControl" -inc "$increment" \
-    "${openings[@]}" \
+    "${variantArgs[@]}" "${openings[@]}" \
     -sgf "$pgn" -autoCallFlag true -popupExitMessage false -saveSettingsOnExit false \
     -settingsFile "$out/xboard.settings" \
     -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
@@ -142,7 +154,18 @@ if [ ! -s "$pgn" ]; then
     exit 1
 fi
 
-bash "$here/check-games.sh" "$pgn" "$games" "$opponent at $timeControl+$increment" "${MATCH_FIRST_NAME:-}" || {
+label="$opponent at $timeControl+$increment"
+[ "$variant" = normal ] || label="$label ($variant)"
+bash "$here/check-games.sh" "$pgn" "$games" "$label" "${MATCH_FIRST_NAME:-}" || {
     echo "see $out"
     exit 1
 }
+# Every game was played in the variant asked for (xboard falls back to normal
+# chess when an engine does not announce the variant).
+if [ "$variant" != normal ]; then
+    inVariant=$(grep -c "^\[Variant \"$variant\"\]" "$pgn")
+    if [ "$inVariant" -ne "$games" ]; then
+        echo "FAIL: $inVariant of $games games were played as $variant; see $out"
+        exit 1
+    fi
+fi

@@ -164,7 +164,7 @@ TEST_F(UciProtocol, HandshakeAnswersInOrder) {
     EXPECT_EQ(lines[0], "id name Zelvo 1.1");
     EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
     EXPECT_EQ(lines.back(), "uciok");
-    EXPECT_EQ(countStarting(lines, "option name "), 8);
+    EXPECT_EQ(countStarting(lines, "option name "), 12);
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
 }
