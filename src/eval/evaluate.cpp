@@ -100,9 +100,9 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
     // Pieces defended by pawns.
     {
-        int dn = popCount(whiteKnights & pawnAttW) - popCount(blackKnights & pawnAttB);
-        int db = popCount(whiteBishops & pawnAttW) - popCount(blackBishops & pawnAttB);
-        int dr = popCount(whiteRooks & pawnAttW) - popCount(blackRooks & pawnAttB);
+        int dn = popCountIfAny(whiteKnights & pawnAttW) - popCountIfAny(blackKnights & pawnAttB);
+        int db = popCountIfAny(whiteBishops & pawnAttW) - popCountIfAny(blackBishops & pawnAttB);
+        int dr = popCountIfAny(whiteRooks & pawnAttW) - popCountIfAny(blackRooks & pawnAttB);
         add(TermPawnDefended,
             w.pawnDefendedKnight[Middle] * dn + w.pawnDefendedBishop[Middle] * db + w.pawnDefendedRook[Middle] * dr,
             w.pawnDefendedKnight[End] * dn + w.pawnDefendedBishop[End] * db + w.pawnDefendedRook[End] * dr, 0);
