@@ -347,7 +347,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
             if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
             if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
             const Bitboard ranks = 0x0101010101010101ULL << (rank + 1) | 0x0101010101010101ULL << (rank + 2);
-            int count = popCount(whitePawns & files & ranks);
+            int count = popCountUpToTwo(whitePawns & files & ranks);
             if (count < 2) unitsW += 2 - count;
         }
         unitsW += kingSquareDanger[whiteKing];
@@ -365,7 +365,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
             if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
             if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
             const Bitboard ranks = 0x0101010101010101ULL << (rank - 1) | 0x0101010101010101ULL << (rank - 2);
-            int count = popCount(blackPawns & files & ranks);
+            int count = popCountUpToTwo(blackPawns & files & ranks);
             if (count < 2) unitsB += 2 - count;
         }
         unitsB += kingSquareDanger[blackKing ^ 7];

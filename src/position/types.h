@@ -101,11 +101,12 @@ inline int popCountIfAny(Bitboard b) {
 #endif
 }
 
-// popCount of a set that holds at most two squares.
+// popCount counted up to two: a set of more squares gives 2, a set of at
+// most two squares its exact size.
 inline int popCountUpToTwo(Bitboard b) {
-    assert(popCount(b) <= 2);
 #if defined(ZELVO_HW_POPCNT)
-    return popCount(b);
+    const int n = popCount(b);
+    return n < 2 ? n : 2;
 #else
     return static_cast<int>(b != 0) + static_cast<int>(moreThanOne(b));
 #endif
