@@ -40,6 +40,9 @@ inline bool queenMatesInOne(Position& pos, Square from, Bitboard targets, Square
     return false;
 }
 
+// A line through exactly one piece: the set holds a single square.
+inline bool exactlyOne(Bitboard b) { return b != 0 && !moreThanOne(b); }
+
 template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {
     const EvalWeights& w = evalWeights;
@@ -97,9 +100,9 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
     // Pieces defended by pawns.
     {
-        int dn = popCount(whiteKnights & pawnAttW) - popCount(blackKnights & pawnAttB);
-        int db = popCount(whiteBishops & pawnAttW) - popCount(blackBishops & pawnAttB);
-        int dr = popCount(whiteRooks & pawnAttW) - popCount(blackRooks & pawnAttB);
+        int dn = popCountIfAny(whiteKnights & pawnAttW) - popCountIfAny(blackKnights & pawnAttB);
+        int db = popCountIfAny(whiteBishops & pawnAttW) - popCountIfAny(blackBishops & pawnAttB);
+        int dr = popCountIfAny(whiteRooks & pawnAttW) - popCountIfAny(blackRooks & pawnAttB);
         add(TermPawnDefended,
             w.pawnDefendedKnight[Middle] * dn + w.pawnDefendedBishop[Middle] * db + w.pawnDefendedRook[Middle] * dr,
             w.pawnDefendedKnight[End] * dn + w.pawnDefendedBishop[End] * db + w.pawnDefendedRook[End] * dr, 0);
@@ -114,7 +117,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         matW += 3;
         int n = popCount(a & areaW);
         add(TermMobility, w.knightMobility[Middle][n], w.knightMobility[End][n], 0);
-        unitsB += 2 * popCount(a & zoneB);
+        unitsB += 2 * popCountIfAny(a & zoneB);
         if (whiteToMove) {
             for (Bitboard forks = a & knightAttacks[blackKing]; forks;) {
                 Square q = popLsb(forks);
@@ -143,7 +146,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         matB += 3;
         int n = popCount(a & areaB);
         add(TermMobility, -w.knightMobility[Middle][n], -w.knightMobility[End][n], 0);
-        unitsW += 2 * popCount(a & zoneW);
+        unitsW += 2 * popCountIfAny(a & zoneW);
         if (!whiteToMove) {
             for (Bitboard forks = a & knightAttacks[whiteKing]; forks;) {
                 Square q = popLsb(forks);
@@ -170,7 +173,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         Square s = popLsb(b);
         for (Bitboard t = bishopRays[s] & (blackQueens | squareBit(blackKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1) {
+            if (exactlyOne(betweenMask[s][target] & occupied)) {
                 if (bishopRays[s] & blackQueens)
                     add(TermLines, w.bishopXrayQueen[Middle], w.bishopXrayQueen[End], 0);
                 else
@@ -183,13 +186,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeB &= ~a;
         int n = popCount(a & areaW);
         add(TermMobility, w.bishopMobility[Middle][n], w.bishopMobility[End][n], 0);
-        unitsB += 2 * popCount(a & zoneB);
+        unitsB += 2 * popCountIfAny(a & zoneB);
     }
     for (Bitboard b = blackBishops; b;) {
         Square s = popLsb(b);
         for (Bitboard t = bishopRays[s] & (whiteQueens | squareBit(whiteKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1) {
+            if (exactlyOne(betweenMask[s][target] & occupied)) {
                 if (bishopRays[s] & whiteQueens)
                     add(TermLines, -w.bishopXrayQueen[Middle], -w.bishopXrayQueen[End], 0);
                 else
@@ -202,7 +205,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeW &= ~a;
         int n = popCount(a & areaB);
         add(TermMobility, -w.bishopMobility[Middle][n], -w.bishopMobility[End][n], 0);
-        unitsW += 2 * popCount(a & zoneW);
+        unitsW += 2 * popCountIfAny(a & zoneW);
     }
 
     // Rooks. White's are processed first, so black rooks count their moves
@@ -212,7 +215,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         Square s = popLsb(b);
         for (Bitboard t = rookRays[s] & (blackQueens | squareBit(blackKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1)
+            if (exactlyOne(betweenMask[s][target] & occupied))
                 add(TermLines, (rookRays[s] & blackQueens) ? w.rookXrayQueen : w.rookXrayKing, 0, 0);
         }
         const Bitboard file = Bitboard{0xFF} << (s & 56);
@@ -239,13 +242,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeB &= ~a;
         int n = popCount(a & safeW);
         add(TermMobility, w.rookMobility[Middle][n], w.rookMobility[End][n], 0);
-        unitsB += 4 * popCount(a & zoneB);
+        unitsB += 4 * popCountIfAny(a & zoneB);
     }
     for (Bitboard b = blackRooks; b;) {
         Square s = popLsb(b);
         for (Bitboard t = rookRays[s] & (whiteQueens | squareBit(whiteKing)); t;) {
             Square target = popLsb(t);
-            if (popCount(betweenMask[s][target] & occupied) == 1)
+            if (exactlyOne(betweenMask[s][target] & occupied))
                 add(TermLines, -((rookRays[s] & whiteQueens) ? w.rookXrayQueen : w.rookXrayKing), 0, 0);
         }
         const Bitboard file = Bitboard{0xFF} << (s & 56);
@@ -257,13 +260,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         }
         const Bitboard a = rookAttacks(s, occupied);
         {
-            // The first piece below the rook, if it is a black pawn on ranks 6 to 2.
-            const Square ms = s ^ 7;
-            int low = (ms & 7) + 1 > 2 ? (ms & 7) + 1 : 2;
-            Bitboard ranks = low <= 6 ? 0x7FULL & ~((Bitboard{1} << low) - 1) : 0;  // ranks low..6
-            Bitboard passer = blackPawnsMirrored & mirrorRanks(a) & (ranks << (ms & 56));
+            // The first piece below the rook, if it is a black pawn on ranks 6 to 2,
+            // found on the board as it stands and then taken to black's frame.
+            const int top = (s & 7) - 1 < 5 ? (s & 7) - 1 : 5;
+            Bitboard ranks = top >= 1 ? (Bitboard{2} << top) - 2 : 0;  // ranks 1..top
+            Bitboard passer = blackPawns & a & (ranks << (s & 56));
             if (passer) {
-                Square p = lsb(passer);
+                Square p = msb(passer) ^ 7;
                 if (!(blackPawnsMirrored & frontSpan[p]) && !(whitePawns & passedSpan[p]))
                     add(TermRookPasser, 0, -w.rookBehindPasser[7 - (p & 7)], 0);
             }
@@ -273,7 +276,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         safeW &= ~a;
         int n = popCount(a & safeB);
         add(TermMobility, -w.rookMobility[Middle][n], -w.rookMobility[End][n], 0);
-        unitsW += 4 * popCount(a & zoneW);
+        unitsW += 4 * popCountIfAny(a & zoneW);
     }
 
     // Queens.
@@ -304,7 +307,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         attW |= a;
         int n = popCount(a & safeW);
         add(TermMobility, w.queenMobility[Middle][n], w.queenMobility[End][n], 0);
-        unitsB += 3 * popCount(a & zoneB);
+        unitsB += 3 * popCountIfAny(a & zoneB);
     }
     for (Bitboard b = blackQueens; b;) {
         Square s = popLsb(b);
@@ -330,13 +333,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         attB |= a;
         int n = popCount(a & safeB);
         add(TermMobility, -w.queenMobility[Middle][n], -w.queenMobility[End][n], 0);
-        unitsW += 3 * popCount(a & zoneW);
+        unitsW += 3 * popCountIfAny(a & zoneW);
     }
 
     // King safety.
     if (matB > 12 && blackQueens) {
         const Bitboard bp = blackPawns & FilesBToG;
-        unitsW += popCount(zoneW & ((bp << 7) | (bp >> 9)));
+        unitsW += popCountIfAny(zoneW & ((bp << 7) | (bp >> 9)));
         int rank = whiteKing & 7;
         if (rank <= 1) {
             int file = whiteKing >> 3;
@@ -344,7 +347,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
             if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
             if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
             const Bitboard ranks = 0x0101010101010101ULL << (rank + 1) | 0x0101010101010101ULL << (rank + 2);
-            int count = popCount(whitePawns & files & ranks);
+            int count = popCountUpToTwo(whitePawns & files & ranks);
             if (count < 2) unitsW += 2 - count;
         }
         unitsW += kingSquareDanger[whiteKing];
@@ -354,7 +357,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
     }
     if (matW > 12 && whiteQueens) {
         const Bitboard wp = whitePawns & FilesBToG;
-        unitsB += popCount(zoneB & ((wp << 9) | (wp >> 7)));
+        unitsB += popCountIfAny(zoneB & ((wp << 9) | (wp >> 7)));
         int rank = blackKing & 7;
         if (rank >= 6) {
             int file = blackKing >> 3;
@@ -362,7 +365,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
             if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
             if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
             const Bitboard ranks = 0x0101010101010101ULL << (rank - 1) | 0x0101010101010101ULL << (rank - 2);
-            int count = popCount(blackPawns & files & ranks);
+            int count = popCountUpToTwo(blackPawns & files & ranks);
             if (count < 2) unitsB += 2 - count;
         }
         unitsB += kingSquareDanger[blackKing ^ 7];

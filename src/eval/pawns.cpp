@@ -13,14 +13,17 @@ constexpr std::uint8_t BlackPawnCode = 0x81;
 inline bool holdsPawn(const Position& pos, int s) { return typeOf(pos.board[s]) == Pawn; }
 
 // Count of (file groups - 1) summed over the files: the extra pawns that
-// stand on a file already holding one of their own.
+// stand on a file already holding one of their own, that is the pawns less
+// the files that hold one. A file is one byte of the set; each byte is
+// folded onto its lowest bit.
 inline int extraPawnsOnFiles(Bitboard pawns) {
-    int extra = 0;
-    for (int f = 0; f < 8; ++f) {
-        int n = popCount(pawns & (Bitboard{0xFF} << (8 * f)));
-        if (n > 0) extra += n - 1;
-    }
-    return extra;
+    Bitboard files = pawns | (pawns >> 4);
+    files |= files >> 2;
+    files |= files >> 1;
+    files &= 0x0101010101010101ULL;
+    // At most eight bits, one per byte: one multiply sums them.
+    const int fileCount = static_cast<int>((files * 0x0101010101010101ULL) >> 56);
+    return popCount(pawns) - fileCount;
 }
 
 // The terms of one pawn that the masks decide, in its owner's frame and to
@@ -49,8 +52,8 @@ inline void scoreByMasks(Square p, Bitboard own, Bitboard enemy, int& mid, int& 
             if (r >= 3 && r <= 6) ++passers[r - 3];
         }
     }
-    int d = popCount(own & defenderSquares[p]);
-    int a = popCount(enemy & attackerSquares[p]);
+    int d = popCountUpToTwo(own & defenderSquares[p]);
+    int a = popCountUpToTwo(enemy & attackerSquares[p]);
     mid += w.pawnDefAttack[Middle][d][a];
     end += w.pawnDefAttack[End][d][a];
     if (passed && d >= 1) {
@@ -62,7 +65,7 @@ inline void scoreByMasks(Square p, Bitboard own, Bitboard enemy, int& mid, int& 
 // A square ahead counts as a move when the own pawns guarding it are at
 // least as many as the enemy pawns attacking it.
 inline bool safeByPawnCount(Square q, Bitboard own, Bitboard enemy) {
-    return popCount(own & defenderSquares[q]) >= popCount(enemy & attackerSquares[q]);
+    return popCountUpToTwo(own & defenderSquares[q]) >= popCountUpToTwo(enemy & attackerSquares[q]);
 }
 
 inline void addPassedGroup(const int (&passers)[4], int sign, int& end) {

@@ -75,6 +75,11 @@ inline Square lsb(Bitboard b) {
     return __builtin_ctzll(b);
 }
 
+inline Square msb(Bitboard b) {
+    assert(b != 0);
+    return 63 - __builtin_clzll(b);
+}
+
 // Removes and returns the lowest square of a non-empty set; every walk over a
 // set goes from its lowest square upward through this.
 inline Square popLsb(Bitboard& b) {
@@ -85,3 +90,24 @@ inline Square popLsb(Bitboard& b) {
 }
 
 inline bool moreThanOne(Bitboard b) { return (b & (b - 1)) != 0; }
+
+// popCount of a set that is empty most of the time: the portable count is
+// skipped for an empty set.
+inline int popCountIfAny(Bitboard b) {
+#if defined(ZELVO_HW_POPCNT)
+    return popCount(b);
+#else
+    return b != 0 ? popCount(b) : 0;
+#endif
+}
+
+// popCount counted up to two: a set of more squares gives 2, a set of at
+// most two squares its exact size.
+inline int popCountUpToTwo(Bitboard b) {
+#if defined(ZELVO_HW_POPCNT)
+    const int n = popCount(b);
+    return n < 2 ? n : 2;
+#else
+    return static_cast<int>(b != 0) + static_cast<int>(moreThanOne(b));
+#endif
+}

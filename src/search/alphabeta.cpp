@@ -134,7 +134,8 @@ constexpr std::uint32_t NonQuietFlags = FlagCapture | FlagPromotion | FlagEnPass
 
 }  // namespace
 
-int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType) {
+int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType,
+              int checkState) {
     const int a = depth;
     const int p = ply;
     const int side = pos.sideToMove;
@@ -164,10 +165,10 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
     // 2-3. The path's key, then the leaves. A path too long for the
     // repetition slots is not extended further.
-    if (p >= MaxSearchPly) return quiescence(worker, pos, p, alpha, beta, a < 0 ? a : 0, nodeType);
+    if (p >= MaxSearchPly) return quiescence(worker, pos, p, alpha, beta, a < 0 ? a : 0, nodeType, checkState);
     worker.repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
     if (p > worker.selDepth) worker.selDepth = p;
-    if (a <= 0) return quiescence(worker, pos, p, alpha, beta, a, nodeType);
+    if (a <= 0) return quiescence(worker, pos, p, alpha, beta, a, nodeType, checkState);
 
     // 4. Deadline, and the node budget where one is set. A helper thread
     // reports its nodes here.
@@ -221,12 +222,12 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
     // 7. Check.
     const Square kingSquare = pos.kingSquare[us];
-    const int inCheck = findAttacker(pos, kingSquare, side);
+    const int inCheck = nodeCheckState(pos, checkState);
 
     // 8. Static cut-off, verified by a quiescence search above beta.
     if (a <= 6 && cutOrAll && !inCheck && std::abs(beta0) < 3000) {
         const int t = beta0 + staticMargin[a];
-        if (quiescence(worker, pos, p, t - 1, t, 0, nodeType) >= t) {
+        if (quiescence(worker, pos, p, t - 1, t, 0, nodeType, inCheck) >= t) {
             const int d = a > 1 ? a : 1;
             endRow(worker, p, pvPair(d + 10));
             return beta0;
@@ -236,7 +237,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 9. Null move.
     int threat = 0;
     if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
-        const int e = a <= 7 ? evaluate(pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType);
+        const int e = a <= 7 ? evaluate(pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
             makeNullMove(pos, undo);
@@ -329,7 +330,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
     // 13. Internal iterative deepening for a first move.
     if (a > 6 && (nodeType == PvNode || nodeType == CutNode) && ttMove == 0) {
-        alphaBeta(worker, pos, iidDepth[a < 15 ? a : 15], p, -NoBound, NoBound, nodeType);
+        alphaBeta(worker, pos, iidDepth[a < 15 ? a : 15], p, -NoBound, NoBound, nodeType, inCheck);
         ttMove = worker.pvTable[p][0];
     }
 
@@ -396,7 +397,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             worker.currentMove(a, m, j + 1 + worker.rootLine);
         const bool quiet = (undo.flags & NonQuietFlags) == 0;
         const int them = pos.sideToMove;
-        const bool givesCheck = findAttacker(pos, pos.kingSquare[them - 1], them) != 0;
+        const int childCheck = findAttacker(pos, pos.kingSquare[them - 1], them);
+        const bool givesCheck = childCheck != 0;
         const int capturedType = typeOf(undo.capturedPiece);
         const int arrivedType = typeOf(pos.board[to]);
 
@@ -443,17 +445,18 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         int s;
         bool researchFailedLow = false;
         if (j == 0 && nodeType == PvNode) {
-            s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode);
+            s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode, childCheck);
         } else {
             if (r > 0) {
-                s = -alphaBeta(worker, pos, newDepth - r - 1, p + 1, -alpha + 9, -alpha + 10, child);
-                if (s > alpha - 10) s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
+                s = -alphaBeta(worker, pos, newDepth - r - 1, p + 1, -alpha + 9, -alpha + 10, child, childCheck);
+                if (s > alpha - 10)
+                    s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child, childCheck);
             } else {
-                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child);
+                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child, childCheck);
             }
             if (s > alpha && (nodeType == PvNode || s < beta0)) {
                 const int b = s == alpha + 1 ? alpha : s;
-                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType]);
+                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType], childCheck);
                 // The re-search's window starts at the first search's
                 // score; a result at or below it is only an upper bound.
                 researchFailedLow = s <= b;

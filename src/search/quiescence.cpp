@@ -85,11 +85,12 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
     return n;
 }
 
-int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType) {
+int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType,
+               int checkState) {
     const int side = pos.sideToMove;
     const int us = side - 1;
     const Square ownKing = pos.kingSquare[us];
-    const int inCheck = findAttacker(pos, ownKing, side);
+    const int inCheck = nodeCheckState(pos, checkState);
     if (runawayPastDeadline(worker)) return alpha;
     if (ply > worker.selDepth) worker.selDepth = ply;
 
@@ -123,9 +124,12 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
         ++legal;
         ++worker.nodeCount;
 
+        // After an evasion the child finds its own check state.
+        int childCheck = CheckUnknown;
         if (!inCheck) {
             const int them = 1 - us;
-            if (findAttacker(pos, pos.kingSquare[them], them + 1) == 0) {
+            childCheck = findAttacker(pos, pos.kingSquare[them], them + 1);
+            if (childCheck == 0) {
                 const int balance = taperedBalance(pos);
                 const int gain = -(balance + balance0);
                 if (standPat + DeltaMargin + gain < alpha) {
@@ -140,7 +144,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
             }
         }
 
-        const int score = -quiescence(worker, pos, ply + 1, -beta, -alpha, qdepth - 1, nodeType);
+        const int score = -quiescence(worker, pos, ply + 1, -beta, -alpha, qdepth - 1, nodeType, childCheck);
         unmakeMove(pos, undo);
         if (worker.searchAborted) return alpha;
         if (score > alpha) {

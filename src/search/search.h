@@ -250,11 +250,19 @@ void unmakeExchangeCapture(Position& pos, const UndoRecord& undo);
 int staticExchange(Position& pos, Square square, int balance);
 int exchangeGain(Position& pos, Square square);
 
-int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType);
+// The check state of a node as findAttacker gives it for the side to move
+// (0, or 64 + a checker's square). A parent that has just tested its move
+// for check passes the answer on, so the child does not test again;
+// CheckUnknown lets the node find out itself.
+constexpr int CheckUnknown = -1;
+
+int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType,
+               int checkState = CheckUnknown);
 
 int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply);
 
-int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType);
+int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType,
+              int checkState = CheckUnknown);
 
 // What one search found.
 struct SearchResult {

@@ -50,6 +50,14 @@ inline void setPvLine(SearchWorker& worker, int ply, Move move) {
     row[column] = PvEndOfLine;
 }
 
+// The check state of the side to move (see CheckUnknown): the parent's
+// answer when it passed one, otherwise the attack test's.
+inline int nodeCheckState(const Position& pos, int checkState) {
+    const int side = pos.sideToMove;
+    assert(checkState == CheckUnknown || checkState == findAttacker(pos, pos.kingSquare[side - 1], side));
+    return checkState != CheckUnknown ? checkState : findAttacker(pos, pos.kingSquare[side - 1], side);
+}
+
 // Does the quiet move (from, to) give check? Only the moving piece is shifted
 // (for castling, the king alone); the attack test reads the bitboards.
 inline bool quietMoveGivesCheck(Position& pos, Square from, Square to) {
