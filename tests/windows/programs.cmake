@@ -2,15 +2,18 @@
 # build of the same sources: the bench signature, perft, eval and the protocol
 # tests through pipes must all agree with the Linux engine.
 
+# The wine starter of every test.
+set(ZELVO_WINE_RUN ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run.sh)
+
 # A fresh prefix takes several seconds to create; make it once, before the
 # other tests start wine in parallel.
-add_test(NAME wine_prefix COMMAND zelvo perft 1)
+add_test(NAME wine_prefix
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/make-prefix.sh ${ZELVO_WINE_RUN} $<TARGET_FILE:zelvo>)
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix LABELS windows TIMEOUT 300
   ENVIRONMENT "WINEPREFIX=${ZELVO_WINEPREFIX}")
 
 # Shell wrappers that start each .exe under wine, for the scripts and the
 # protocol driver that start an engine by path.
-set(ZELVO_WINE_RUN ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run.sh)
 set(ZELVO_WINE_PROGRAMS zelvo)
 if(TARGET zelvo-popcnt)
   list(APPEND ZELVO_WINE_PROGRAMS zelvo-popcnt)
