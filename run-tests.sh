@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# The whole test suite. The release build comes first; then two lanes run
+# The whole test suite. The release build comes first; then three lanes run
 # side by side, each step after the one before it in its lane, so that both
 # cores stay busy through the steps that leave one idle (a lone long test, a
-# link, a configure):
+# link, a configure, a game played at the clock's pace):
 #   lane 1  release tests: unit tests (one process per test program),
 #             both-build comparisons of perft, eval and the bench
 #             signature, protocol tests through pipes
-#           games: one whole game through headless xboard against Fairy-Max
-#             on each route a GUI takes (protocol 1, protocol 2, UCI through
-#             polyglot), side by side
 #           asan: the unit and protocol tests under AddressSanitizer +
 #             UndefinedBehaviorSanitizer with assertions on
 #           fuzz: each libFuzzer target from its seeds for a short fixed time
@@ -16,7 +13,11 @@
 #   lane 2  tsan: the pondering/analysis and multi-thread tests under
 #             ThreadSanitizer
 #           windows: the Windows build under wine against the release build
-#   lane 3  package (only with ZELVO_PACKAGE_CHECK=1, as CI runs it): the
+#   lane 3  games: whole games through headless xboard, side by side: one
+#             against Fairy-Max on each route a GUI takes (protocol 1,
+#             protocol 2, UCI through polyglot), a person's game played with
+#             the mouse, a Chess960 game and a strength level's game
+#           package (only with ZELVO_PACKAGE_CHECK=1, as CI runs it): the
 #             Debian package built, checked with lintian, installed, one
 #             game with the installed engine through xboard, purged
 # Each step's output goes to build/logs/STEP.log and is printed whole when
@@ -95,7 +96,6 @@ build() {
 
 lane1() {
     step release-tests ctest --preset release &&
-        step games ctest --preset games &&
         build asan && step asan-tests ctest --preset asan &&
         if ((fuzz)); then build fuzz && step fuzz-smoke-runs ctest --preset fuzz; fi
 }
@@ -108,21 +108,20 @@ lane2() {
         if ((windows)); then build windows-test && step windows-tests ctest --preset windows-test; fi
 }
 
-# The Debian package (CI sets ZELVO_PACKAGE_CHECK=1; it needs root or sudo):
-# built from the release build, checked with lintian, installed, one game
-# with the installed engine through xboard, purged. A third lane, as its game
-# leaves the processors mostly idle.
-packageLane() {
-    step package cpack --preset release &&
-        step installed-package bash tests/package/check-installed.sh build/release
+# The games, then the Debian package (CI sets ZELVO_PACKAGE_CHECK=1; it needs
+# root or sudo): a lane of their own, as games leave the processors mostly
+# idle while the engines wait for each other.
+lane3() {
+    step games ctest --preset games &&
+        if [ "${ZELVO_PACKAGE_CHECK:-0}" = 1 ]; then
+            step package cpack --preset release &&
+                step installed-package bash tests/package/check-installed.sh build/release
+        fi
 }
 
 build release
-packagePid=""
-if [ "${ZELVO_PACKAGE_CHECK:-0}" = 1 ]; then
-    packageLane &
-    packagePid=$!
-fi
+lane3 &
+lane3Pid=$!
 lane1 &
 lane1Pid=$!
 lane2 &
@@ -130,7 +129,7 @@ lane2Pid=$!
 failed=0
 wait $lane1Pid || failed=1
 wait $lane2Pid || failed=1
-if [ -n "$packagePid" ]; then wait $packagePid || failed=1; fi
+wait $lane3Pid || failed=1
 if ((failed)); then
     echo "=== run-tests.sh: FAILED after $((SECONDS - suiteStart)) s (build/logs has each step's output)" >&2
     exit 1

@@ -11,6 +11,8 @@ limit=$3
 shift 3
 passed=0
 failed=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 while IFS= read -r line; do
     [[ -z $line || $line == \#* ]] && continue
@@ -35,11 +37,22 @@ while IFS= read -r line; do
         echo "FAIL: native '$fen' depth $depth: expected $count, got: $(tail -n 1 <<<"$reference")"
         ok=0
     fi
-    for program in "$@"; do
+    # The Windows programs side by side: most of their time is wine's
+    # start, which waits as much as it computes.
+    pids=()
+    for i in $(seq 1 $#); do
+        program=${!i}
         [[ $program == - ]] && continue
         # shellcheck disable=SC2086
-        out=$("$program" perft "$depth" $fen)
-        status=$?
+        { "$program" perft "$depth" $fen >"$scratch/out$i"; echo $? >"$scratch/status$i"; } &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    for i in $(seq 1 $#); do
+        program=${!i}
+        [[ $program == - ]] && continue
+        out=$(cat "$scratch/out$i")
+        status=$(cat "$scratch/status$i")
         if ((status != 0)); then
             echo "FAIL: $program exited $status on '$fen' depth $depth"
             ok=0
