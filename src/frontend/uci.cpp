@@ -262,8 +262,8 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // ------------------------------------------------------------------ options
 
 // The options in the order GUIs list them: the machine's resources first,
-// then the search's lines, the clock, and the UCI_ switches (the variant,
-// then analysis).
+// then the search's lines, the clock, the book, and last the UCI_ switches
+// (the variant, the strength limit followed by its rating, then analysis).
 void printOptions() {
     char line[160];
     std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
@@ -273,13 +273,16 @@ void printOptions() {
     writeLine(line);
     writeLine("option name Clear Hash type button\n");
     writeLine("option name Ponder type check default false\n");
-    for (int i = 0; i < spinOptionCount; ++i) {
-        const SpinOption& option = spinOptions[i];
-        std::snprintf(line, sizeof line, "option name %s type spin default %d min %d max %d\n", option.name,
-                      option.defaultValue, option.minimum, option.maximum);
-        writeLine(line);
-    }
-    writeLine("option name UCI_LimitStrength type check default false\n");
+    const auto printSpins = [&](bool uciSwitches) {
+        for (int i = 0; i < spinOptionCount; ++i) {
+            const SpinOption& option = spinOptions[i];
+            if ((std::strncmp(option.name, "UCI_", 4) == 0) != uciSwitches) continue;
+            std::snprintf(line, sizeof line, "option name %s type spin default %d min %d max %d\n", option.name,
+                          option.defaultValue, option.minimum, option.maximum);
+            writeLine(line);
+        }
+    };
+    printSpins(false);
     // The book options' defaults are the settings of the command line.
     std::snprintf(line, sizeof line, "option name OwnBook type check default %s\n",
                   theBook.enabled ? "true" : "false");
@@ -287,6 +290,8 @@ void printOptions() {
     say("option name Book File type string default " + (theBook.path.empty() ? std::string("<empty>") : theBook.path));
     writeLine("option name Best Book Move type check default false\n");
     writeLine("option name UCI_Chess960 type check default false\n");
+    writeLine("option name UCI_LimitStrength type check default false\n");
+    printSpins(true);
     writeLine("option name UCI_AnalyseMode type check default false\n");
 }
 

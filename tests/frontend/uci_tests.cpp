@@ -75,14 +75,14 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
               "option name MultiPV type spin default 1 min 1 max 64\n"
               "option name Move Overhead type spin default 0 min 0 max 5000\n"
               "option name Time Usage type spin default 100 min 10 max 500\n"
-              "option name UCI_Elo type spin default 1500 min 1000 max 2400\n"
               "option name Variety type spin default 0 min 0 max 100\n"
               "option name Random Seed type spin default 0 min 0 max 2147483647\n"
-              "option name UCI_LimitStrength type check default false\n"
               "option name OwnBook type check default false\n"
               "option name Book File type string default <empty>\n"
               "option name Best Book Move type check default false\n"
               "option name UCI_Chess960 type check default false\n"
+              "option name UCI_LimitStrength type check default false\n"
+              "option name UCI_Elo type spin default 1500 min 1000 max 2400\n"
               "option name UCI_AnalyseMode type check default false\n"
               "uciok\n");
     EXPECT_EQ(DefaultHashMegabytes, 32u);  // the table the default search signature uses
