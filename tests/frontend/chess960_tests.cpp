@@ -48,21 +48,8 @@ protected:
     }
 };
 
-class UciChess960 : public FrontEndTest {
+class UciChess960 : public frontendtest::UciFrontEndTest {
 protected:
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        resetUci();
-    }
-    void TearDown() override {
-        resetUci();
-        FrontEndTest::TearDown();
-    }
-    void lines(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) handleUciLine(line.data(), line.size());
-    }
     // The "bestmove" line of a depth-limited search of the game position.
     std::string bestmove(int depth) {
         capturedOutputClear();

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/loop.h"
+#include "frontend/uci.h"
 #include "platform/platform.h"
 #include "position/position.h"
 #include "search/search.h"
@@ -90,6 +92,28 @@ protected:
     }
 
     std::string output() const { return capturedOutput(); }
+};
+
+// The same with the UCI dialogue reset around each test.
+class UciFrontEndTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        resetUci();
+    }
+    void TearDown() override {
+        resetUci();
+        FrontEndTest::TearDown();
+    }
+
+    // Handles each line of `text`; false when one was "quit".
+    bool lines(const std::string& text) {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line))
+            if (!handleUciLine(line.data(), line.size())) return false;
+        return true;
+    }
 };
 
 }  // namespace frontendtest

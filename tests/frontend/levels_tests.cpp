@@ -125,22 +125,14 @@ TEST(Levels, TheSearchsOwnMoveWhenNothingIsDrawn) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(chooseMove(mated, drawn, draws), 100);
 }
 
-class LevelOptions : public FrontEndTest {
+class LevelOptions : public frontendtest::UciFrontEndTest {
 protected:
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        resetUci();
-    }
     void TearDown() override {
         resetUci();
         resetEngine(theEngine);
         FrontEndTest::TearDown();
     }
-    void uci(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) handleUciLine(line.data(), line.size());
-    }
+    void uci(const std::string& text) { lines(text); }
 };
 
 TEST_F(LevelOptions, UciClampsTheRatingAndSetsTheLimit) {

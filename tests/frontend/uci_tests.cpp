@@ -19,26 +19,8 @@ using frontendtest::tableMarked;
 
 namespace {
 
-class UciTest : public FrontEndTest {
+class UciTest : public frontendtest::UciFrontEndTest {
 protected:
-    void SetUp() override {
-        FrontEndTest::SetUp();
-        resetUci();
-    }
-    void TearDown() override {
-        resetUci();
-        FrontEndTest::TearDown();
-    }
-
-    // Handles each line of `text`; false when one was "quit".
-    bool lines(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line))
-            if (!handleUciLine(line.data(), line.size())) return false;
-        return true;
-    }
-
     std::string fenNow() const {
         char fen[128];
         writeFen(theEngine.game.position, fen);
