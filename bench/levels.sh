@@ -23,7 +23,10 @@
 #   --clock C     bench/elo.sh's clock (default 10+0.1)
 #   --jobs J      pairings played at once (default 1; each takes one core)
 #   --out DIR     every pairing's games and report, and the table (default: a
-#                 new folder under /tmp)
+#                 new folder under /tmp). A pairing played to its end in DIR
+#                 before is kept, not played again: a calibration cut short
+#                 carries on where it stopped, and a pairing added later joins
+#                 the fit of those already played.
 #
 # The fit: each pairing gives the level's rating as the opponent's rating
 # plus the Elo difference of the games, with the 95% interval of the opening
@@ -89,6 +92,10 @@ done
 # The pairings, `jobs` at a time.
 play() {
     local i=$1
+    if grep -q '^  PGN and logs:' "${dirs[$i]}.log" 2>/dev/null; then
+        echo "kept ${levels[$i]} against ${opponents[$i]%%,*}: played before in $out" >&2
+        return
+    fi
     bash "$here/elo.sh" --games "$games" --clock "$clock" --out "${dirs[$i]}" \
         "$zelvo,UCI_LimitStrength=1,UCI_Elo=${levels[$i]},name=zelvo-${levels[$i]}" "${opponents[$i]}" \
         >"${dirs[$i]}.log" 2>&1
