@@ -15,7 +15,8 @@
 #      the person now plays g1-e2, which is legal only if Zelvo took back both
 #      moves (with the knight still on f3, g1 is empty), and Zelvo answers;
 #   4. Analysis Mode (Ctrl+A): Zelvo's thinking lines are about the position
-#      on the board;
+#      on the board; the person drags the engine output window it opens off
+#      the board's top ranks;
 #   5. Backward (Alt+Left): xboard sends "undo"; the thinking lines from then
 #      on must be about the position one move earlier, with the other side
 #      to move; the person then clicks the move Zelvo suggests there, and
@@ -190,10 +191,18 @@ analysisFollows() {
     echo "ok: after $what, $good thinking lines about the position after ${game[*]} ($stale from before)"
 }
 
-# 4. Analysis of the position on the board (White to move).
+# 4. Analysis of the position on the board (White to move). The engine
+# output window goes aside: at step 5b Black's suggested move often starts
+# on a back-rank square that the window covers.
+# (xboard's debug log shows "Impossible move X, type = 0" after "analyze".
+# That is xboard clearing its engine output pane for the analysis: its move
+# parser is handed a placeholder with no move in it (type 0 is the end of
+# the text) and names X, the last move it parsed before. Nothing is
+# refused.)
 before=$(lines)
 pressKey ctrl+a
 waitUntil 20 sentSince "$before" analyze || fail "Analysis Mode (Ctrl+A) did not send analyze"
+engineOutputAside
 analysisFollows "$(sentLine "$before" analyze)" "Analysis Mode (analyze)"
 shot analysis
 

@@ -14,7 +14,8 @@
 #                          and the handshake is over;
 # and uses the helpers below: the log's lines (lines, sentSince, sentLine),
 # waitUntil, the board's squares on the screen (squareCentre), pressKey,
-# quitXboard, shot and fail. On exit xboard, the engine and Xvfb are ended.
+# engineOutputAside, quitXboard, shot and fail. On exit xboard, the engine
+# and Xvfb are ended.
 # The output folder keeps xboard's debug log (xboard.debug unless the
 # script names another), its output (xboard.out), its settings, Xvfb's
 # output and the screenshots.
@@ -142,10 +143,31 @@ squareCentre() {
 }
 # Keys go to the window under the pointer, so the pointer rests on the
 # board's bottom rank: the engine output window that Analysis Mode opens
-# covers the top of xboard's window.
+# covers the top of xboard's window until engineOutputAside moves it.
 pressKey() {
     # shellcheck disable=SC2046 # squareCentre gives two words, x and y
     xdotool mousemove $(squareCentre h1) sleep 0.2 key "$1"
+}
+# The engine output window that Analysis Mode opens appears at the top left
+# of the screen, over the board's top two and a half ranks: a click on a
+# square there lands in that window, and xboard never sees it. A person
+# drags the window off the board before moving a piece from there; this
+# puts it beside xboard's window. (It is found as xboard's other window, as
+# its title is translated.)
+engineOutputFound() {
+    engineOutput=$(xdotool search --onlyvisible --pid "$xboardPid" 2>/dev/null | grep -v -x "$window" | tail -1)
+    [ -n "$engineOutput" ]
+}
+engineOutputOffBoard() {
+    # shellcheck disable=SC2034 # the eval sets all six; none may leak out
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$engineOutput")"
+    [ "$X" -ge $((boardLeft + 8 * pitch)) ] || [ $((Y + HEIGHT)) -le "$boardTop" ]
+}
+engineOutputAside() {
+    waitUntil 20 engineOutputFound || fail "Analysis Mode opened no engine output window"
+    xdotool windowmove "$engineOutput" $((X + WIDTH + 10)) "$Y"
+    waitUntil 10 engineOutputOffBoard || fail "the engine output window still covers the board"
 }
 # Exit (Ctrl+Q): xboard tells the engine to quit and ends.
 quitXboard() {
