@@ -15,7 +15,8 @@
 #      the person now plays g1-e2, which is legal only if Zelvo took back both
 #      moves (with the knight still on f3, g1 is empty), and Zelvo answers;
 #   4. Analysis Mode (Ctrl+A): Zelvo's thinking lines are about the position
-#      on the board;
+#      on the board; the person drags the engine output window it opens off
+#      the board's top ranks;
 #   5. Backward (Alt+Left): xboard sends "undo"; the thinking lines from then
 #      on must be about the position one move earlier, with the other side
 #      to move; the person then clicks the move Zelvo suggests there, and
@@ -30,7 +31,9 @@
 #
 # OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
 # (xboard.debug: every line exchanged with the engine), its output and
-# screenshots of the display after each step and at a failure.
+# screenshots of the display after each step and at a failure. The session
+# itself (Xvfb, xboard, the clicks and keys, the log) is xboard-session.sh's,
+# shared with xboard-analysis.sh.
 # Exit codes: 0 the game went as a person expects, 1 it did not (the message
 # says where), 77 xboard, Xvfb or xdotool is not installed (skipped;
 # tests/match/install-deps.sh installs them).
@@ -38,81 +41,11 @@ set -u
 
 zelvo=${1:?usage: human-game.sh ZELVO [OUTPUT_DIR]}
 out=${2:-$(mktemp -d /tmp/zelvo-human-game.XXXXXX)}
-export PATH="$PATH:/usr/games"
-case "$zelvo" in
-    */*) zelvo=$(cd "$(dirname "$zelvo")" && pwd)/$(basename "$zelvo") ;;
-esac
-
-for tool in xboard Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (tests/match/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-command -v "$zelvo" >/dev/null 2>&1 || { echo "FAIL: no engine $zelvo"; exit 1; }
-
-mkdir -p "$out"
-rm -f "$out"/*.debug "$out"/xboard.out "$out"/*.png "$out"/*.xwd
-log=$out/xboard.debug
 started=$SECONDS
+# shellcheck source=tests/match/xboard-session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xboard-session.sh"
+startSession 1024x768x24
 
-xvfbPid="" xboardPid="" enginePid=""
-cleanUp() {
-    [ -n "$xboardPid" ] && kill "$xboardPid" 2>/dev/null
-    [ -n "$enginePid" ] && kill "$enginePid" 2>/dev/null
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanUp EXIT
-
-# A picture of the whole display, as PNG where ImageMagick is installed.
-shot() {
-    if command -v import >/dev/null 2>&1; then
-        import -window root "$out/$1.png" 2>/dev/null
-    elif command -v xwd >/dev/null 2>&1; then
-        xwd -root -silent >"$out/$1.xwd" 2>/dev/null
-    fi
-}
-
-fail() {
-    echo "FAIL: $*"
-    shot failure
-    echo "last lines of xboard's log:"
-    tail -15 "$log" 2>/dev/null | sed 's/^/    /'
-    echo "see $out (xboard.debug, screenshots)"
-    exit 1
-}
-
-# The virtual display: Xvfb picks a free display number itself and writes it
-# to the file, so parallel tests never race for one.
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.out" 2>&1 &
-xvfbPid=$!
-exec 3>&-
-for ((i = 0; i < 300; i++)); do
-    [ -s "$out/display" ] && break
-    sleep 0.1
-done
-[ -s "$out/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$out/display")
-
-# The log grows while it is read; every search below starts at a line number
-# taken before the action it looks for.
-lines() { wc -l <"$log" 2>/dev/null || echo 0; }
-# Does the log from line FROM on show xboard sending COMMAND to the engine?
-# (Lines after the first of one write are logged without the prefix.)
-sentSince() { tail -n +"$1" "$log" 2>/dev/null | grep -q -E "(>first : |^)$2\$"; }
-# Polls until `CONDITION...` holds, for at most SECONDS.
-waitUntil() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        kill -0 "$xboardPid" 2>/dev/null || fail "xboard ended unexpectedly (see xboard.out)"
-        sleep 0.1
-    done
-}
 engineMoves() { grep -c '<first : move ' "$log" 2>/dev/null; }
 refused() { grep -q '<first : Illegal move' "$log"; }
 answeredOrRefused() { [ "$(engineMoves)" -gt "$1" ] || refused; }
@@ -142,58 +75,10 @@ legalAfter() {
     return "${legalCache[$key]}"
 }
 
-# xboard as a person starts it: Debian's system-wide settings apply, a
-# user's do not. xboard reads and saves its settings in the output folder's
-# file instead of ~/.xboardrc (which it finds through the password database,
-# whatever HOME says). The size is fixed so that the squares are where the
-# clicks go: "middling" draws 49-pixel squares between 1-pixel lines.
-settings=$out/xboard.settings
-rm -f "$settings"
-pitch=50
-findWindow() {
-    window=$(xdotool search --onlyvisible --name '^xboard' 2>/dev/null | tail -1)
-    [ -n "$window" ]
-}
-# The handshake is over when xboard has its answer to the "ping" after "new".
-handshakeDone() { grep -q '<first : pong' "$log" 2>/dev/null; }
-# Starts xboard with its debug log in LOG and the ARGS that name the engine,
-# and waits for its window and the end of the handshake.
-startXboard() {
-    log=$1
-    shift
-    (cd "$out" && exec xboard -settingsFile "$settings" -saveSettingsFile "$settings" -size middling \
-        -debug -nameOfDebugFile "$log" "$@" >>"$out/xboard.out" 2>&1) &
-    xboardPid=$!
-    waitUntil 60 findWindow || fail "no xboard window appeared"
-    waitUntil 60 handshakeDone || fail "xboard's handshake with the engine did not end (no pong)"
-    enginePid=$(pgrep -P "$xboardPid" | head -1)
-    # The board fills the bottom left of xboard's window inside a 2-pixel
-    # border, below the menus, clocks and message line. Nothing manages the
-    # windows on the virtual display, so the window stays where it appeared.
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    boardLeft=$((X + 2))
-    boardTop=$((Y + HEIGHT - 2 - 8 * pitch))
-}
-squareCentre() {
-    local file=$(($(printf '%d' "'${1:0:1}") - 97)) rank=${1:1:1}
-    echo $((boardLeft + file * pitch + pitch / 2)) $((boardTop + (8 - rank) * pitch + pitch / 2))
-}
-# Keys go to the window under the pointer, so the pointer rests on the
-# board's bottom rank: the engine output window that Analysis Mode opens
-# covers the top of xboard's window.
-pressKey() {
-    xdotool mousemove $(squareCentre h1) sleep 0.2 key "$1"
-}
 # Exit (Ctrl+Q): xboard tells the engine to quit, and both end.
-quitXboard() {
-    local before deadline
-    before=$(lines)
-    pressKey ctrl+q
-    deadline=$((SECONDS + 30))
-    while kill -0 "$xboardPid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-    ! kill -0 "$xboardPid" 2>/dev/null || fail "xboard did not exit after Ctrl+Q"
-    xboardPid=""
-    sentSince "$before" quit || fail "xboard did not send quit to the engine"
+quitXboardAndZelvo() {
+    local deadline
+    quitXboard
     if [ -n "$enginePid" ]; then
         deadline=$((SECONDS + 10))
         while kill -0 "$enginePid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
@@ -210,7 +95,7 @@ if [ -n "${HUMAN_GAME_ENGINE_LIST_NAME:-}" ]; then
     # (-fe), with what the list keeps for it.
     name=$HUMAN_GAME_ENGINE_LIST_NAME
     startXboard "$out/xboard-first-start.debug" -fcp "$zelvo"
-    quitXboard
+    quitXboardAndZelvo
     sed -n '/^-firstChessProgramNames {/,/^}/p' "$settings" | grep -q -E "^\"?$name\"?( |\$)" ||
         fail "xboard did not put $name in its engine list at its first start"
     echo "ok: xboard's first start put $name in its engine list"
@@ -283,10 +168,6 @@ thinkingLegalSince() {
     done
     return 1
 }
-# The line number of the first line from FROM on that sends COMMAND.
-sentLine() {
-    echo $(($1 - 1 + $(tail -n +"$1" "$log" | grep -n -m1 -E "(>first : |^)$2\$" | cut -d: -f1)))
-}
 # The analysis after the position changed at log line FROM (by WHAT): within
 # 60 s a thinking line about the game's position must arrive, and every line
 # after that first one must be about it too, for two seconds of analysis.
@@ -310,10 +191,18 @@ analysisFollows() {
     echo "ok: after $what, $good thinking lines about the position after ${game[*]} ($stale from before)"
 }
 
-# 4. Analysis of the position on the board (White to move).
+# 4. Analysis of the position on the board (White to move). The engine
+# output window goes aside: at step 5b Black's suggested move often starts
+# on a back-rank square that the window covers.
+# (xboard's debug log shows "Impossible move X, type = 0" after "analyze".
+# That is xboard clearing its engine output pane for the analysis: its move
+# parser is handed a placeholder with no move in it (type 0 is the end of
+# the text) and names X, the last move it parsed before. Nothing is
+# refused.)
 before=$(lines)
 pressKey ctrl+a
 waitUntil 20 sentSince "$before" analyze || fail "Analysis Mode (Ctrl+A) did not send analyze"
+engineOutputAside
 analysisFollows "$(sentLine "$before" analyze)" "Analysis Mode (analyze)"
 shot analysis
 
@@ -333,6 +222,6 @@ analysisFollows "$(sentLine "$before" "${game[-1]}")" "the move ${game[-1]}"
 shot analysis-after-move
 
 # 6. Exit.
-quitXboard
+quitXboardAndZelvo
 echo "ok: Exit ended xboard and Zelvo"
 echo "human game passed in $((SECONDS - started)) s; output in $out"

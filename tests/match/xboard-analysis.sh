@@ -23,7 +23,8 @@
 #
 # OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
 # (xboard.debug: every line exchanged with the engine), its output and the
-# screenshots. Exit codes: 0 everything as expected, 1 not (the message says
+# screenshots. The session itself (Xvfb, xboard, the clicks and keys, the
+# log) is xboard-session.sh's, shared with human-game.sh. Exit codes: 0 everything as expected, 1 not (the message says
 # where), 77 xboard, Xvfb or xdotool is not installed (skipped;
 # tests/match/install-deps.sh installs them).
 set -u
@@ -31,95 +32,10 @@ set -u
 zelvo=${1:?usage: xboard-analysis.sh ZELVO [OUTPUT_DIR] [LINES]}
 out=${2:-$(mktemp -d /tmp/zelvo-xboard-analysis.XXXXXX)}
 want=${3:-3}
-export PATH="$PATH:/usr/games"
-case "$zelvo" in
-    */*) zelvo=$(cd "$(dirname "$zelvo")" && pwd)/$(basename "$zelvo") ;;
-esac
-
-for tool in xboard Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (tests/match/install-deps.sh installs it)"
-        exit 77
-    fi
-done
-command -v "$zelvo" >/dev/null 2>&1 || { echo "FAIL: no engine $zelvo"; exit 1; }
-
-mkdir -p "$out"
-rm -f "$out"/*.debug "$out"/xboard.out "$out"/*.png "$out"/*.xwd
-log=$out/xboard.debug
-
-xvfbPid="" xboardPid=""
-cleanUp() {
-    [ -n "$xboardPid" ] && kill "$xboardPid" 2>/dev/null
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanUp EXIT
-
-shot() {
-    if command -v import >/dev/null 2>&1; then
-        import -window root "$out/$1.png" 2>/dev/null
-    elif command -v xwd >/dev/null 2>&1; then
-        xwd -root -silent >"$out/$1.xwd" 2>/dev/null
-    fi
-}
-fail() {
-    echo "FAIL: $*"
-    shot failure
-    echo "last lines of xboard's log:"
-    tail -15 "$log" 2>/dev/null | sed 's/^/    /'
-    echo "see $out (xboard.debug, screenshots)"
-    exit 1
-}
-
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.out" 2>&1 &
-xvfbPid=$!
-exec 3>&-
-for ((i = 0; i < 300; i++)); do
-    [ -s "$out/display" ] && break
-    sleep 0.1
-done
-[ -s "$out/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$out/display")
-
-lines() { wc -l <"$log" 2>/dev/null || echo 0; }
-sentSince() { tail -n +"$1" "$log" 2>/dev/null | grep -q -E "(>first : |^)$2\$"; }
-sentLine() {
-    echo $(($1 - 1 + $(tail -n +"$1" "$log" | grep -n -m1 -E "(>first : |^)$2\$" | cut -d: -f1)))
-}
-waitUntil() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        kill -0 "$xboardPid" 2>/dev/null || fail "xboard ended unexpectedly (see xboard.out)"
-        sleep 0.1
-    done
-}
-
-settings=$out/xboard.settings
-rm -f "$settings"
-pitch=50
-findWindow() {
-    window=$(xdotool search --onlyvisible --name '^xboard' 2>/dev/null | tail -1)
-    [ -n "$window" ]
-}
-handshakeDone() { grep -q '<first : pong' "$log" 2>/dev/null; }
-(cd "$out" && exec xboard -settingsFile "$settings" -saveSettingsFile "$settings" -size middling \
-    -debug -nameOfDebugFile "$log" -fcp "$zelvo" -firstOptions "MultiPV=$want" >>"$out/xboard.out" 2>&1) &
-xboardPid=$!
-waitUntil 60 findWindow || fail "no xboard window appeared"
-waitUntil 60 handshakeDone || fail "xboard's handshake with the engine did not end (no pong)"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-boardLeft=$((X + 2))
-boardTop=$((Y + HEIGHT - 2 - 8 * pitch))
-squareCentre() {
-    local file=$(($(printf '%d' "'${1:0:1}") - 97)) rank=${1:1:1}
-    echo $((boardLeft + file * pitch + pitch / 2)) $((boardTop + (8 - rank) * pitch + pitch / 2))
-}
-pressKey() { xdotool mousemove $(squareCentre h1) sleep 0.2 key "$1"; }
+# shellcheck source=tests/match/xboard-session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xboard-session.sh"
+startSession 1280x1024x24
+startXboard "$log" -fcp "$zelvo" -firstOptions "MultiPV=$want"
 
 # 1. The option reached the engine.
 grep -q "<first : feature .*option=\"MultiPV -spin" "$log" || fail "Zelvo did not offer its MultiPV option"
@@ -191,11 +107,5 @@ waitUntil 20 sentSince "$before" "include $best" || fail "playing $best again wi
 echo "ok: xboard sent include $best"
 
 # 5. Exit.
-before=$(lines)
-pressKey ctrl+q
-deadline=$((SECONDS + 30))
-while kill -0 "$xboardPid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-! kill -0 "$xboardPid" 2>/dev/null || fail "xboard did not exit after Ctrl+Q"
-xboardPid=""
-sentSince "$before" quit || fail "xboard did not send quit to the engine"
+quitXboard
 echo "PASS: xboard analysis with $want lines and an excluded move (log and screenshots in $out)"
