@@ -3,7 +3,9 @@
 # zelvo_<version>_amd64.deb with apt-get, plays a headless xboard game (or
 # GAMES games) against Fairy-Max with the installed engine started by its
 # name (found through PATH, as xboard's engine list starts it), checks that xboard
-# registered the engine from its engine-list file, then purges the package and checks that none of its files is left. Needs root or
+# registered the engine from its engine-list file, plays a person's game
+# against it in xboard with mouse clicks (tests/match/human-game.sh), then
+# purges the package and checks that none of its files is left. Needs root or
 # sudo, and the match packages (tests/match/install-deps.sh).
 #
 #   check-installed.sh BUILD_DIR [GAMES]
@@ -77,6 +79,16 @@ fi
 check "xboard started the engine by its name" "grep -q 'StartChildProcess.* zelvo\$' '$out/xboard.debug'"
 check "xboard registered zelvo from its engine-list file" \
     "sed -n '/^-firstChessProgramNames {/,/^}/p' '$out/xboard.settings' | grep -qx zelvo"
+
+# A person's game, clicked on the board, against the engine xboard loads
+# from its engine list by the name the engine-list file gave it.
+echo "a person's game in xboard against zelvo from xboard's engine list"
+if HUMAN_GAME_ENGINE_LIST_NAME=zelvo bash "$here/../match/human-game.sh" "$command" "$out/human-game"; then
+    echo "ok: the person's game in xboard"
+else
+    echo "FAIL: the person's game in xboard"
+    fail=1
+fi
 
 echo "purging the package"
 $sudo apt-get purge -y -qq zelvo >"$out/apt-purge.txt" 2>&1 || { cat "$out/apt-purge.txt"; fail=1; }
