@@ -142,14 +142,19 @@ TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime,
     return limits;
 }
 
-TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo) {
+TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo,
+                           double incrementMs) {
     if (percent == 100) return limits;
     const double t = static_cast<double>(clockTime) * 10.0;
     const double cap = std::max(0.0, t - (movesToGo == 0 ? 500.0 : 1000.0));
+    const double increment = movesToGo == 0 ? std::max(0.0, incrementMs) : 0.0;
+    auto scale = [&](std::int32_t limit) {
+        const double kept = std::clamp(static_cast<double>(limit), 0.0, increment);
+        return kept + (static_cast<double>(limit) - kept) * percent / 100.0;
+    };
     TimeLimits scaled;
-    scaled.hard = truncate32(std::min(static_cast<double>(limits.hard) * percent / 100.0, cap));
-    scaled.soft = truncate32(std::min(static_cast<double>(limits.soft) * percent / 100.0,
-                                      static_cast<double>(scaled.hard)));
+    scaled.hard = truncate32(std::min(scale(limits.hard), cap));
+    scaled.soft = truncate32(std::min(scale(limits.soft), static_cast<double>(scaled.hard)));
     return scaled;
 }
 
@@ -271,7 +276,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         }
         const TimeLimits clock =
             computeTimeLimitsMs(limits.movesToGo, limits.clockTime, m, reused, incrementMs, limits.baseMoveTime);
-        return m == 0 ? scaleTimeLimits(clock, limits.timeUsage, limits.clockTime, limits.movesToGo) : clock;
+        return m == 0 ? scaleTimeLimits(clock, limits.timeUsage, limits.clockTime, limits.movesToGo, incrementMs)
+                      : clock;
     };
     const TimeLimits unlimited = limitsInMode(mode);
     const TimeLimits timed = mode == 0 ? unlimited : limitsInMode(0);

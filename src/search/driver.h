@@ -18,8 +18,13 @@ TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime,
                                double incrementMs, std::uint32_t moveShare);
 
 // A timed search's limits scaled by `percent` (100: unchanged), for a user
-// who wants the engine to use more or less of its clock. The hard limit
-// never goes past what the clock (`clockTime` centiseconds, the move
-// overhead already taken off) can pay: half a second kept in sudden death,
-// a second with moves to go; the soft limit never past the hard one.
-TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo);
+// who wants the engine to use more or less of its clock. In sudden death
+// the increment (`incrementMs`) in each limit is kept as it is and only the
+// share of the clock is scaled: the increment comes back after every move,
+// so spending a multiple of it would drain the clock to its floor within a
+// few dozen moves and leave the rest of the game to near-instant moves. The
+// hard limit never goes past what the clock (`clockTime` centiseconds, the
+// move overhead already taken off) can pay: half a second kept in sudden
+// death, a second with moves to go; the soft limit never past the hard one.
+TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo,
+                           double incrementMs = 0.0);

@@ -127,6 +127,7 @@ TEST(TimeLimits, UsageScalesWithinTheClock) {
         int percent;
         std::uint32_t movesToGo, clockTime;
         TimeLimits base, expected;
+        double incrementMs = 0.0;
     };
     const Case cases[] = {
         {100, 0, 6000, {515, 3605}, {515, 3605}},
@@ -142,13 +143,50 @@ TEST(TimeLimits, UsageScalesWithinTheClock) {
         // Nothing left to pay with: no time at all, whatever the setting.
         {300, 0, 40, {-1, -100}, {-300, -300}},
         {300, 0, 40, {50, 100}, {0, 0}},
+        // 10 s + 0.1: the increment in each limit stays, the clock's share
+        // is scaled, up or down.
+        {300, 0, 1000, {180, 660}, {340, 1780}, 100.0},
+        {50, 0, 1000, {180, 660}, {140, 380}, 100.0},
+        // At the clock's floor only the increment is left: it is spent, no
+        // more (three times it would drain the clock again).
+        {300, 0, 80, {100, 100}, {100, 100}, 100.0},
+        // A limit the clock cut below the increment is not scaled.
+        {300, 0, 55, {100, 50}, {50, 50}, 100.0},
+        // With moves to go the time rule has no increment in it: all scales.
+        {200, 40, 6000, {634, 4438}, {1268, 8876}, 500.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.percent);
-        const TimeLimits scaled = scaleTimeLimits(c.base, c.percent, c.clockTime, c.movesToGo);
+        SCOPED_TRACE(testing::Message() << c.percent << "% of " << c.base.soft << "/" << c.base.hard);
+        const TimeLimits scaled = scaleTimeLimits(c.base, c.percent, c.clockTime, c.movesToGo, c.incrementMs);
         EXPECT_EQ(scaled.soft, c.expected.soft);
         EXPECT_EQ(scaled.hard, c.expected.hard);
     }
+}
+
+// A game at 10 s + 0.1 in which every move spends its soft limit: a
+// higher setting spends more early on, and no setting drains the clock to
+// its floor (where only the increment is left to think with) in the first
+// forty moves.
+TEST(TimeLimits, UsageWithAnIncrementNeverStarvesTheGame) {
+    const double increment = 100.0;
+    std::vector<double> spentEarly;
+    for (const int percent : {10, 100, 200, 300, 500}) {
+        SCOPED_TRACE(percent);
+        double clockMs = 10000.0, early = 0.0;
+        for (int move = 1; move <= 40; ++move) {
+            const auto clockCs = static_cast<std::uint32_t>(clockMs / 10.0);
+            const TimeLimits limits = scaleTimeLimits(
+                computeTimeLimitsMs(0, clockCs, 0, false, increment, 0), percent, clockCs, 0, increment);
+            ASSERT_GT(limits.soft, 0);
+            ASSERT_LE(limits.soft, clockMs - 500.0);
+            clockMs += increment - limits.soft;
+            if (move <= 10) early += limits.soft;
+        }
+        EXPECT_GT(clockMs, 1500.0);
+        spentEarly.push_back(early);
+    }
+    EXPECT_TRUE(std::is_sorted(spentEarly.begin(), spentEarly.end()));
+    EXPECT_LT(spentEarly.front(), spentEarly.back());
 }
 
 // --------------------------------------------------------- thinking lines
