@@ -12,14 +12,14 @@ namespace {
 // are measured by bench/levels.sh; see its report for the error bars.
 constexpr LevelSettings levelTable[] = {
     // elo  depth  nodes   lines  temperature  maxLoss  time%
-    {1000, 1, 0, 8, 140, 600, 25},
-    {1200, 2, 0, 8, 110, 450, 30},
-    {1400, 3, 0, 6, 80, 320, 35},
-    {1600, 4, 0, 6, 60, 220, 40},
-    {1800, 6, 20000, 5, 40, 150, 50},
-    {2000, 8, 60000, 4, 25, 100, 60},
-    {2200, 10, 200000, 4, 15, 60, 70},
-    {2400, 14, 600000, 3, 8, 30, 80},
+    {1000, 2, 0, 8, 100, 400, 30},
+    {1200, 3, 0, 6, 80, 320, 35},
+    {1400, 4, 0, 6, 60, 220, 40},
+    {1600, 6, 20000, 5, 40, 150, 50},
+    {1800, 8, 60000, 4, 25, 100, 60},
+    {2000, 14, 600000, 3, 8, 30, 80},
+    {2200, 31, 0, 2, 3, 10, 130},
+    {2400, 31, 0, 2, 1, 5, 300},
 };
 constexpr int levelCount = static_cast<int>(sizeof levelTable / sizeof levelTable[0]);
 static_assert(levelTable[0].elo == MinLevelElo && levelTable[levelCount - 1].elo == MaxLevelElo);

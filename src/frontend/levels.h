@@ -1,8 +1,9 @@
 // Playing strength and variety. A weaker level plays like a weaker player:
-// it looks less deep and at fewer nodes, spends less of its clock, and
-// chooses among its better root moves rather than always the best, small
-// inaccuracies often and big mistakes rarely. Variety, without a book, draws
-// the first moves of a game among the moves nearly as good as the best.
+// it looks less deep and at fewer nodes, spends less of its clock (the two
+// top levels, at full depth, more), and chooses among its better root moves
+// rather than always the best, small inaccuracies often and big mistakes
+// rarely. Variety, without a book, draws the first moves of a game among the
+// moves nearly as good as the best.
 // Both are off by default; off, every search is the engine's usual one.
 #pragma once
 
