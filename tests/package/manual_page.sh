@@ -26,7 +26,7 @@ holds() { grep -qF -- "$1" "$tmp/page.txt" && echo 1 || echo 0; }
 groff -man -ww -z "$page" 2>"$tmp/warnings"
 check "groff formats the page without warnings: $(head -n 3 "$tmp/warnings")" "$([[ ! -s $tmp/warnings ]] && echo 1 || echo 0)"
 # Plain text, one paragraph a line, so that phrases are not broken.
-groff -man -Tascii -P-c -P-b -P-o -P-u -rLL=400n "$page" 2>/dev/null >"$tmp/page.txt"
+groff -man -Tascii -P-c -P-b -P-o -P-u -rLL=4000n "$page" 2>/dev/null >"$tmp/page.txt"
 
 version=$(timeout 20 "$zelvo" --version </dev/null)
 check "the page is the one of '$version'" "$(grep -q "^$version  .*ZELVO(6)\$" "$tmp/page.txt" && echo 1 || echo 0)"
