@@ -27,4 +27,4 @@ TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime,
 // move overhead already taken off) can pay: half a second kept in sudden
 // death, a second with moves to go; the soft limit never past the hard one.
 TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo,
-                           double incrementMs = 0.0);
+                           double incrementMs);

@@ -24,9 +24,10 @@
 # OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
 # (xboard.debug: every line exchanged with the engine), its output and the
 # screenshots. The session itself (Xvfb, xboard, the clicks and keys, the
-# log) is xboard-session.sh's, shared with human-game.sh. Exit codes: 0 everything as expected, 1 not (the message says
-# where), 77 xboard, Xvfb or xdotool is not installed (skipped;
-# tests/match/install-deps.sh installs them).
+# log) is xboard-session.sh's, shared with human-game.sh. Exit codes: 0
+# everything as expected, 1 not (the message says where), 77 xboard, Xvfb or
+# xdotool is not installed (skipped; tests/match/install-deps.sh installs
+# them).
 set -u
 
 zelvo=${1:?usage: xboard-analysis.sh ZELVO [OUTPUT_DIR] [LINES]}
