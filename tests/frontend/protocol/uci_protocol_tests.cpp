@@ -817,8 +817,21 @@ TEST_F(UciProtocol, CurrmoveLinesFollowTheFirstSecond) {
     EXPECT_GT(countStarting(quick, "info depth"), 0);
     for (const std::string& line : quick) EXPECT_EQ(line.find("currmove"), std::string::npos) << line;
 
-    send(engine, "position startpos moves e2e4 e7e5\ngo movetime 1800\n");
+    // Searched until the announcements have started and counted past the
+    // first move, however slow the build: a fixed movetime may end before
+    // the next root move starts.
+    send(engine, "position startpos moves e2e4 e7e5\ngo infinite\n");
     std::vector<std::string> lines;
+    const std::string past = waitForLine(
+        engine,
+        [](const std::string& line) {
+            return line.find(" currmove ") != std::string::npos &&
+                   line.find(" currmovenumber 1") == std::string::npos;
+        },
+        &lines);
+    ASSERT_NE(past, "") << "no root move after the first was announced";
+    lines.push_back(past);
+    send(engine, "stop\n");
     ASSERT_NE(bestmove(&lines), "");
     const std::string root = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
     int announced = 0, lastDepth = 0, lastNumber = 0, searchedDepth = 0;
