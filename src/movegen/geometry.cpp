@@ -16,20 +16,16 @@ Bitboard bishopRays[64];
 Bitboard rookRays[64];
 Bitboard fileMask[8];
 Bitboard rankMask[8];
-Bitboard rookMask[64];
-Bitboard bishopMask[64];
-int rookShift[64];
-int bishopShift[64];
-Bitboard* rookTable[64];
-Bitboard* bishopTable[64];
+SliderMagic rookMagics[64];
+SliderMagic bishopMagics[64];
 std::uint64_t magicSeed = 0x231df0e27ac6903bULL;
 
 // Multipliers that pass verification on the first try, so start-up builds
 // each slice once. Any working values give identical lookups.
-std::uint64_t rookMagic[64] = {
+const std::uint64_t rookMagicStart[64] = {
 #include "movegen/rook_magics.inc"
 };
-std::uint64_t bishopMagic[64] = {
+const std::uint64_t bishopMagicStart[64] = {
 #include "movegen/bishop_magics.inc"
 };
 
@@ -105,16 +101,16 @@ std::uint64_t nextCandidate() {
     return x[0] & x[1] & x[2];
 }
 
-void buildSliderTable(Bitboard* store, Bitboard* table[64], std::uint64_t magic[64], Bitboard mask[64], int shift[64],
-                      const int steps[4]) {
+void buildSliderTable(Bitboard* store, SliderMagic magics[64], const int steps[4]) {
     static Bitboard subsets[4096], attacks[4096];
-    table[0] = store;
+    magics[0].attacks = store;
     for (Square sq = 0; sq < 64; ++sq) {
+        SliderMagic& m = magics[sq];
         // 1. Relevant occupancy: the rays without the board edges the square
         // does not stand on.
         const Bitboard edges = ((0xFF000000000000FFULL & ~fileMask[sq >> 3]) | (0x8181818181818181ULL & ~rankMask[sq & 7]));
-        mask[sq] = walkDirections(sq, steps, 0) & ~edges;
-        shift[sq] = 64 - popCount(mask[sq]);
+        m.mask = walkDirections(sq, steps, 0) & ~edges;
+        m.shift = static_cast<unsigned>(64 - popCount(m.mask));
 
         // 2. Every subset, carry-rippler order.
         int count = 0;
@@ -123,23 +119,23 @@ void buildSliderTable(Bitboard* store, Bitboard* table[64], std::uint64_t magic[
             subsets[count] = subset;
             attacks[count] = walkDirections(sq, steps, subset);
             ++count;
-            subset = (subset - mask[sq]) & mask[sq];
+            subset = (subset - m.mask) & m.mask;
         } while (subset);
 
         // 3. The next square's slice follows without a gap.
-        if (sq < 63) table[sq + 1] = table[sq] + count;
+        if (sq < 63) magics[sq + 1].attacks = m.attacks + count;
 
         // 4-5. Verify the multiplier; draw replacements until one works.
         for (;;) {
-            std::memset(table[sq], 0, sizeof(Bitboard) * count);
+            std::memset(m.attacks, 0, sizeof(Bitboard) * count);
             bool ok = true;
             for (int i = 0; i < count && ok; ++i) {
-                Bitboard& entry = table[sq][(subsets[i] * magic[sq]) >> shift[sq]];
+                Bitboard& entry = m.attacks[(subsets[i] * m.magic) >> m.shift];
                 if (entry && entry != attacks[i]) ok = false;
                 else entry = attacks[i];
             }
             if (ok) break;
-            magic[sq] = nextCandidate();
+            m.magic = nextCandidate();
         }
     }
 }
@@ -154,11 +150,15 @@ void initSliderAttacks() {
     Bitboard* store = reinterpret_cast<Bitboard*>(attackStorePool);
     attackStorePool += SliderAttackBytes;
     static const int rookSteps[4] = {8, 1, -8, -1};
-    buildSliderTable(store, rookTable, rookMagic, rookMask, rookShift, rookSteps);
+    for (Square sq = 0; sq < 64; ++sq) {
+        rookMagics[sq].magic = rookMagicStart[sq];
+        bishopMagics[sq].magic = bishopMagicStart[sq];
+    }
+    buildSliderTable(store, rookMagics, rookSteps);
     buildBishopTables(store + RookAttackEntries);
 }
 
 void buildBishopTables(Bitboard* store) {
     static const int bishopSteps[4] = {9, -7, -9, 7};
-    buildSliderTable(store, bishopTable, bishopMagic, bishopMask, bishopShift, bishopSteps);
+    buildSliderTable(store, bishopMagics, bishopSteps);
 }

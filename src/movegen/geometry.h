@@ -33,14 +33,17 @@ inline constexpr std::array<std::array<Bitboard, 64>, 2> pawnAttackers = makePaw
 extern Bitboard fileMask[8];
 extern Bitboard rankMask[8];
 
-extern Bitboard rookMask[64];
-extern Bitboard bishopMask[64];
-extern std::uint64_t rookMagic[64];
-extern std::uint64_t bishopMagic[64];
-extern int rookShift[64];
-extern int bishopShift[64];
-extern Bitboard* rookTable[64];
-extern Bitboard* bishopTable[64];
+// One square's slider lookup: relevant-occupancy mask, multiplier, the
+// square's slice of the attack store and the shift, side by side, so that a
+// lookup reads one record instead of four tables.
+struct SliderMagic {
+    Bitboard mask;
+    std::uint64_t magic;
+    Bitboard* attacks;
+    unsigned shift;
+};
+extern SliderMagic rookMagics[64];
+extern SliderMagic bishopMagics[64];
 extern std::uint64_t magicSeed;
 
 constexpr std::size_t RookAttackEntries = 102400;
@@ -51,16 +54,19 @@ constexpr std::size_t SliderAttackBytes = (RookAttackEntries + BishopAttackEntri
 void initGeometryTables();
 // Builds the slider tables in the store taken from the search memory block.
 void initSliderAttacks();
-// Builds (or rebuilds) the bishop slices at `store`, replacing any multiplier
-// that fails verification.
+// Builds (or rebuilds) the bishop slices at `store` from the multipliers in
+// bishopMagics, replacing any that fails verification.
 void buildBishopTables(Bitboard* store);
 
+inline Bitboard sliderAttacks(const SliderMagic& m, Bitboard occ) {
+    return m.attacks[((occ & m.mask) * m.magic) >> m.shift];
+}
 inline Bitboard rookAttacks(Square sq, Bitboard occ) {
     assert(isSquare(sq));
-    return rookTable[sq][((occ & rookMask[sq]) * rookMagic[sq]) >> rookShift[sq]];
+    return sliderAttacks(rookMagics[sq], occ);
 }
 inline Bitboard bishopAttacks(Square sq, Bitboard occ) {
     assert(isSquare(sq));
-    return bishopTable[sq][((occ & bishopMask[sq]) * bishopMagic[sq]) >> bishopShift[sq]];
+    return sliderAttacks(bishopMagics[sq], occ);
 }
 inline Bitboard queenAttacks(Square sq, Bitboard occ) { return rookAttacks(sq, occ) | bishopAttacks(sq, occ); }

@@ -63,20 +63,20 @@ TEST(Sliders, EdgeCases) {
     EXPECT_EQ(rookAttacks(sq("a8"), 0), 0x808080808080807FULL);
     EXPECT_FALSE(rookAttacks(sq("h1"), 0) & squareBit(sq("g8")));
     EXPECT_EQ(popCount(bishopAttacks(sq("a1"), 0)), 7);
-    EXPECT_EQ(popCount(bishopMask[sq("a1")]), 6);
+    EXPECT_EQ(popCount(bishopMagics[sq("a1")].mask), 6);
     // d8 is seen whatever stands on it, when d5..d7 are empty.
     EXPECT_TRUE(rookAttacks(sq("d4"), squareBit(sq("d8"))) & squareBit(sq("d8")));
     EXPECT_TRUE(rookAttacks(sq("d4"), 0) & squareBit(sq("d8")));
-    EXPECT_EQ(rookShift[sq("a1")], 52);
-    EXPECT_EQ(rookShift[sq("a4")], 53);
-    EXPECT_EQ(rookShift[sq("d4")], 54);
-    EXPECT_EQ(bishopShift[sq("a1")], 58);
-    EXPECT_EQ(bishopShift[sq("d4")], 55);
-    EXPECT_EQ(bishopShift[sq("c3")], 57);
-    EXPECT_EQ(bishopShift[sq("b2")], 59);
+    EXPECT_EQ(rookMagics[sq("a1")].shift, 52u);
+    EXPECT_EQ(rookMagics[sq("a4")].shift, 53u);
+    EXPECT_EQ(rookMagics[sq("d4")].shift, 54u);
+    EXPECT_EQ(bishopMagics[sq("a1")].shift, 58u);
+    EXPECT_EQ(bishopMagics[sq("d4")].shift, 55u);
+    EXPECT_EQ(bishopMagics[sq("c3")].shift, 57u);
+    EXPECT_EQ(bishopMagics[sq("b2")].shift, 59u);
     // Slices lie in square order without gaps.
-    EXPECT_EQ(rookTable[1] - rookTable[0], 4096);
-    EXPECT_EQ(bishopTable[0], rookTable[0] + RookAttackEntries);
+    EXPECT_EQ(rookMagics[1].attacks - rookMagics[0].attacks, 4096);
+    EXPECT_EQ(bishopMagics[0].attacks, rookMagics[0].attacks + RookAttackEntries);
 }
 
 TEST(Sliders, MatchSlowReferenceOnRandomOccupancies) {
@@ -97,21 +97,19 @@ TEST(Sliders, MatchSlowReferenceOnRandomOccupancies) {
 TEST(Sliders, ZeroMultipliersAreReplacedByWorkingOnes) {
     // Rebuild the bishop tables from zero multipliers into a scratch store:
     // every zero fails verification and is replaced, and the lookups agree.
-    std::uint64_t saved[64];
-    for (int i = 0; i < 64; ++i) saved[i] = bishopMagic[i], bishopMagic[i] = 0;
-    Bitboard* savedTable[64];
-    for (int i = 0; i < 64; ++i) savedTable[i] = bishopTable[i];
+    SliderMagic saved[64];
+    for (int i = 0; i < 64; ++i) saved[i] = bishopMagics[i], bishopMagics[i].magic = 0;
     const std::uint64_t savedSeed = magicSeed;
     static Bitboard scratch[BishopAttackEntries];
     buildBishopTables(scratch);
     std::mt19937_64 rng(11);
     for (Square s = 0; s < 64; ++s) {
-        EXPECT_NE(bishopMagic[s], 0u);
+        EXPECT_NE(bishopMagics[s].magic, 0u);
         for (int i = 0; i < 100; ++i) {
             const Bitboard occ = rng() & rng();
             ASSERT_EQ(bishopAttacks(s, occ), slowSlider(s, occ, false));
         }
     }
-    for (int i = 0; i < 64; ++i) bishopMagic[i] = saved[i], bishopTable[i] = savedTable[i];
+    for (int i = 0; i < 64; ++i) bishopMagics[i] = saved[i];
     magicSeed = savedSeed;
 }
