@@ -12,8 +12,15 @@ constexpr Bitboard Rank7 = Rank1 << 6;
 constexpr Bitboard Rank8 = Rank1 << 7;
 
 // Every list has room for MaxMoves entries; writes stop there. Only a set-up
-// position with far more pieces than chess allows could reach that bound.
+// position with far more pieces than chess allows could reach that bound, so
+// the bound is looked at once a piece while a piece's most (27, a queen's)
+// still fit, and move by move only near the end.
+constexpr std::ptrdiff_t MostMovesOfAPiece = 27;
 inline Move* addMoves(Move* out, Move* end, Square from, Bitboard dests) {
+    if (end - out >= MostMovesOfAPiece) {
+        while (dests) *out++ = makeMoveCode(from, popLsb(dests));
+        return out;
+    }
     while (dests && out < end) *out++ = makeMoveCode(from, popLsb(dests));
     return out;
 }
