@@ -18,28 +18,31 @@ constexpr int CheapOrderingDepth = 2;
 constexpr int GoodCaptureMargin = 300;
 constexpr int KillerScores[6] = {190, 180, 170, 160, 150, 140};
 
-// Stable sort by decreasing score: each move goes after those of equal score.
-// Each move travels with its score in one 64-bit key: the score's order in the
-// high half, the list index reversed below it (so that of two equal scores
-// the earlier move stays first), the move in the low 16 bits. A key above
-// every real one stands before the first, so the inner loop needs no bound.
-void sortByScore(Move* list, const std::int32_t* scores, int n) {
-    static_assert(MaxMoves <= 0x10000);
+// Moves are sorted by decreasing score as they are scored, by insertion into
+// an array of 64-bit keys: the score's order in the high half, the list
+// index reversed below it (so that of two equal scores the earlier move
+// stays first), the move in the low 16 bits. Keys are distinct, and a key
+// above every real one stands before the first, so the inner loop needs no
+// bound.
+struct SortedMoves {
     std::uint64_t keys[MaxMoves + 1];
-    keys[0] = ~std::uint64_t{0};
-    std::uint64_t* const first = keys + 1;
-    for (int i = 0; i < n; ++i) {
-        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(scores[i]) ^ 0x80000000u} << 32 |
-                                  std::uint64_t{static_cast<std::uint32_t>(MaxMoves - 1 - i)} << 16 | list[i];
-        std::uint64_t* p = first + i;
+    SortedMoves() { keys[0] = ~std::uint64_t{0}; }
+    // Inserts move `i` of the list, all moves before it being in.
+    void insert(int i, Move move, std::int32_t score) {
+        static_assert(MaxMoves <= 0x10000);
+        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(score) ^ 0x80000000u} << 32 |
+                                  std::uint64_t{static_cast<std::uint32_t>(MaxMoves - 1 - i)} << 16 | move;
+        std::uint64_t* p = keys + 1 + i;
         while (p[-1] < key) {
             *p = p[-1];
             --p;
         }
         *p = key;
     }
-    for (int i = 0; i < n; ++i) list[i] = static_cast<Move>(first[i]);
-}
+    void writeTo(Move* list, int n) const {
+        for (int i = 0; i < n; ++i) list[i] = static_cast<Move>(keys[1 + i]);
+    }
+};
 
 inline const KillerRow& killersAt(const SearchWorker& worker, int ply) {
     static const KillerRow none{};
@@ -99,13 +102,13 @@ int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth
     // An empty list still goes through the full ordering's preparation: the
     // killer counters of a busy ply are halved even at a node without moves.
     if (n < 0) n = 0;
-    std::int32_t scores[MaxMoves];
     if (n > MaxMoves) n = MaxMoves;
+    SortedMoves sorted;
 
     if (depth <= CheapOrderingDepth) {
         const int before = taperedBalance(pos);
-        for (int i = 0; i < n; ++i) scores[i] = moveGainAgainst(pos, list[i], before);
-        sortByScore(list, scores, n);
+        for (int i = 0; i < n; ++i) sorted.insert(i, list[i], moveGainAgainst(pos, list[i], before));
+        sorted.writeTo(list, n);
         return 0;
     }
 
@@ -142,7 +145,7 @@ int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth
         // Only captures and king moves need the move made; any other quiet
         // move is scored from the position as it stands.
         if (from != ownKing && isQuietMove(pos, m)) {
-            scores[i] = quietScore(m, typeOf(pos.board[from]), to);
+            sorted.insert(i, m, quietScore(m, typeOf(pos.board[from]), to));
             continue;
         }
         // Mover and king square are read around the move itself: in
@@ -166,9 +169,9 @@ int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth
             score = quietScore(m, movedType, to);
         }
         unmakeMove(pos, undo);
-        scores[i] = score;
+        sorted.insert(i, m, score);
     }
-    sortByScore(list, scores, n);
+    sorted.writeTo(list, n);
     if (overflow) halveHistory(worker);
     return good;
 }
