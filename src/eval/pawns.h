@@ -72,7 +72,19 @@ struct PawnScore {
 // Pawn-structure score, white's view; cached in pawnTable by pawnKey.
 PawnScore evaluatePawns(const Position& pos);
 
+// Most attack material (3 per minor, 5 per rook, 10 per queen) a defending
+// side may have for the race to look at the other side's passers: at most
+// one knight, bishop or rook.
+constexpr int RaceMaterialLimit = 5;
+
+// The race when at least one side is that bare; out of line, as it is rare.
+std::int32_t passerRaceSparse(const Position& pos, int matW, int matB);
+
 // King-distance values of passed pawns and the promotion race when the
 // defending side has at most one knight, bishop or rook; white's view.
-// matW / matB: attack material (3 per minor, 5 per rook, 10 per queen).
-std::int32_t passerRace(const Position& pos, int matW, int matB);
+// matW / matB: attack material. With more on both sides there is no race
+// and no call.
+inline std::int32_t passerRace(const Position& pos, int matW, int matB) {
+    if (matW > RaceMaterialLimit && matB > RaceMaterialLimit) return 0;
+    return passerRaceSparse(pos, matW, matB);
+}
