@@ -43,6 +43,38 @@ inline bool queenMatesInOne(Position& pos, Square from, Bitboard targets, Square
 // A line through exactly one piece: the set holds a single square.
 inline bool exactlyOne(Bitboard b) { return b != 0 && !moreThanOne(b); }
 
+// Rook behind a passed pawn, in the board's own frame for both colours
+// (index 0 white, 1 black), so neither side's pawns need mirroring. The
+// pawn masks are the pawn structure's own, rank-mirrored where black's frame
+// is not the board's.
+struct RookPasserMasks {
+    // By the rook's Square: where its pawn may stand on the rook's file,
+    // ranks 3 to 7 above a white rook, ranks 6 to 2 below a black one.
+    Bitboard window[2][64];
+    // By the pawn's Square: own pawns in front of it, and the enemy pawns
+    // that keep it from being passed (none for a pawn on its seventh rank).
+    Bitboard ownFront[2][64];
+    Bitboard stoppers[2][64];
+};
+
+constexpr RookPasserMasks makeRookPasserMasks() {
+    RookPasserMasks t{};
+    for (int s = 0; s < 64; ++s) {
+        const int file = s >> 3, rank = s & 7;
+        for (int x = 2; x <= 6; ++x)
+            if (x > rank) t.window[0][s] |= Bitboard{1} << (file * 8 + x);
+        for (int x = 1; x <= 5; ++x)
+            if (x < rank) t.window[1][s] |= Bitboard{1} << (file * 8 + x);
+        t.ownFront[0][s] = frontSpan[s];
+        t.stoppers[0][s] = mirrorRanks(passedSpan[s]);
+        t.ownFront[1][s] = mirrorRanks(frontSpan[s ^ 7]);
+        t.stoppers[1][s] = passedSpan[s ^ 7];
+    }
+    return t;
+}
+
+constexpr RookPasserMasks rookPasserMasks = makeRookPasserMasks();
+
 template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {
     const EvalWeights& w = evalWeights;
@@ -210,7 +242,6 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
     // Rooks. White's are processed first, so black rooks count their moves
     // into a safe area that white's rooks have already narrowed.
-    const Bitboard blackPawnsMirrored = mirrorRanks(blackPawns);
     for (Bitboard b = whiteRooks; b;) {
         Square s = popLsb(b);
         for (Bitboard t = rookRays[s] & (blackQueens | squareBit(blackKing)); t;) {
@@ -228,12 +259,10 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         const Bitboard a = rookAttacks(s, occupied);
         {
             // The first piece above the rook, if it is a white pawn on ranks 3 to 7.
-            int low = (s & 7) + 1 > 2 ? (s & 7) + 1 : 2;
-            Bitboard ranks = low <= 6 ? 0x7FULL & ~((Bitboard{1} << low) - 1) : 0;  // ranks low..6
-            Bitboard passer = whitePawns & a & (ranks << (s & 56));
+            Bitboard passer = whitePawns & a & rookPasserMasks.window[0][s];
             if (passer) {
                 Square p = lsb(passer);
-                if (!(whitePawns & frontSpan[p]) && !(blackPawnsMirrored & passedSpan[p]))
+                if (!(whitePawns & rookPasserMasks.ownFront[0][p]) && !(blackPawns & rookPasserMasks.stoppers[0][p]))
                     add(TermRookPasser, 0, w.rookBehindPasser[7 - (p & 7)], 0);
             }
         }
@@ -260,15 +289,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         }
         const Bitboard a = rookAttacks(s, occupied);
         {
-            // The first piece below the rook, if it is a black pawn on ranks 6 to 2,
-            // found on the board as it stands and then taken to black's frame.
-            const int top = (s & 7) - 1 < 5 ? (s & 7) - 1 : 5;
-            Bitboard ranks = top >= 1 ? (Bitboard{2} << top) - 2 : 0;  // ranks 1..top
-            Bitboard passer = blackPawns & a & (ranks << (s & 56));
+            // The first piece below the rook, if it is a black pawn on ranks 6 to 2;
+            // its rank from black's side is 7 - (p & 7).
+            Bitboard passer = blackPawns & a & rookPasserMasks.window[1][s];
             if (passer) {
-                Square p = msb(passer) ^ 7;
-                if (!(blackPawnsMirrored & frontSpan[p]) && !(whitePawns & passedSpan[p]))
-                    add(TermRookPasser, 0, -w.rookBehindPasser[7 - (p & 7)], 0);
+                Square p = msb(passer);
+                if (!(blackPawns & rookPasserMasks.ownFront[1][p]) && !(whitePawns & rookPasserMasks.stoppers[1][p]))
+                    add(TermRookPasser, 0, -w.rookBehindPasser[p & 7], 0);
             }
         }
         attB |= a;
