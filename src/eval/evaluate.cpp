@@ -6,6 +6,9 @@
 // and the final sign. One template serves the search (no recording) and the
 // `eval` tool (every term recorded), so the two cannot disagree.
 #include "eval/eval.h"
+
+#include <array>
+
 #include "eval/pawns.h"
 #include "eval/trace.h"
 #include "eval/weights.h"
@@ -74,6 +77,26 @@ constexpr RookPasserMasks makeRookPasserMasks() {
 }
 
 constexpr RookPasserMasks rookPasserMasks = makeRookPasserMasks();
+
+// By the king's Square: the two ranks in front of it (toward the enemy) on
+// its file and the files beside it, where its pawn shield stands; index 0
+// white, 1 black.
+constexpr std::array<std::array<Bitboard, 64>, 2> makeShieldMasks() {
+    std::array<std::array<Bitboard, 64>, 2> t{};
+    for (int s = 0; s < 64; ++s) {
+        const int file = s >> 3, rank = s & 7;
+        for (int f = file - 1; f <= file + 1; ++f) {
+            if (f < 0 || f > 7) continue;
+            for (int step = 1; step <= 2; ++step) {
+                if (rank + step <= 7) t[0][s] |= Bitboard{1} << (f * 8 + rank + step);
+                if (rank - step >= 0) t[1][s] |= Bitboard{1} << (f * 8 + rank - step);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr std::array<std::array<Bitboard, 64>, 2> shieldMasks = makeShieldMasks();
 
 template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {
@@ -367,16 +390,9 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
     if (matB > 12 && blackQueens) {
         const Bitboard bp = blackPawns & FilesBToG;
         unitsW += popCountIfAny(zoneW & ((bp << 7) | (bp >> 9)));
-        int rank = whiteKing & 7;
-        if (rank <= 1) {
-            int file = whiteKing >> 3;
-            Bitboard files = Bitboard{0xFF} << (8 * file);
-            if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
-            if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
-            const Bitboard ranks = 0x0101010101010101ULL << (rank + 1) | 0x0101010101010101ULL << (rank + 2);
-            int count = popCountUpToTwo(whitePawns & files & ranks);
-            if (count < 2) unitsW += 2 - count;
-        }
+        // A king on its first two ranks: a unit for each of the two shield
+        // pawns it lacks.
+        if ((whiteKing & 7) <= 1) unitsW += 2 - popCountUpToTwo(whitePawns & shieldMasks[0][whiteKing]);
         unitsW += kingSquareDanger[whiteKing];
         int safe = popCount(kingAttacks[whiteKing] & ~attB & ~kingAttacks[blackKing]);
         int attack = (w.kingAttack[unitsW < 61 ? unitsW : 61] * attackMaterialFactorAt(matB)) >> 5;
@@ -385,16 +401,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
     if (matW > 12 && whiteQueens) {
         const Bitboard wp = whitePawns & FilesBToG;
         unitsB += popCountIfAny(zoneB & ((wp << 9) | (wp >> 7)));
-        int rank = blackKing & 7;
-        if (rank >= 6) {
-            int file = blackKing >> 3;
-            Bitboard files = Bitboard{0xFF} << (8 * file);
-            if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
-            if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
-            const Bitboard ranks = 0x0101010101010101ULL << (rank - 1) | 0x0101010101010101ULL << (rank - 2);
-            int count = popCountUpToTwo(blackPawns & files & ranks);
-            if (count < 2) unitsB += 2 - count;
-        }
+        if ((blackKing & 7) >= 6) unitsB += 2 - popCountUpToTwo(blackPawns & shieldMasks[1][blackKing]);
         unitsB += kingSquareDanger[blackKing ^ 7];
         int safe = popCount(kingAttacks[blackKing] & ~attW & ~kingAttacks[whiteKing]);
         int attack = (w.kingAttack[unitsB < 61 ? unitsB : 61] * attackMaterialFactorAt(matW)) >> 5;
