@@ -102,15 +102,17 @@ template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {
     const EvalWeights& w = evalWeights;
 
-    EvalCacheEntry& slot = evalCache[pos.key & EvalCacheSlotMask];
-    const auto keyHigh = static_cast<std::uint32_t>(pos.key >> 32);
-    const EvalCacheEntry cached = loadShared(slot);
-    if (cached.keyHigh == keyHigh) {
-        if constexpr (Trace) {
+    EvalCacheEntry& slot = evalCacheSlot(pos.key);
+    const std::uint32_t keyHigh = evalCacheCheck(pos.key);
+    if constexpr (Trace) {
+        // The search's evaluate() has probed the cache before it calls in
+        // here; the recorded evaluation probes it itself.
+        const EvalCacheEntry cached = loadShared(slot);
+        if (cached.keyHigh == keyHigh) {
             trace->cacheHit = true;
             trace->score = cached.score;
+            return cached.score;
         }
-        return cached.score;
     }
 
     int mid = 0, end = 0, extra = 0;
@@ -445,7 +447,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
 }  // namespace
 
-int evaluate(Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+int evaluateUncached(Position& pos) { return evaluateImpl<false>(pos, nullptr); }
 
 int evaluateTraced(Position& pos, EvalTrace& trace) {
     trace = EvalTrace{};
