@@ -27,9 +27,13 @@ constexpr std::uint64_t EvalCacheSlotMask = EvalCacheBytes / sizeof(EvalCacheEnt
 // Pawn table slots likewise: the low 19 bits of the pawn key.
 constexpr std::uint64_t PawnTableSlotMask = PawnTableBytes / sizeof(PawnTableEntry) - 1;
 
+// The eval cache's slot for a position key, and the key half it is checked by.
+inline EvalCacheEntry& evalCacheSlot(std::uint64_t key) { return evalCache[key & EvalCacheSlotMask]; }
+inline std::uint32_t evalCacheCheck(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+
 // Start loading the eval cache slot of a position just reached, so that its
 // evaluation finds it in the cache. No effect on results.
-inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(evalCache + (key & EvalCacheSlotMask)); }
+inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(&evalCacheSlot(key)); }
 
 // Blend weight by materialIndex (0..95): 1 = pure endgame, 0 = middle game.
 extern double endgameWeight[96];
@@ -45,6 +49,15 @@ void buildMaterialTable();
 extern std::int32_t kingWingCode;
 void orientPawnTables(const Position& pos);
 
+// evaluate() of a position the eval cache does not hold; stores the score.
+int evaluateUncached(Position& pos);
+
 // Score from the side to move's view; 10000 = the side to move mates in one
 // with its queen. The position is made on and restored by the mate probe.
-int evaluate(Position& pos);
+// The cache answers about half of the calls, so its probe is inline and
+// only a miss pays for a call.
+inline int evaluate(Position& pos) {
+    const EvalCacheEntry cached = loadShared(evalCacheSlot(pos.key));
+    if (cached.keyHigh == evalCacheCheck(pos.key)) return cached.score;
+    return evaluateUncached(pos);
+}

@@ -6,6 +6,9 @@
 // and the final sign. One template serves the search (no recording) and the
 // `eval` tool (every term recorded), so the two cannot disagree.
 #include "eval/eval.h"
+
+#include <array>
+
 #include "eval/pawns.h"
 #include "eval/trace.h"
 #include "eval/weights.h"
@@ -43,19 +46,73 @@ inline bool queenMatesInOne(Position& pos, Square from, Bitboard targets, Square
 // A line through exactly one piece: the set holds a single square.
 inline bool exactlyOne(Bitboard b) { return b != 0 && !moreThanOne(b); }
 
+// Rook behind a passed pawn, in the board's own frame for both colours
+// (index 0 white, 1 black), so neither side's pawns need mirroring. The
+// pawn masks are the pawn structure's own, rank-mirrored where black's frame
+// is not the board's.
+struct RookPasserMasks {
+    // By the rook's Square: where its pawn may stand on the rook's file,
+    // ranks 3 to 7 above a white rook, ranks 6 to 2 below a black one.
+    Bitboard window[2][64];
+    // By the pawn's Square: own pawns in front of it, and the enemy pawns
+    // that keep it from being passed (none for a pawn on its seventh rank).
+    Bitboard ownFront[2][64];
+    Bitboard stoppers[2][64];
+};
+
+constexpr RookPasserMasks makeRookPasserMasks() {
+    RookPasserMasks t{};
+    for (int s = 0; s < 64; ++s) {
+        const int file = s >> 3, rank = s & 7;
+        for (int x = 2; x <= 6; ++x)
+            if (x > rank) t.window[0][s] |= Bitboard{1} << (file * 8 + x);
+        for (int x = 1; x <= 5; ++x)
+            if (x < rank) t.window[1][s] |= Bitboard{1} << (file * 8 + x);
+        t.ownFront[0][s] = frontSpan[s];
+        t.stoppers[0][s] = mirrorRanks(passedSpan[s]);
+        t.ownFront[1][s] = mirrorRanks(frontSpan[s ^ 7]);
+        t.stoppers[1][s] = passedSpan[s ^ 7];
+    }
+    return t;
+}
+
+constexpr RookPasserMasks rookPasserMasks = makeRookPasserMasks();
+
+// By the king's Square: the two ranks in front of it (toward the enemy) on
+// its file and the files beside it, where its pawn shield stands; index 0
+// white, 1 black.
+constexpr std::array<std::array<Bitboard, 64>, 2> makeShieldMasks() {
+    std::array<std::array<Bitboard, 64>, 2> t{};
+    for (int s = 0; s < 64; ++s) {
+        const int file = s >> 3, rank = s & 7;
+        for (int f = file - 1; f <= file + 1; ++f) {
+            if (f < 0 || f > 7) continue;
+            for (int step = 1; step <= 2; ++step) {
+                if (rank + step <= 7) t[0][s] |= Bitboard{1} << (f * 8 + rank + step);
+                if (rank - step >= 0) t[1][s] |= Bitboard{1} << (f * 8 + rank - step);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr std::array<std::array<Bitboard, 64>, 2> shieldMasks = makeShieldMasks();
+
 template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {
     const EvalWeights& w = evalWeights;
 
-    EvalCacheEntry& slot = evalCache[pos.key & EvalCacheSlotMask];
-    const auto keyHigh = static_cast<std::uint32_t>(pos.key >> 32);
-    const EvalCacheEntry cached = loadShared(slot);
-    if (cached.keyHigh == keyHigh) {
-        if constexpr (Trace) {
+    EvalCacheEntry& slot = evalCacheSlot(pos.key);
+    const std::uint32_t keyHigh = evalCacheCheck(pos.key);
+    if constexpr (Trace) {
+        // The search's evaluate() has probed the cache before it calls in
+        // here; the recorded evaluation probes it itself.
+        const EvalCacheEntry cached = loadShared(slot);
+        if (cached.keyHigh == keyHigh) {
             trace->cacheHit = true;
             trace->score = cached.score;
+            return cached.score;
         }
-        return cached.score;
     }
 
     int mid = 0, end = 0, extra = 0;
@@ -210,7 +267,6 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
     // Rooks. White's are processed first, so black rooks count their moves
     // into a safe area that white's rooks have already narrowed.
-    const Bitboard blackPawnsMirrored = mirrorRanks(blackPawns);
     for (Bitboard b = whiteRooks; b;) {
         Square s = popLsb(b);
         for (Bitboard t = rookRays[s] & (blackQueens | squareBit(blackKing)); t;) {
@@ -228,12 +284,10 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         const Bitboard a = rookAttacks(s, occupied);
         {
             // The first piece above the rook, if it is a white pawn on ranks 3 to 7.
-            int low = (s & 7) + 1 > 2 ? (s & 7) + 1 : 2;
-            Bitboard ranks = low <= 6 ? 0x7FULL & ~((Bitboard{1} << low) - 1) : 0;  // ranks low..6
-            Bitboard passer = whitePawns & a & (ranks << (s & 56));
+            Bitboard passer = whitePawns & a & rookPasserMasks.window[0][s];
             if (passer) {
                 Square p = lsb(passer);
-                if (!(whitePawns & frontSpan[p]) && !(blackPawnsMirrored & passedSpan[p]))
+                if (!(whitePawns & rookPasserMasks.ownFront[0][p]) && !(blackPawns & rookPasserMasks.stoppers[0][p]))
                     add(TermRookPasser, 0, w.rookBehindPasser[7 - (p & 7)], 0);
             }
         }
@@ -260,15 +314,13 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         }
         const Bitboard a = rookAttacks(s, occupied);
         {
-            // The first piece below the rook, if it is a black pawn on ranks 6 to 2,
-            // found on the board as it stands and then taken to black's frame.
-            const int top = (s & 7) - 1 < 5 ? (s & 7) - 1 : 5;
-            Bitboard ranks = top >= 1 ? (Bitboard{2} << top) - 2 : 0;  // ranks 1..top
-            Bitboard passer = blackPawns & a & (ranks << (s & 56));
+            // The first piece below the rook, if it is a black pawn on ranks 6 to 2;
+            // its rank from black's side is 7 - (p & 7).
+            Bitboard passer = blackPawns & a & rookPasserMasks.window[1][s];
             if (passer) {
-                Square p = msb(passer) ^ 7;
-                if (!(blackPawnsMirrored & frontSpan[p]) && !(whitePawns & passedSpan[p]))
-                    add(TermRookPasser, 0, -w.rookBehindPasser[7 - (p & 7)], 0);
+                Square p = msb(passer);
+                if (!(blackPawns & rookPasserMasks.ownFront[1][p]) && !(whitePawns & rookPasserMasks.stoppers[1][p]))
+                    add(TermRookPasser, 0, -w.rookBehindPasser[p & 7], 0);
             }
         }
         attB |= a;
@@ -340,16 +392,9 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
     if (matB > 12 && blackQueens) {
         const Bitboard bp = blackPawns & FilesBToG;
         unitsW += popCountIfAny(zoneW & ((bp << 7) | (bp >> 9)));
-        int rank = whiteKing & 7;
-        if (rank <= 1) {
-            int file = whiteKing >> 3;
-            Bitboard files = Bitboard{0xFF} << (8 * file);
-            if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
-            if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
-            const Bitboard ranks = 0x0101010101010101ULL << (rank + 1) | 0x0101010101010101ULL << (rank + 2);
-            int count = popCountUpToTwo(whitePawns & files & ranks);
-            if (count < 2) unitsW += 2 - count;
-        }
+        // A king on its first two ranks: a unit for each of the two shield
+        // pawns it lacks.
+        if ((whiteKing & 7) <= 1) unitsW += 2 - popCountUpToTwo(whitePawns & shieldMasks[0][whiteKing]);
         unitsW += kingSquareDanger[whiteKing];
         int safe = popCount(kingAttacks[whiteKing] & ~attB & ~kingAttacks[blackKing]);
         int attack = (w.kingAttack[unitsW < 61 ? unitsW : 61] * attackMaterialFactorAt(matB)) >> 5;
@@ -358,16 +403,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
     if (matW > 12 && whiteQueens) {
         const Bitboard wp = whitePawns & FilesBToG;
         unitsB += popCountIfAny(zoneB & ((wp << 9) | (wp >> 7)));
-        int rank = blackKing & 7;
-        if (rank >= 6) {
-            int file = blackKing >> 3;
-            Bitboard files = Bitboard{0xFF} << (8 * file);
-            if (file > 0) files |= Bitboard{0xFF} << (8 * (file - 1));
-            if (file < 7) files |= Bitboard{0xFF} << (8 * (file + 1));
-            const Bitboard ranks = 0x0101010101010101ULL << (rank - 1) | 0x0101010101010101ULL << (rank - 2);
-            int count = popCountUpToTwo(blackPawns & files & ranks);
-            if (count < 2) unitsB += 2 - count;
-        }
+        if ((blackKing & 7) >= 6) unitsB += 2 - popCountUpToTwo(blackPawns & shieldMasks[1][blackKing]);
         unitsB += kingSquareDanger[blackKing ^ 7];
         int safe = popCount(kingAttacks[blackKing] & ~attW & ~kingAttacks[whiteKing]);
         int attack = (w.kingAttack[unitsB < 61 ? unitsB : 61] * attackMaterialFactorAt(matW)) >> 5;
@@ -411,7 +447,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
 }  // namespace
 
-int evaluate(Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+int evaluateUncached(Position& pos) { return evaluateImpl<false>(pos, nullptr); }
 
 int evaluateTraced(Position& pos, EvalTrace& trace) {
     trace = EvalTrace{};

@@ -138,14 +138,14 @@ int examinePassers(const RaceFrame& f, int& best) {
 
 }  // namespace
 
-std::int32_t passerRace(const Position& pos, int matW, int matB) {
+std::int32_t passerRaceSparse(const Position& pos, int matW, int matB) {
     const Bitboard whitePawns = pos.byPiece[pieceIndex(Pawn, 0)];
     const Bitboard blackPawns = pos.byPiece[pieceIndex(Pawn, 1)];
     const Bitboard occupied = pos.byColour[0] | pos.byColour[1];
     int r = 0;
     int bestW = 99, bestB = 99;
 
-    if (matB <= 5 && whitePawns) {
+    if (matB <= RaceMaterialLimit && whitePawns) {
         RaceFrame f{};
         f.ownPawns = whitePawns;
         f.enemyPawns = mirrorRanks(blackPawns);
@@ -161,7 +161,7 @@ std::int32_t passerRace(const Position& pos, int matW, int matB) {
         f.enemyMaterial = matB;
         r += examinePassers(f, bestW);
     }
-    if (matW <= 5 && blackPawns) {
+    if (matW <= RaceMaterialLimit && blackPawns) {
         RaceFrame f{};
         f.ownPawns = mirrorRanks(blackPawns);
         f.enemyPawns = whitePawns;

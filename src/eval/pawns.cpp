@@ -77,12 +77,7 @@ inline void addPassedGroup(const int (&passers)[4], int sign, int& end) {
 
 }  // namespace
 
-PawnScore evaluatePawns(const Position& pos) {
-    PawnTableEntry& entry = pawnTable[pos.pawnKey & PawnTableSlotMask];
-    const auto keyHigh = static_cast<std::uint32_t>(pos.pawnKey >> 32);
-    const PawnTableEntry cached = loadShared(entry);
-    if (cached.keyHigh == keyHigh) return PawnScore{cached.middle, cached.end};
-
+PawnScore evaluatePawnsUncached(const Position& pos) {
     const EvalWeights& w = evalWeights;
     const Bitboard white = pos.byPiece[pieceIndex(Pawn, 0)];
     const Bitboard black = pos.byPiece[pieceIndex(Pawn, 1)];
@@ -143,6 +138,7 @@ PawnScore evaluatePawns(const Position& pos) {
     if (has(black, d5)) mid -= 5 * has(black, e5) + 2 * has(black, c5) + 2 * has(black, e6);
     if (has(black, e5)) mid -= 2 * has(black, f5) + 2 * has(black, d6);
 
-    storeShared(entry, PawnTableEntry{static_cast<std::int16_t>(mid), static_cast<std::int16_t>(end), keyHigh});
+    storeShared(pawnTableSlot(pos.pawnKey),
+                PawnTableEntry{static_cast<std::int16_t>(mid), static_cast<std::int16_t>(end), pawnTableCheck(pos.pawnKey)});
     return PawnScore{mid, end};
 }

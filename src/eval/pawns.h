@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "eval/eval.h"
+#include "platform/memory.h"
 #include "position/position.h"
 
 // Rank mirror of a whole set: every Square XOR 7, which reverses the bits
@@ -69,10 +71,35 @@ struct PawnScore {
     std::int32_t end;
 };
 
-// Pawn-structure score, white's view; cached in pawnTable by pawnKey.
-PawnScore evaluatePawns(const Position& pos);
+// The pawn table's slot for a pawn key, and the key half it is checked by.
+inline PawnTableEntry& pawnTableSlot(std::uint64_t pawnKey) { return pawnTable[pawnKey & PawnTableSlotMask]; }
+inline std::uint32_t pawnTableCheck(std::uint64_t pawnKey) { return static_cast<std::uint32_t>(pawnKey >> 32); }
+
+// Scores a pawn structure the pawn table does not hold, and stores it there.
+PawnScore evaluatePawnsUncached(const Position& pos);
+
+// Pawn-structure score, white's view; cached in pawnTable by pawnKey. The
+// table holds nearly every structure the search meets, so its probe is
+// inline and only a miss pays for a call.
+inline PawnScore evaluatePawns(const Position& pos) {
+    const PawnTableEntry cached = loadShared(pawnTableSlot(pos.pawnKey));
+    if (cached.keyHigh == pawnTableCheck(pos.pawnKey)) return PawnScore{cached.middle, cached.end};
+    return evaluatePawnsUncached(pos);
+}
+
+// Most attack material (3 per minor, 5 per rook, 10 per queen) a defending
+// side may have for the race to look at the other side's passers: at most
+// one knight, bishop or rook.
+constexpr int RaceMaterialLimit = 5;
+
+// The race when at least one side is that bare; out of line, as it is rare.
+std::int32_t passerRaceSparse(const Position& pos, int matW, int matB);
 
 // King-distance values of passed pawns and the promotion race when the
 // defending side has at most one knight, bishop or rook; white's view.
-// matW / matB: attack material (3 per minor, 5 per rook, 10 per queen).
-std::int32_t passerRace(const Position& pos, int matW, int matB);
+// matW / matB: attack material. With more on both sides there is no race
+// and no call.
+inline std::int32_t passerRace(const Position& pos, int matW, int matB) {
+    if (matW > RaceMaterialLimit && matB > RaceMaterialLimit) return 0;
+    return passerRaceSparse(pos, matW, matB);
+}
