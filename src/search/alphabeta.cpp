@@ -358,6 +358,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     int j = 0;
     const int balance0 = taperedBalance(pos);
     const int child = childNodeType[nodeType];
+    CheckSquares checks;
+    findCheckSquares(pos, checks);
     for (int k = 0; k < n; ++k) {
         if (!sorted && k == 1) {
             good = orderMoves(worker, pos, list + 1, n - 1, a, p) + 1;
@@ -370,10 +372,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         const int movedType = typeOf(pos.board[from]);
 
         // A late quiet move that gives no check is pruned (below) without
-        // being made: for any piece but the king the bitboards of the mover
-        // alone decide the check. King moves are made first for their legality.
+        // being made. King moves are made first for their legality.
         if (max > -NoBound && cutOrAll && !inCheck && a < 10 && k >= lateMoveCount[a] && from != kingSquare &&
-            isQuietMove(pos, m) && !quietMoveGivesCheck(pos, from, to)) {
+            isQuietMove(pos, m) && !ordinaryMoveGivesCheck(checks, from, to, movedType)) {
             ++j;
             continue;
         }
@@ -396,8 +397,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             platform::milliseconds() - worker.searchStartTime >= worker.currentMoveAfterMs)
             worker.currentMove(a, m, j + 1 + worker.rootLine);
         const bool quiet = (undo.flags & NonQuietFlags) == 0;
-        const int them = pos.sideToMove;
-        const int childCheck = findAttacker(pos, pos.kingSquare[them - 1], them);
+        const int childCheck = checkStateAfter(pos, checks, undo);
         const bool givesCheck = childCheck != 0;
         const int capturedType = typeOf(undo.capturedPiece);
         const int arrivedType = typeOf(pos.board[to]);
