@@ -20,11 +20,19 @@ inline int findAttacker(const Position& pos, Square square, int side) {
     if (hits) return 64 + lsb(hits);
     hits = knightAttacks[square] & pos.byPiece[pieceIndex(Knight, a)];
     if (hits) return 64 + lsb(hits);
+    // A slider lookup runs only when a slider of its kind stands somewhere
+    // on the square's lines (as on an empty board); mostly none does.
     const Bitboard queens = pos.byPiece[pieceIndex(Queen, a)];
-    hits = bishopAttacks(square, occ) & (pos.byPiece[pieceIndex(Bishop, a)] | queens);
-    if (hits) return 64 + lsb(hits);
-    hits = rookAttacks(square, occ) & (pos.byPiece[pieceIndex(Rook, a)] | queens);
-    if (hits) return 64 + lsb(hits);
+    const Bitboard diagonal = pos.byPiece[pieceIndex(Bishop, a)] | queens;
+    if (bishopRays[square] & diagonal) {
+        hits = bishopAttacks(square, occ) & diagonal;
+        if (hits) return 64 + lsb(hits);
+    }
+    const Bitboard straight = pos.byPiece[pieceIndex(Rook, a)] | queens;
+    if (rookRays[square] & straight) {
+        hits = rookAttacks(square, occ) & straight;
+        if (hits) return 64 + lsb(hits);
+    }
     return 0;
 }
 
@@ -36,9 +44,75 @@ inline int attackedByPieces(const Position& pos, Square square, int side) {
     const Bitboard occ = pos.byColour[0] | pos.byColour[1];
     if (knightAttacks[square] & pos.byPiece[pieceIndex(Knight, a)]) return 1;
     const Bitboard queens = pos.byPiece[pieceIndex(Queen, a)];
-    if (bishopAttacks(square, occ) & (pos.byPiece[pieceIndex(Bishop, a)] | queens)) return 1;
-    if (rookAttacks(square, occ) & (pos.byPiece[pieceIndex(Rook, a)] | queens)) return 1;
+    const Bitboard diagonal = pos.byPiece[pieceIndex(Bishop, a)] | queens;
+    if ((bishopRays[square] & diagonal) && (bishopAttacks(square, occ) & diagonal)) return 1;
+    const Bitboard straight = pos.byPiece[pieceIndex(Rook, a)] | queens;
+    if ((rookRays[square] & straight) && (rookAttacks(square, occ) & straight)) return 1;
     return 0;
+}
+
+// The check test of a move, answered from the position before it. For the
+// side to move: per piece type the squares from which that piece attacks
+// the enemy king, and the side's own pieces that stand alone between that
+// king and one of the side's sliders. Built once for a node and read for
+// each of its moves.
+struct CheckSquares {
+    Bitboard byType[7];     // by PieceType; a king never gives check itself
+    Bitboard discoverers;   // leaving the line uncovers the slider behind
+    Square enemyKing;
+};
+
+inline void findCheckSquares(const Position& pos, CheckSquares& cs) {
+    const int us = pos.sideToMove - 1;
+    const Square king = pos.kingSquare[1 - us];
+    const Bitboard occ = pos.byColour[0] | pos.byColour[1];
+    const Bitboard diagonal = bishopAttacks(king, occ);
+    const Bitboard straight = rookAttacks(king, occ);
+    cs.enemyKing = king;
+    cs.byType[NoPiece] = 0;
+    cs.byType[Pawn] = pawnAttackers[us][king];
+    cs.byType[Knight] = knightAttacks[king];
+    cs.byType[Bishop] = diagonal;
+    cs.byType[Rook] = straight;
+    cs.byType[Queen] = diagonal | straight;
+    cs.byType[King] = 0;
+    const Bitboard queens = pos.byPiece[pieceIndex(Queen, us)];
+    Bitboard sliders = (bishopRays[king] & (pos.byPiece[pieceIndex(Bishop, us)] | queens)) |
+                       (rookRays[king] & (pos.byPiece[pieceIndex(Rook, us)] | queens));
+    cs.discoverers = 0;
+    while (sliders) {
+        const Bitboard between = betweenMask[king][popLsb(sliders)] & occ;
+        if (!moreThanOne(between)) cs.discoverers |= between;
+    }
+    cs.discoverers &= pos.byColour[us];
+}
+
+// Does the move (from, to) of a `type` piece give check? Exact for every
+// move, a king's step too (it can only uncover), except castling and en
+// passant, which change a third square, and promotion, whose queen may
+// reach through the square its pawn left. The enemy king is not in check
+// before the move, so the occupied squares as they stand decide the
+// mover's reach: leaving `from` frees only lines the mover itself would
+// already have attacked along, and `to` blocks no line onto the king that
+// is open now. A discoverer uncovers its slider unless it stays on the same
+// line through the king.
+inline bool ordinaryMoveGivesCheck(const CheckSquares& cs, Square from, Square to, int type) {
+    if (cs.byType[type] & squareBit(to)) return true;
+    return (cs.discoverers & squareBit(from)) && lineStep[cs.enemyKing][from] != lineStep[cs.enemyKing][to];
+}
+
+// The check state (as findAttacker gives it) of the side to move after the
+// move `undo` records was made from the position `cs` was built for. The
+// attack test runs only for the special moves and for a move that checks,
+// so that it names the checker.
+inline int checkStateAfter(const Position& pos, const CheckSquares& cs, const UndoRecord& undo) {
+    const int side = pos.sideToMove;
+    if (!(undo.flags & (FlagCastling | FlagPromotion | FlagEnPassant)) &&
+        !ordinaryMoveGivesCheck(cs, undo.fromSquare, undo.toSquare, typeOf(pos.board[undo.toSquare]))) {
+        assert(findAttacker(pos, cs.enemyKing, side) == 0);
+        return 0;
+    }
+    return findAttacker(pos, cs.enemyKing, side);
 }
 
 // All moves (tacticalOnly = 0) or captures, promotions and en passant (1).

@@ -358,25 +358,35 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     int j = 0;
     const int balance0 = taperedBalance(pos);
     const int child = childNodeType[nodeType];
+    CheckSquares checks;
+    findCheckSquares(pos, checks);
+    // Moves from this index on are late: pruned when quiet, once a move has
+    // been searched, unless they give check.
+    const int lateMove = cutOrAll && !inCheck && a < 10 ? lateMoveCount[a] : MaxMoves;
+    assert(p > 0 || !cutOrAll);
     for (int k = 0; k < n; ++k) {
-        if (!sorted && k == 1) {
+        if (k == 1 && !sorted) {
             good = orderMoves(worker, pos, list + 1, n - 1, a, p) + 1;
             sorted = true;
+        }
+        // Late quiet moves that give no check are pruned (see below) without
+        // being made. King moves are made first for their legality. The
+        // root, a PV node, has no late moves.
+        if (k >= lateMove && max > -NoBound) {
+            for (; k < n; ++k) {
+                const Square from = moveFrom(list[k]);
+                if (from == kingSquare || !isQuietMove(pos, list[k]) ||
+                    ordinaryMoveGivesCheck(checks, from, moveTo(list[k]), typeOf(pos.board[from])))
+                    break;
+                ++j;
+            }
+            if (k == n) break;
         }
         const Move m = list[k];
         if (p == 0 && worker.rootMoves != nullptr && !moveInList(worker.rootMoves, worker.rootMoveCount, m)) continue;
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
         const int movedType = typeOf(pos.board[from]);
-
-        // A late quiet move that gives no check is pruned (below) without
-        // being made: for any piece but the king the bitboards of the mover
-        // alone decide the check. King moves are made first for their legality.
-        if (max > -NoBound && cutOrAll && !inCheck && a < 10 && k >= lateMoveCount[a] && from != kingSquare &&
-            isQuietMove(pos, m) && !quietMoveGivesCheck(pos, from, to)) {
-            ++j;
-            continue;
-        }
 
         UndoRecord undo;
         makeMove(pos, from, to, undo);
@@ -396,15 +406,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             platform::milliseconds() - worker.searchStartTime >= worker.currentMoveAfterMs)
             worker.currentMove(a, m, j + 1 + worker.rootLine);
         const bool quiet = (undo.flags & NonQuietFlags) == 0;
-        const int them = pos.sideToMove;
-        const int childCheck = findAttacker(pos, pos.kingSquare[them - 1], them);
+        const int childCheck = checkStateAfter(pos, checks, undo);
         const bool givesCheck = childCheck != 0;
         const int capturedType = typeOf(undo.capturedPiece);
         const int arrivedType = typeOf(pos.board[to]);
 
         // Pruning of late quiet moves and losing exchanges.
         if (max > -NoBound && cutOrAll && !inCheck && !givesCheck) {
-            if (a < 10 && k >= lateMoveCount[a] && quiet) {
+            if (k >= lateMove && quiet) {
                 unmakeMove(pos, undo);
                 ++j;
                 continue;

@@ -28,10 +28,10 @@ void sortByScore(Move* list, int* scores, int n) {
     }
 }
 
-}  // namespace
-
-int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
-                    int alpha) {
+// quiescenceMoves for a node that already holds its tapered balance
+// (`balance`, read only when not in check).
+int candidateMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
+                   int alpha, int balance) {
     const int us = pos.sideToMove - 1;
     int n = 0;
     if (inCheck) {
@@ -45,7 +45,6 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
         // read index.
         const bool withChecks = nodeType == PvNode && qdepth == 0;
         const int count = static_cast<int>(generateMoves(pos, list, withChecks ? 0 : 1));
-        const int before = taperedBalance(pos);
         const int seventhRank = us == 0 ? 6 : 1;
         const int lastRank = us == 0 ? 7 : 0;
         for (int i = 0; i < count; ++i) {
@@ -66,9 +65,9 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
             if (enPassant) {
                 const Square taken = enPassantVictim(from, to);
                 const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
-                gain = moveGainAgainst(pos, m, before, pawnEntry.middle, pawnEntry.end);
+                gain = moveGainAgainst(pos, m, balance, pawnEntry.middle, pawnEntry.end);
             } else {
-                gain = moveGainAgainst(pos, m, before);
+                gain = moveGainAgainst(pos, m, balance);
             }
             if (standPat + DeltaMargin + gain < alpha) continue;
 
@@ -85,6 +84,14 @@ int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qde
     return n;
 }
 
+}  // namespace
+
+int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
+                    int alpha) {
+    return candidateMoves(pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha,
+                          inCheck ? 0 : taperedBalance(pos));
+}
+
 int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType,
                int checkState) {
     const int side = pos.sideToMove;
@@ -95,6 +102,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
     if (ply > worker.selDepth) worker.selDepth = ply;
 
     int standPat = 0;
+    int balance0 = 0;  // read only when not in check
     if (!inCheck) {
         standPat = evaluate(pos);
         if (standPat >= beta) {
@@ -102,13 +110,12 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
             return beta;
         }
         if (standPat > alpha) alpha = standPat;
+        balance0 = taperedBalance(pos);
     }
-
-    const int balance0 = taperedBalance(pos);
 
     Move list[MaxMoves];
     int scores[MaxMoves];
-    const int n = quiescenceMoves(pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha);
+    const int n = candidateMoves(pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha, balance0);
 
     int legal = 0;
     for (int i = 0; i < n; ++i) {
