@@ -337,6 +337,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 14. Ordering: the table's move first, the rest after it has been tried.
     int good;
     bool sorted;
+    MoveKeys laterMoves;  // the moves after the first, put in order at the second
+    bool laterUnsorted = false;
     if (ttMove != 0 && moveInList(list, n, ttMove)) {
         for (int i = 0; i < n; ++i) {
             if (list[i] == ttMove) {
@@ -348,7 +350,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         good = n;
         sorted = false;
     } else {
-        good = orderMoves(worker, pos, list, n, a, p);
+        good = orderBestFirst(worker, pos, list, n, a, p, laterMoves);
+        laterUnsorted = true;
         sorted = true;
     }
 
@@ -368,6 +371,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         if (k == 1 && !sorted) {
             good = orderMoves(worker, pos, list + 1, n - 1, a, p) + 1;
             sorted = true;
+        } else if (k == 1 && laterUnsorted) {
+            sortRest(laterMoves, list);
+            laterUnsorted = false;
         }
         // Late quiet moves that give no check are pruned (see below) without
         // being made. King moves are made first for their legality. The

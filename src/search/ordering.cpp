@@ -18,32 +18,6 @@ constexpr int CheapOrderingDepth = 2;
 constexpr int GoodCaptureMargin = 300;
 constexpr int KillerScores[6] = {190, 180, 170, 160, 150, 140};
 
-// Moves are sorted by decreasing score as they are scored, by insertion into
-// an array of 64-bit keys: the score's order in the high half, the list
-// index reversed below it (so that of two equal scores the earlier move
-// stays first), the move in the low 16 bits. Keys are distinct, and a key
-// above every real one stands before the first, so the inner loop needs no
-// bound.
-struct SortedMoves {
-    std::uint64_t keys[MaxMoves + 1];
-    SortedMoves() { keys[0] = ~std::uint64_t{0}; }
-    // Inserts move `i` of the list, all moves before it being in.
-    void insert(int i, Move move, std::int32_t score) {
-        static_assert(MaxMoves <= 0x10000);
-        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(score) ^ 0x80000000u} << 32 |
-                                  std::uint64_t{static_cast<std::uint32_t>(MaxMoves - 1 - i)} << 16 | move;
-        std::uint64_t* p = keys + 1 + i;
-        while (p[-1] < key) {
-            *p = p[-1];
-            --p;
-        }
-        *p = key;
-    }
-    void writeTo(Move* list, int n) const {
-        for (int i = 0; i < n; ++i) list[i] = static_cast<Move>(keys[1 + i]);
-    }
-};
-
 inline const KillerRow& killersAt(const SearchWorker& worker, int ply) {
     static const KillerRow none{};
     return ply >= 0 && ply < KillerPlies ? worker.killerTable[ply] : none;
@@ -98,17 +72,36 @@ void recordKiller(SearchWorker& worker, int ply, Move move) {
     }
 }
 
-int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply) {
+namespace {
+
+// With BestFirst the scored keys are left unsorted in `keys` but for the best,
+// which goes first; sortRest orders the others when they are wanted.
+template <bool BestFirst>
+int orderMovesImpl(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply, MoveKeys& keys) {
     // An empty list still goes through the full ordering's preparation: the
     // killer counters of a busy ply are halved even at a node without moves.
     if (n < 0) n = 0;
     if (n > MaxMoves) n = MaxMoves;
-    SortedMoves sorted;
+    // Each move goes in as it is scored: sorted at once, or merely stored.
+    const auto put = [&](int i, Move m, std::int32_t score) {
+        if constexpr (BestFirst) {
+            keys.store(i, m, score);
+        } else {
+            keys.insert(i, m, score);
+        }
+    };
+    const auto finish = [&]() {
+        if constexpr (BestFirst) {
+            keys.bestFirst(list, n);
+        } else {
+            keys.writeTo(list, n);
+        }
+    };
 
     if (depth <= CheapOrderingDepth) {
         const int before = taperedBalance(pos);
-        for (int i = 0; i < n; ++i) sorted.insert(i, list[i], moveGainAgainst(pos, list[i], before));
-        sorted.writeTo(list, n);
+        for (int i = 0; i < n; ++i) put(i, list[i], moveGainAgainst(pos, list[i], before));
+        finish();
         return 0;
     }
 
@@ -145,7 +138,7 @@ int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth
         // Only captures and king moves need the move made; any other quiet
         // move is scored from the position as it stands.
         if (from != ownKing && isQuietMove(pos, m)) {
-            sorted.insert(i, m, quietScore(m, typeOf(pos.board[from]), to));
+            put(i, m, quietScore(m, typeOf(pos.board[from]), to));
             continue;
         }
         // Mover and king square are read around the move itself: in
@@ -169,9 +162,20 @@ int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth
             score = quietScore(m, movedType, to);
         }
         unmakeMove(pos, undo);
-        sorted.insert(i, m, score);
+        put(i, m, score);
     }
-    sorted.writeTo(list, n);
+    finish();
     if (overflow) halveHistory(worker);
     return good;
+}
+
+}  // namespace
+
+int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply) {
+    MoveKeys keys;
+    return orderMovesImpl<false>(worker, pos, list, n, depth, ply, keys);
+}
+
+int orderBestFirst(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply, MoveKeys& rest) {
+    return orderMovesImpl<true>(worker, pos, list, n, depth, ply, rest);
 }

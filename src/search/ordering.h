@@ -22,6 +22,68 @@ constexpr std::int32_t GoodCaptureBonus = 100000;
 constexpr std::int32_t BadCaptureOffset = -2000000000;
 constexpr std::int32_t QuietHistoryOffset = -1000000000;
 
+// Ordered moves as 64-bit keys: the score's order in the high half, the list
+// index reversed below it (so that of two equal scores the earlier move
+// stays first), the move in the low 16 bits. Keys are distinct, so any way
+// of sorting them gives the one order. keys[0] stands above every real key,
+// so insertion needs no bound; move i of a list is keys[1 + i].
+struct MoveKeys {
+    std::uint64_t keys[MaxMoves + 1];
+    int count = 0;
+    MoveKeys() { keys[0] = ~std::uint64_t{0}; }
+
+    static std::uint64_t keyOf(int i, Move move, std::int32_t score) {
+        static_assert(MaxMoves <= 0x10000);
+        return std::uint64_t{static_cast<std::uint32_t>(score) ^ 0x80000000u} << 32 |
+               std::uint64_t{static_cast<std::uint32_t>(MaxMoves - 1 - i)} << 16 | move;
+    }
+    // Inserts move `i` of the list, all moves before it being in.
+    void insert(int i, Move move, std::int32_t score) {
+        const std::uint64_t key = keyOf(i, move, score);
+        std::uint64_t* p = keys + 1 + i;
+        while (p[-1] < key) {
+            *p = p[-1];
+            --p;
+        }
+        *p = key;
+    }
+    void store(int i, Move move, std::int32_t score) { keys[1 + i] = keyOf(i, move, score); }
+    void writeTo(Move* list, int n) const {
+        for (int i = 0; i < n; ++i) list[i] = static_cast<Move>(keys[1 + i]);
+    }
+    // Of stored keys: the best goes first in keys and list; the rest wait.
+    void bestFirst(Move* list, int n) {
+        count = n;
+        if (n == 0) return;
+        int best = 1;
+        for (int i = 2; i <= n; ++i)
+            if (keys[i] > keys[best]) best = i;
+        const std::uint64_t top = keys[best];
+        keys[best] = keys[1];
+        keys[1] = top;
+        list[0] = static_cast<Move>(top);
+    }
+};
+
+// The full ordering's scoring, but only the best move is put first in
+// `list`; the others, kept in `rest`, are put in order by sortRest when the
+// search gets past the first move (a cut node mostly never does). The
+// order is the one orderMoves gives.
+int orderBestFirst(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply, MoveKeys& rest);
+inline void sortRest(MoveKeys& rest, Move* list) {
+    // keys[1], the best, bounds the insertion of the others.
+    for (int i = 2; i <= rest.count; ++i) {
+        const std::uint64_t key = rest.keys[i];
+        std::uint64_t* p = rest.keys + i;
+        while (p[-1] < key) {
+            *p = p[-1];
+            --p;
+        }
+        *p = key;
+    }
+    for (int i = 1; i < rest.count; ++i) list[i] = static_cast<Move>(rest.keys[1 + i]);
+}
+
 // First search iteration: both tables start from zero.
 void clearOrderingTables(SearchWorker& worker);
 // Every later iteration: killer counters and history numbers divided by 8.
