@@ -70,3 +70,13 @@ inline Bitboard bishopAttacks(Square sq, Bitboard occ) {
     return sliderAttacks(bishopMagics[sq], occ);
 }
 inline Bitboard queenAttacks(Square sq, Bitboard occ) { return rookAttacks(sq, occ) | bishopAttacks(sq, occ); }
+
+// Those of `sliders` that reach `sq` along a diagonal, or along a file or
+// rank, on the board `occ`. Mostly none of them stands on the square's
+// empty-board lines at all, and then the lookup is skipped.
+inline Bitboard diagonalSlidersReaching(Square sq, Bitboard occ, Bitboard sliders) {
+    return (bishopRays[sq] & sliders) ? bishopAttacks(sq, occ) & sliders : 0;
+}
+inline Bitboard straightSlidersReaching(Square sq, Bitboard occ, Bitboard sliders) {
+    return (rookRays[sq] & sliders) ? rookAttacks(sq, occ) & sliders : 0;
+}

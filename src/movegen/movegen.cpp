@@ -186,14 +186,9 @@ unsigned generateFor(Position& pos, Move* list, int tacticalOnly) {
 
     // Pins: look through our own pieces from the king; an enemy slider seen
     // that way with exactly one of ours in between pins it.
-    // Only sliders on the king's empty-board lines can pin; without any the
-    // lookups are skipped.
     const Bitboard enemyQueens = pos.byPiece[pieceIndex(Queen, Them)];
-    const Bitboard enemyStraight = pos.byPiece[pieceIndex(Rook, Them)] | enemyQueens;
-    const Bitboard enemyDiagonal = pos.byPiece[pieceIndex(Bishop, Them)] | enemyQueens;
-    Bitboard pinners = 0;
-    if (rookRays[ks] & enemyStraight) pinners = rookAttacks(ks, enemy) & enemyStraight;
-    if (bishopRays[ks] & enemyDiagonal) pinners |= bishopAttacks(ks, enemy) & enemyDiagonal;
+    Bitboard pinners = straightSlidersReaching(ks, enemy, pos.byPiece[pieceIndex(Rook, Them)] | enemyQueens) |
+                       diagonalSlidersReaching(ks, enemy, pos.byPiece[pieceIndex(Bishop, Them)] | enemyQueens);
     Bitboard pinned = 0;
     while (pinners) {
         const Bitboard between = betweenMask[ks][popLsb(pinners)] & own;

@@ -20,19 +20,11 @@ inline int findAttacker(const Position& pos, Square square, int side) {
     if (hits) return 64 + lsb(hits);
     hits = knightAttacks[square] & pos.byPiece[pieceIndex(Knight, a)];
     if (hits) return 64 + lsb(hits);
-    // A slider lookup runs only when a slider of its kind stands somewhere
-    // on the square's lines (as on an empty board); mostly none does.
     const Bitboard queens = pos.byPiece[pieceIndex(Queen, a)];
-    const Bitboard diagonal = pos.byPiece[pieceIndex(Bishop, a)] | queens;
-    if (bishopRays[square] & diagonal) {
-        hits = bishopAttacks(square, occ) & diagonal;
-        if (hits) return 64 + lsb(hits);
-    }
-    const Bitboard straight = pos.byPiece[pieceIndex(Rook, a)] | queens;
-    if (rookRays[square] & straight) {
-        hits = rookAttacks(square, occ) & straight;
-        if (hits) return 64 + lsb(hits);
-    }
+    hits = diagonalSlidersReaching(square, occ, pos.byPiece[pieceIndex(Bishop, a)] | queens);
+    if (hits) return 64 + lsb(hits);
+    hits = straightSlidersReaching(square, occ, pos.byPiece[pieceIndex(Rook, a)] | queens);
+    if (hits) return 64 + lsb(hits);
     return 0;
 }
 
@@ -44,10 +36,8 @@ inline int attackedByPieces(const Position& pos, Square square, int side) {
     const Bitboard occ = pos.byColour[0] | pos.byColour[1];
     if (knightAttacks[square] & pos.byPiece[pieceIndex(Knight, a)]) return 1;
     const Bitboard queens = pos.byPiece[pieceIndex(Queen, a)];
-    const Bitboard diagonal = pos.byPiece[pieceIndex(Bishop, a)] | queens;
-    if ((bishopRays[square] & diagonal) && (bishopAttacks(square, occ) & diagonal)) return 1;
-    const Bitboard straight = pos.byPiece[pieceIndex(Rook, a)] | queens;
-    if ((rookRays[square] & straight) && (rookAttacks(square, occ) & straight)) return 1;
+    if (diagonalSlidersReaching(square, occ, pos.byPiece[pieceIndex(Bishop, a)] | queens)) return 1;
+    if (straightSlidersReaching(square, occ, pos.byPiece[pieceIndex(Rook, a)] | queens)) return 1;
     return 0;
 }
 

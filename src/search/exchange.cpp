@@ -19,12 +19,9 @@ inline bool onLastRank(Square s) { return rankOf(s) == 0 || rankOf(s) == 7; }
 inline bool sliderOnLine(const Position& pos, Square square, int step, int colour, bool withQueens) {
     const Bitboard occ = occupancy(pos);
     const Bitboard queens = withQueens ? pos.byPiece[pieceIndex(Queen, colour)] : 0;
-    if (step == 1 || step == 8) {
-        const Bitboard straight = pos.byPiece[pieceIndex(Rook, colour)] | queens;
-        return (rookRays[square] & straight) && (rookAttacks(square, occ) & straight);
-    }
-    const Bitboard diagonal = pos.byPiece[pieceIndex(Bishop, colour)] | queens;
-    return (bishopRays[square] & diagonal) && (bishopAttacks(square, occ) & diagonal);
+    if (step == 1 || step == 8)
+        return straightSlidersReaching(square, occ, pos.byPiece[pieceIndex(Rook, colour)] | queens) != 0;
+    return diagonalSlidersReaching(square, occ, pos.byPiece[pieceIndex(Bishop, colour)] | queens) != 0;
 }
 
 // The attacker search, the capture and its take-back are inline for the
@@ -38,15 +35,13 @@ inline int cheapestAttacker(const Position& pos, Square square, int colour) {
     if (set) return 64 + lsb(set);
     set = knightAttacks[square] & pieces[pieceIndex(Knight, colour)];
     if (set) return 64 + lsb(set);
-    // As in findAttacker, a slider lookup runs only when a slider of its kind
-    // stands on the square's empty-board lines.
     const Bitboard queens = pieces[pieceIndex(Queen, colour)];
     const Bitboard bishops = pieces[pieceIndex(Bishop, colour)];
     const Bitboard rooks = pieces[pieceIndex(Rook, colour)];
-    const Bitboard diagonal = (bishopRays[square] & (bishops | queens)) ? bishopAttacks(square, occ) : 0;
+    const Bitboard diagonal = diagonalSlidersReaching(square, occ, bishops | queens);
     set = diagonal & bishops;
     if (set) return 64 + lsb(set);
-    const Bitboard straight = (rookRays[square] & (rooks | queens)) ? rookAttacks(square, occ) : 0;
+    const Bitboard straight = straightSlidersReaching(square, occ, rooks | queens);
     set = straight & rooks;
     if (set) return 64 + lsb(set);
     set = (diagonal | straight) & queens;

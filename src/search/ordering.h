@@ -37,16 +37,18 @@ struct MoveKeys {
         return std::uint64_t{static_cast<std::uint32_t>(score) ^ 0x80000000u} << 32 |
                std::uint64_t{static_cast<std::uint32_t>(MaxMoves - 1 - i)} << 16 | move;
     }
-    // Inserts move `i` of the list, all moves before it being in.
-    void insert(int i, Move move, std::int32_t score) {
-        const std::uint64_t key = keyOf(i, move, score);
-        std::uint64_t* p = keys + 1 + i;
+    // Puts `key` at keys[at] or before, moving the smaller keys before it
+    // one place up; keys[1 .. at-1] are in order.
+    void place(int at, std::uint64_t key) {
+        std::uint64_t* p = keys + at;
         while (p[-1] < key) {
             *p = p[-1];
             --p;
         }
         *p = key;
     }
+    // Inserts move `i` of the list, all moves before it being in.
+    void insert(int i, Move move, std::int32_t score) { place(1 + i, keyOf(i, move, score)); }
     void store(int i, Move move, std::int32_t score) { keys[1 + i] = keyOf(i, move, score); }
     void writeTo(Move* list, int n) const {
         for (int i = 0; i < n; ++i) list[i] = static_cast<Move>(keys[1 + i]);
@@ -65,23 +67,15 @@ struct MoveKeys {
     }
 };
 
-// The full ordering's scoring, but only the best move is put first in
-// `list`; the others, kept in `rest`, are put in order by sortRest when the
-// search gets past the first move (a cut node mostly never does). The
-// order is the one orderMoves gives.
+// orderMoves' scoring, but only the best move is put first in `list`; the
+// others, kept in `rest`, are put in order by sortRest when the search gets
+// past the first move (a cut node mostly never does). The order is the one
+// orderMoves gives.
 int orderBestFirst(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply, MoveKeys& rest);
 inline void sortRest(MoveKeys& rest, Move* list) {
     // keys[1], the best, bounds the insertion of the others.
-    for (int i = 2; i <= rest.count; ++i) {
-        const std::uint64_t key = rest.keys[i];
-        std::uint64_t* p = rest.keys + i;
-        while (p[-1] < key) {
-            *p = p[-1];
-            --p;
-        }
-        *p = key;
-    }
-    for (int i = 1; i < rest.count; ++i) list[i] = static_cast<Move>(rest.keys[1 + i]);
+    for (int i = 2; i <= rest.count; ++i) rest.place(i, rest.keys[i]);
+    rest.writeTo(list, rest.count);
 }
 
 // First search iteration: both tables start from zero.
