@@ -268,7 +268,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         n = static_cast<int>(generateEvasions(pos, list, kingSquare, checker));
         const int checkerType = typeOf(pos.board[checker]);
         if (checkerType == Pawn || checkerType == Knight || checkerType == Bishop ||
-            exchangeGain(pos, checker) - worker.plyInfo[p].gain < 500)
+            !exchangeExceeds(pos, checker, taperedBalance(pos), 499 + worker.plyInfo[p].gain))
             extendAll = 1;
     } else {
         n = static_cast<int>(generateMoves(pos, list, 0));
@@ -426,7 +426,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             }
             if (a <= 6 && pieceValue[capturedType] < pieceValue[arrivedType]) {
                 const int h = taperedBalance(pos);
-                if (-(staticExchange(pos, to, h) + h + balance0) < seeMargin[a]) {
+                if (exchangeExceeds(pos, to, h, -seeMargin[a] - h - balance0)) {
                     unmakeMove(pos, undo);
                     ++j;
                     continue;

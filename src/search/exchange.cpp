@@ -132,6 +132,58 @@ int leastValuableAttacker(const Position& pos, Square square, int colour) { retu
 void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo) { playCapture(pos, from, to, undo); }
 void unmakeExchangeCapture(Position& pos, const UndoRecord& undo) { takeBackCapture(pos, undo); }
 
+namespace {
+
+// How the next capture of the walk begins.
+enum class Step {
+    Played,    // the capture stands on the board, to be taken back
+    Worthless, // not worth starting: the walk is worth 0 to the side to move
+    Pinned,    // the cheapest capturer is pinned: try again without it
+};
+
+// Plays the cheapest capture on `square` from `from` and applies the rules
+// that refuse it (a pinned capturer, a line opened onto the own queen).
+// Inlined into both walks, whose recursion makes the compiler keep it apart.
+[[gnu::always_inline]] inline Step beginCapture(Position& pos, Square square, Square from, int moverType, UndoRecord& undo) {
+    playCapture(pos, from, square, undo);
+    if (moverType == King) return Step::Played;
+    const int capturer = undo.savedSideToMove - 1;  // colour e
+    const int defender = 1 - capturer;              // colour d, now to move
+    // A capturer pinned against its own king is taken out of the attacker
+    // sets (it still blocks lines) and the next cheapest one is tried.
+    const Square king = pos.kingSquare[capturer];
+    const int pinStep = lineStep[from][king];
+    if (pinStep != 0 && pinStep != lineStep[from][square] && sliderOnLine(pos, king, pinStep, defender, true)) {
+        takeBackCapture(pos, undo);
+        return moverType == Queen ? Step::Worthless : Step::Pinned;
+    }
+    // A capture that opens a line onto the capturer's own queen is not
+    // worth starting, unless it wins a queen itself.
+    const Bitboard queens = pos.byPiece[pieceIndex(Queen, capturer)];
+    if (typeOf(undo.capturedPiece) != Queen && queens != 0) {
+        const Square queen = lsb(queens);
+        const int queenStep = lineStep[from][queen];
+        if (queenStep != 0 && queenStep != lineStep[from][square] &&
+            sliderOnLine(pos, queen, queenStep, defender, false)) {
+            takeBackCapture(pos, undo);
+            return Step::Worthless;
+        }
+    }
+    return Step::Played;
+}
+
+// The walk again with the pinned capturer on `from` out of its set.
+template <typename Walk>
+inline auto withoutPinned(Position& pos, Square from, int moverType, Walk walk) {
+    const int index = pieceIndex(moverType, pos.sideToMove - 1);
+    pos.byPiece[index] ^= squareBit(from);
+    const auto result = walk();
+    pos.byPiece[index] ^= squareBit(from);
+    return result;
+}
+
+}  // namespace
+
 int staticExchange(Position& pos, Square square, int balance) {
     const int attacker = cheapestAttacker(pos, square, pos.sideToMove - 1);
     if (attacker == 0) return 0;
@@ -140,38 +192,12 @@ int staticExchange(Position& pos, Square square, int balance) {
     const Square from = attacker - 64;
     const int moverType = typeOf(pos.board[from]);
     UndoRecord undo;
-    playCapture(pos, from, square, undo);
-    const int capturer = undo.savedSideToMove - 1;  // colour e
-    const int defender = 1 - capturer;              // colour d, now to move
-
-    if (moverType != King) {
-        // A capturer pinned against its own king is taken out of the attacker
-        // sets (it still blocks lines) and the next cheapest one is tried.
-        const Square king = pos.kingSquare[capturer];
-        const int pinStep = lineStep[from][king];
-        if (pinStep != 0 && pinStep != lineStep[from][square] && sliderOnLine(pos, king, pinStep, defender, true)) {
-            takeBackCapture(pos, undo);
-            if (moverType == Queen) return 0;
-            const int index = pieceIndex(moverType, capturer);
-            pos.byPiece[index] ^= squareBit(from);
-            const int result = staticExchange(pos, square, balance);
-            pos.byPiece[index] ^= squareBit(from);
-            return result;
-        }
-        // A capture that opens a line onto the capturer's own queen is not
-        // worth starting, unless it wins a queen itself.
-        const Bitboard queens = pos.byPiece[pieceIndex(Queen, capturer)];
-        if (typeOf(undo.capturedPiece) != Queen && queens != 0) {
-            const Square queen = lsb(queens);
-            const int queenStep = lineStep[from][queen];
-            if (queenStep != 0 && queenStep != lineStep[from][square] &&
-                sliderOnLine(pos, queen, queenStep, defender, false)) {
-                takeBackCapture(pos, undo);
-                return 0;
-            }
-        }
+    switch (beginCapture(pos, square, from, moverType, undo)) {
+    case Step::Worthless: return 0;
+    case Step::Pinned:
+        return withoutPinned(pos, from, moverType, [&] { return staticExchange(pos, square, balance); });
+    case Step::Played: break;
     }
-
     const int after = taperedBalance(pos);
     const int reply = staticExchange(pos, square, after);
     takeBackCapture(pos, undo);
@@ -180,3 +206,32 @@ int staticExchange(Position& pos, Square square, int balance) {
 }
 
 int exchangeGain(Position& pos, Square square) { return staticExchange(pos, square, taperedBalance(pos)); }
+
+// The same walk asked only whether its value passes `threshold`. The value
+// is never below 0, and a capture is worth at most its own gain (the reply
+// is never below 0 either), so a capture that cannot pass the threshold
+// even unanswered ends the walk there; otherwise the reply is asked, with
+// the threshold it must stay under.
+bool exchangeExceeds(Position& pos, Square square, int balance, int threshold) {
+    if (threshold < 0) return true;
+    const int attacker = cheapestAttacker(pos, square, pos.sideToMove - 1);
+    if (attacker == 0) return false;
+    if (typeOf(pos.board[square]) == King) return KingCaptured > threshold;
+
+    const Square from = attacker - 64;
+    const int moverType = typeOf(pos.board[from]);
+    UndoRecord undo;
+    switch (beginCapture(pos, square, from, moverType, undo)) {
+    case Step::Worthless: return false;
+    case Step::Pinned:
+        return withoutPinned(pos, from, moverType, [&] { return exchangeExceeds(pos, square, balance, threshold); });
+    case Step::Played: break;
+    }
+    const int after = taperedBalance(pos);
+    const int capture = -balance - after;
+    // The value is capture - reply: above the threshold when the reply stays
+    // at or below capture - threshold - 1.
+    const bool passes = capture > threshold && !exchangeExceeds(pos, square, after, capture - threshold - 1);
+    takeBackCapture(pos, undo);
+    return passes;
+}

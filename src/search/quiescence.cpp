@@ -144,7 +144,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
                     continue;
                 }
                 if (pieceValue[typeOf(undo.capturedPiece)] <= pieceValue[typeOf(pos.board[to])] &&
-                    gain - staticExchange(pos, to, balance) < LosingExchangeMargin) {
+                    exchangeExceeds(pos, to, balance, gain - LosingExchangeMargin)) {
                     unmakeMove(pos, undo);
                     continue;
                 }

@@ -249,6 +249,9 @@ void makeExchangeCapture(Position& pos, Square from, Square to, UndoRecord& undo
 void unmakeExchangeCapture(Position& pos, const UndoRecord& undo);
 int staticExchange(Position& pos, Square square, int balance);
 int exchangeGain(Position& pos, Square square);
+// Whether staticExchange(pos, square, balance) > threshold; cheaper, as it
+// stops once the answer is known.
+bool exchangeExceeds(Position& pos, Square square, int balance, int threshold);
 
 // The check state of a node as findAttacker gives it for the side to move
 // (0, or 64 + a checker's square). A parent that has just tested its move

@@ -2,6 +2,11 @@
 // uncovered queens, x-rays, promotions, and the position left untouched.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "search/core_test_support.h"
 #include "search/search.h"
 
@@ -209,6 +214,62 @@ TEST(StaticExchange, PinRuleLeavesEverySetAsItWas) {
         (void)exchangeGain(pos, sq(targets[i]));
         EXPECT_TRUE(samePosition(pos, before)) << setups[i];
     }
+}
+
+// The threshold question against the full value, on every square the side
+// to move can capture on, along random games from the perft positions (pins,
+// promotions, long exchanges): just below the value it must say yes, at the
+// value no, and the position must come back as it was.
+TEST(StaticExchange, ThresholdAnswerAgreesWithTheValue) {
+    std::vector<std::string> fens;
+    std::ifstream in(std::string(ZELVO_TEST_DATA) + "/perft_table.txt");
+    ASSERT_TRUE(in.good());
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') fens.push_back(line.substr(0, line.find(';')));
+    std::mt19937 random(2718);
+    long exchanges = 0, deep = 0;
+    for (const std::string& fen : fens) {
+        for (int game = 0; game < 3; ++game) {
+            Position pos = coretest::fromFen(fen.c_str());
+            for (int ply = 0; ply < 80; ++ply) {
+                const int us = pos.sideToMove - 1;
+                for (Bitboard targets = pos.byColour[1 - us]; targets;) {
+                    const Square target = popLsb(targets);
+                    if (leastValuableAttacker(pos, target, us) == 0) continue;
+                    const Position before = pos;
+                    const int balance = taperedBalance(pos);
+                    const int value = staticExchange(pos, target, balance);
+                    ++exchanges;
+                    if (value > 0 && leastValuableAttacker(pos, target, 1 - us) != 0) ++deep;
+                    const int thresholds[] = {-1, 0, value - 1, value, value - 150, value + 150};
+                    for (int t : thresholds)
+                        ASSERT_EQ(exchangeExceeds(pos, target, balance, t), value > t)
+                            << fen << " ply " << ply << " on " << int(target) << " threshold " << t;
+                    ASSERT_TRUE(samePosition(pos, before)) << fen << " ply " << ply;
+                }
+                Move list[MaxMoves];
+                const int side = pos.sideToMove;
+                const int checker = findAttacker(pos, pos.kingSquare[side - 1], side);
+                const unsigned count = checker ? generateEvasions(pos, list, pos.kingSquare[side - 1], checker - 64)
+                                               : generateMoves(pos, list, 0);
+                std::vector<Move> legal;
+                for (unsigned i = 0; i < count; ++i) {
+                    Position child = pos;
+                    UndoRecord undo;
+                    makeMove(child, moveFrom(list[i]), moveTo(list[i]), undo);
+                    if (findAttacker(child, child.kingSquare[side - 1], 3 - child.sideToMove) == 0)
+                        legal.push_back(list[i]);
+                }
+                if (legal.empty()) break;
+                const Move pick = legal[random() % legal.size()];
+                UndoRecord undo;
+                makeMove(pos, moveFrom(pick), moveTo(pick), undo);
+            }
+        }
+    }
+    // The walk must have met exchanges that go on past the first capture.
+    EXPECT_GT(exchanges, 1000);
+    EXPECT_GT(deep, 100);
 }
 
 }  // namespace
