@@ -57,9 +57,8 @@ inline Move* addPinnedPawnMoves(Move* out, Move* end, Bitboard dests, int delta,
 
 // One group of pawns (all unpinned or all pinned): double steps, single
 // steps, captures toward the h-file, captures toward the a-file.
-template <int Us, bool Pinned>
-inline Move* pawnMoves(Move* out, Move* end, Bitboard pawns, Bitboard enemy, Bitboard empty,
-                       int tacticalOnly, Square kingSquare) {
+template <int Us, bool Pinned, bool TacticalOnly>
+inline Move* pawnMoves(Move* out, Move* end, Bitboard pawns, Bitboard enemy, Bitboard empty, Square kingSquare) {
     const auto add = [&](Bitboard dests, int delta) {
         if constexpr (Pinned) {
             out = addPinnedPawnMoves(out, end, dests, delta, kingSquare);
@@ -68,7 +67,7 @@ inline Move* pawnMoves(Move* out, Move* end, Bitboard pawns, Bitboard enemy, Bit
         }
     };
     if constexpr (Us == 0) {
-        if (tacticalOnly) {
+        if constexpr (TacticalOnly) {
             add((pawns << 1) & empty & Rank8, 1);
         } else {
             add(((pawns & Rank2) << 2) & empty & (empty << 1), 2);
@@ -77,7 +76,7 @@ inline Move* pawnMoves(Move* out, Move* end, Bitboard pawns, Bitboard enemy, Bit
         add((pawns << 9) & enemy, 9);
         add((pawns >> 7) & enemy, -7);
     } else {
-        if (tacticalOnly) {
+        if constexpr (TacticalOnly) {
             add((pawns >> 1) & empty & Rank1, -1);
         } else {
             add(((pawns & Rank7) >> 2) & empty & (empty >> 1), -2);
@@ -172,8 +171,8 @@ Move* kingMoves(const Position& pos, Move* out, Move* end, int side, Square king
     return out;
 }
 
-template <int Us>
-unsigned generateFor(Position& pos, Move* list, int tacticalOnly) {
+template <int Us, bool TacticalOnly>
+unsigned generateFor(Position& pos, Move* list) {
     constexpr int Them = 1 - Us;
     constexpr int side = Us + 1;
     Move* out = list;
@@ -182,7 +181,7 @@ unsigned generateFor(Position& pos, Move* list, int tacticalOnly) {
     const Bitboard enemy = pos.byColour[Them];
     const Bitboard occ = own | enemy;
     const Square ks = pos.kingSquare[Us];
-    const Bitboard target = tacticalOnly ? enemy : ~own;
+    const Bitboard target = TacticalOnly ? enemy : ~own;
 
     // Pins: look through our own pieces from the king; an enemy slider seen
     // that way with exactly one of ours in between pins it.
@@ -228,8 +227,8 @@ unsigned generateFor(Position& pos, Move* list, int tacticalOnly) {
     }
 
     const Bitboard pawns = pos.byPiece[pieceIndex(Pawn, Us)];
-    out = pawnMoves<Us, false>(out, end, pawns & ~pinned, enemy, ~occ, tacticalOnly, ks);
-    if (pawns & pinned) out = pawnMoves<Us, true>(out, end, pawns & pinned, enemy, ~occ, tacticalOnly, ks);
+    out = pawnMoves<Us, false, TacticalOnly>(out, end, pawns & ~pinned, enemy, ~occ, ks);
+    if (pawns & pinned) out = pawnMoves<Us, true, TacticalOnly>(out, end, pawns & pinned, enemy, ~occ, ks);
 
     // En passant is tested by playing it on the bitboards: it can expose the
     // king in ways the pin list does not see.
@@ -245,7 +244,7 @@ unsigned generateFor(Position& pos, Move* list, int tacticalOnly) {
             *out++ = makeMoveCode(e + 8, landing);
     }
 
-    if (tacticalOnly)
+    if constexpr (TacticalOnly)
         out = addMoves(out, end, ks, genutil::kingStepTargets(pos, side, ks) & enemy);
     else
         out = kingMoves(pos, out, end, side, ks);
@@ -256,8 +255,9 @@ unsigned generateFor(Position& pos, Move* list, int tacticalOnly) {
 
 unsigned generateMoves(Position& pos, Move* list, int tacticalOnly) {
     assert(pos.sideToMove == White || pos.sideToMove == Black);
-    return pos.sideToMove == White ? generateFor<0>(pos, list, tacticalOnly)
-                                   : generateFor<1>(pos, list, tacticalOnly);
+    if (tacticalOnly)
+        return pos.sideToMove == White ? generateFor<0, true>(pos, list) : generateFor<1, true>(pos, list);
+    return pos.sideToMove == White ? generateFor<0, false>(pos, list) : generateFor<1, false>(pos, list);
 }
 
 unsigned genKingMoves(const Position& pos, Move* list, int side, Square kingSquare) {
