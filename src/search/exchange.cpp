@@ -212,7 +212,9 @@ int exchangeGain(Position& pos, Square square) { return staticExchange(pos, squa
 // is never below 0 either), so a capture that cannot pass the threshold
 // even unanswered ends the walk there; otherwise the reply is asked, with
 // the threshold it must stay under.
-bool exchangeExceeds(Position& pos, Square square, int balance, int threshold) {
+namespace {
+
+bool exceedsWalk(Position& pos, Square square, int balance, int threshold) {
     if (threshold < 0) return true;
     const int attacker = cheapestAttacker(pos, square, pos.sideToMove - 1);
     if (attacker == 0) return false;
@@ -224,14 +226,23 @@ bool exchangeExceeds(Position& pos, Square square, int balance, int threshold) {
     switch (beginCapture(pos, square, from, moverType, undo)) {
     case Step::Worthless: return false;
     case Step::Pinned:
-        return withoutPinned(pos, from, moverType, [&] { return exchangeExceeds(pos, square, balance, threshold); });
+        return withoutPinned(pos, from, moverType, [&] { return exceedsWalk(pos, square, balance, threshold); });
     case Step::Played: break;
     }
     const int after = taperedBalance(pos);
     const int capture = -balance - after;
     // The value is capture - reply: above the threshold when the reply stays
     // at or below capture - threshold - 1.
-    const bool passes = capture > threshold && !exchangeExceeds(pos, square, after, capture - threshold - 1);
+    const bool passes = capture > threshold && !exceedsWalk(pos, square, after, capture - threshold - 1);
     takeBackCapture(pos, undo);
+    return passes;
+}
+
+}  // namespace
+
+bool exchangeExceeds(Position& pos, Square square, int balance, int threshold) {
+    const bool passes = exceedsWalk(pos, square, balance, threshold);
+    // Debug builds check every answer against the full walk.
+    assert(passes == (staticExchange(pos, square, balance) > threshold));
     return passes;
 }
