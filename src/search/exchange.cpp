@@ -207,13 +207,13 @@ int staticExchange(Position& pos, Square square, int balance) {
 
 int exchangeGain(Position& pos, Square square) { return staticExchange(pos, square, taperedBalance(pos)); }
 
+namespace {
+
 // The same walk asked only whether its value passes `threshold`. The value
 // is never below 0, and a capture is worth at most its own gain (the reply
 // is never below 0 either), so a capture that cannot pass the threshold
 // even unanswered ends the walk there; otherwise the reply is asked, with
 // the threshold it must stay under.
-namespace {
-
 bool exceedsWalk(Position& pos, Square square, int balance, int threshold) {
     if (threshold < 0) return true;
     const int attacker = cheapestAttacker(pos, square, pos.sideToMove - 1);

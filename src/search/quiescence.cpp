@@ -28,57 +28,73 @@ void sortByScore(Move* list, int* scores, int n) {
     }
 }
 
+// Captures, promotions and en-passant captures of a node not in check that
+// pass the delta test; WithChecks adds the quiet moves that give check (a
+// castling king read as a king's step, the rook left where it stands).
+// Candidates are compacted in place: the kept index never passes the read
+// index.
+template <bool WithChecks>
+int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int alpha, int balance) {
+    const int us = pos.sideToMove - 1;
+    const int count = static_cast<int>(generateMoves(pos, list, WithChecks ? 0 : 1));
+    CheckSquares checks;
+    if constexpr (WithChecks) findCheckSquares(pos, checks);
+    const int seventhRank = us == 0 ? 6 : 1;
+    const int lastRank = us == 0 ? 7 : 0;
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const Move m = list[i];
+        const Square from = moveFrom(m);
+        const Square to = moveTo(m);
+        const std::uint8_t mover = pos.board[from];
+        const std::uint8_t target = pos.board[to];
+        const bool pawn = typeOf(mover) == Pawn;
+        const bool enPassant = pawn && target == 0 && lineStep[from][to] > 1;
+        if constexpr (WithChecks) {
+            // Chess960 castling (the king onto its own rook) is no capture.
+            if ((target == 0 && !(pawn && rankOf(from) == seventhRank) && !enPassant &&
+                 !ordinaryMoveGivesCheck(checks, from, to, typeOf(mover))) ||
+                (target & mover & (WhiteBit | BlackBit)))
+                continue;
+        }
+
+        int gain;
+        if (enPassant) {
+            const Square taken = enPassantVictim(from, to);
+            const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
+            gain = moveGainAgainst(pos, m, balance, pawnEntry.middle, pawnEntry.end);
+        } else {
+            gain = moveGainAgainst(pos, m, balance);
+        }
+        if (standPat + DeltaMargin + gain < alpha) continue;
+
+        int score = 16 * pieceValue[typeOf(target)];
+        if (score == 0) score = lineStep[from][to] <= 1 ? 14400 : 1600;
+        if (pawn && target != 0 && rankOf(to) == lastRank) score += 12000;
+        score -= pieceValue[typeOf(mover)];
+        list[n] = m;
+        scores[n] = score;
+        ++n;
+    }
+    return n;
+}
+
 // quiescenceMoves for a node that already holds its tapered balance
 // (`balance`, read only when not in check).
 int candidateMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
                    int alpha, int balance) {
-    const int us = pos.sideToMove - 1;
-    int n = 0;
+    int n;
     if (inCheck) {
+        const int us = pos.sideToMove - 1;
         n = static_cast<int>(generateEvasions(pos, list, pos.kingSquare[us], inCheck - 64));
         for (int i = 0; i < n; ++i) {
             const Move m = list[i];
             scores[i] = 16 * pieceValue[typeOf(pos.board[moveTo(m)])] - pieceValue[typeOf(pos.board[moveFrom(m)])];
         }
+    } else if (nodeType == PvNode && qdepth == 0) {
+        n = tacticalCandidates<true>(pos, list, scores, standPat, alpha, balance);
     } else {
-        // Candidates are compacted in place: the kept index never passes the
-        // read index.
-        const bool withChecks = nodeType == PvNode && qdepth == 0;
-        const int count = static_cast<int>(generateMoves(pos, list, withChecks ? 0 : 1));
-        const int seventhRank = us == 0 ? 6 : 1;
-        const int lastRank = us == 0 ? 7 : 0;
-        for (int i = 0; i < count; ++i) {
-            const Move m = list[i];
-            const Square from = moveFrom(m);
-            const Square to = moveTo(m);
-            const std::uint8_t mover = pos.board[from];
-            const std::uint8_t target = pos.board[to];
-            const bool pawn = typeOf(mover) == Pawn;
-            const bool enPassant = pawn && target == 0 && lineStep[from][to] > 1;
-            // Chess960 castling (the king onto its own rook) is no capture.
-            if (withChecks && ((target == 0 && !(pawn && rankOf(from) == seventhRank) && !enPassant &&
-                                !quietMoveGivesCheck(pos, from, to)) ||
-                               (target & mover & (WhiteBit | BlackBit))))
-                continue;
-
-            int gain;
-            if (enPassant) {
-                const Square taken = enPassantVictim(from, to);
-                const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
-                gain = moveGainAgainst(pos, m, balance, pawnEntry.middle, pawnEntry.end);
-            } else {
-                gain = moveGainAgainst(pos, m, balance);
-            }
-            if (standPat + DeltaMargin + gain < alpha) continue;
-
-            int score = 16 * pieceValue[typeOf(target)];
-            if (score == 0) score = lineStep[from][to] <= 1 ? 14400 : 1600;
-            if (pawn && target != 0 && rankOf(to) == lastRank) score += 12000;
-            score -= pieceValue[typeOf(mover)];
-            list[n] = m;
-            scores[n] = score;
-            ++n;
-        }
+        n = tacticalCandidates<false>(pos, list, scores, standPat, alpha, balance);
     }
     sortByScore(list, scores, n);
     return n;

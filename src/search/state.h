@@ -58,24 +58,6 @@ inline int nodeCheckState(const Position& pos, int checkState) {
     return checkState != CheckUnknown ? checkState : findAttacker(pos, pos.kingSquare[side - 1], side);
 }
 
-// Does the quiet move (from, to) give check? Only the moving piece is shifted
-// (for castling, the king alone); the attack test reads the bitboards.
-inline bool quietMoveGivesCheck(Position& pos, Square from, Square to) {
-    const int us = pos.sideToMove - 1;
-    const std::uint8_t mover = pos.board[from];
-    const int index = pieceIndexOf(mover);
-    const Bitboard fromTo = squareBit(from) | squareBit(to);
-    togglePiece(pos, us, index, fromTo);
-    pos.board[to] = mover;
-    pos.board[from] = 0;
-    const int them = 1 - us;
-    const bool check = findAttacker(pos, pos.kingSquare[them], them + 1) != 0;
-    pos.board[from] = mover;
-    pos.board[to] = 0;
-    togglePiece(pos, us, index, fromTo);
-    return check;
-}
-
 // The balance change of `move` for the mover, as moveGain computes it, with
 // the piece-square pair (extraMiddle, extraEnd) (white's view) taken out of
 // both sums as well and no change of the endgame weight for it. Quiescence
