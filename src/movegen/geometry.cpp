@@ -7,17 +7,7 @@
 #include "position/position.h"
 #include "platform/memory.h"
 
-std::uint8_t squareDistance[64][64];
-std::uint8_t lineStep[64][64];
-Bitboard betweenMask[64][64];
-Bitboard kingAttacks[64];
-Bitboard knightAttacks[64];
-Bitboard bishopRays[64];
-Bitboard rookRays[64];
-Bitboard fileMask[8];
-Bitboard rankMask[8];
-SliderMagic rookMagics[64];
-SliderMagic bishopMagics[64];
+constinit GeometryTables geometryTables{};
 std::uint64_t magicSeed = 0x231df0e27ac6903bULL;
 
 // Multipliers that pass verification on the first try, so start-up builds

@@ -7,13 +7,6 @@
 
 #include "position/types.h"
 
-extern std::uint8_t squareDistance[64][64];
-extern std::uint8_t lineStep[64][64];  // 8 rank, 1 file, 9 a1-h8, 7 a8-h1, 0 none
-extern Bitboard betweenMask[64][64];
-extern Bitboard kingAttacks[64];
-extern Bitboard knightAttacks[64];
-extern Bitboard bishopRays[64];
-extern Bitboard rookRays[64];
 // pawnAttackers[c][s]: squares from which a pawn of colour c attacks s.
 // White pawns attack up the board, so a white pawn on (file -1, rank -1) or
 // (file +1, rank -1) of s attacks it; black mirrors with rank +1.
@@ -30,9 +23,6 @@ constexpr std::array<std::array<Bitboard, 64>, 2> makePawnAttackers() {
 }
 inline constexpr std::array<std::array<Bitboard, 64>, 2> pawnAttackers = makePawnAttackers();
 
-extern Bitboard fileMask[8];
-extern Bitboard rankMask[8];
-
 // One square's slider lookup: relevant-occupancy mask, multiplier, the
 // square's slice of the attack store and the shift, side by side, so that a
 // lookup reads one record instead of four tables.
@@ -42,8 +32,38 @@ struct SliderMagic {
     Bitboard* attacks;
     unsigned shift;
 };
-extern SliderMagic rookMagics[64];
-extern SliderMagic bishopMagics[64];
+
+// The tables are members of one record, reached under their own names. The
+// engine is built position-independent, where every table of its own costs
+// an address computation wherever a function reads it; members of one record
+// share one base address, which the compiler computes once.
+struct GeometryTables {
+    SliderMagic rookMagics[64];
+    SliderMagic bishopMagics[64];
+    Bitboard kingAttacks[64];
+    Bitboard knightAttacks[64];
+    Bitboard bishopRays[64];
+    Bitboard rookRays[64];
+    Bitboard fileMask[8];
+    Bitboard rankMask[8];
+    std::uint8_t squareDistance[64][64];
+    std::uint8_t lineStep[64][64];  // 8 rank, 1 file, 9 a1-h8, 7 a8-h1, 0 none
+    Bitboard betweenMask[64][64];
+};
+extern GeometryTables geometryTables;
+
+inline constexpr std::uint8_t (&squareDistance)[64][64] = geometryTables.squareDistance;
+inline constexpr std::uint8_t (&lineStep)[64][64] = geometryTables.lineStep;
+inline constexpr Bitboard (&betweenMask)[64][64] = geometryTables.betweenMask;
+inline constexpr Bitboard (&kingAttacks)[64] = geometryTables.kingAttacks;
+inline constexpr Bitboard (&knightAttacks)[64] = geometryTables.knightAttacks;
+inline constexpr Bitboard (&bishopRays)[64] = geometryTables.bishopRays;
+inline constexpr Bitboard (&rookRays)[64] = geometryTables.rookRays;
+
+inline constexpr Bitboard (&fileMask)[8] = geometryTables.fileMask;
+inline constexpr Bitboard (&rankMask)[8] = geometryTables.rankMask;
+inline constexpr SliderMagic (&rookMagics)[64] = geometryTables.rookMagics;
+inline constexpr SliderMagic (&bishopMagics)[64] = geometryTables.bishopMagics;
 extern std::uint64_t magicSeed;
 
 constexpr std::size_t RookAttackEntries = 102400;

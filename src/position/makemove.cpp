@@ -6,8 +6,6 @@
 #include "movegen/geometry.h"
 #include "position/position.h"
 
-std::uint32_t castleMask[64];
-
 // Byte i of a mask pairs with castling[i] (Q, K, q, k): a king or rook
 // leaving home, or a rook taken at home, clears the matching rights.
 void initCastleMask() {

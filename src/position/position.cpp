@@ -3,18 +3,21 @@
 
 #include <cstring>
 
-PsqPair psqTable[12][64];
 Position currentPosition;
 const char* const initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-std::uint64_t pieceKeys[12][64];
-std::uint64_t pawnKeys[12][64];
-std::uint64_t sideKey;
-
-// Mixed-radix digits: knights, bishops and rooks base 3, queens base 2,
-// pawns base 9, in the order WN BN WB BB WR BR WQ BQ WP BP.
-const std::int32_t signatureWeight[12] = {2916, 26244, 1, 3, 9, 27, 81, 243, 729, 1458, 0, 0};
-const std::int32_t phaseWeight[8] = {0, 0, 3, 3, 5, 10, 0, 0};
+// Keys, piece-square pairs and castling masks are filled at start-up.
+constinit PositionTables positionTables = {
+    .psqTable = {},
+    .pieceKeys = {},
+    .pawnKeys = {},
+    .sideKey = 0,
+    // Mixed-radix digits: knights, bishops and rooks base 3, queens base 2,
+    // pawns base 9, in the order WN BN WB BB WR BR WQ BQ WP BP.
+    .signatureWeight = {2916, 26244, 1, 3, 9, 27, 81, 243, 729, 1458, 0, 0},
+    .phaseWeight = {0, 0, 3, 3, 5, 10, 0, 0},
+    .castleMask = {},
+};
 
 namespace {
 

@@ -73,15 +73,28 @@ struct PsqPair {
     std::int16_t middle;
     std::int16_t end;
 };
-extern PsqPair psqTable[12][64];
 
 // ------------------------------------------------------------------- keys
 
-extern std::uint64_t pieceKeys[12][64];
-extern std::uint64_t pawnKeys[12][64];
-extern std::uint64_t sideKey;
-extern const std::int32_t signatureWeight[12];
-extern const std::int32_t phaseWeight[8];
+// The tables of make-move are members of one record (see GeometryTables for
+// why), reached under their own names.
+struct PositionTables {
+    PsqPair psqTable[12][64];
+    std::uint64_t pieceKeys[12][64];
+    std::uint64_t pawnKeys[12][64];
+    std::uint64_t sideKey;
+    std::int32_t signatureWeight[12];
+    std::int32_t phaseWeight[8];
+    std::uint32_t castleMask[64];  // see initCastleMask
+};
+extern PositionTables positionTables;
+
+inline constexpr PsqPair (&psqTable)[12][64] = positionTables.psqTable;
+inline constexpr std::uint64_t (&pieceKeys)[12][64] = positionTables.pieceKeys;
+inline constexpr std::uint64_t (&pawnKeys)[12][64] = positionTables.pawnKeys;
+inline constexpr std::uint64_t& sideKey = positionTables.sideKey;
+inline constexpr const std::int32_t (&signatureWeight)[12] = positionTables.signatureWeight;
+inline constexpr const std::int32_t (&phaseWeight)[8] = positionTables.phaseWeight;
 
 void initKeys();
 std::uint64_t computeKey(const Position& pos);
@@ -130,7 +143,7 @@ void writeFen(const Position& pos, char* out);
 // -------------------------------------------------------------- make/unmake
 
 // The rights mask of the standard layout (see Position::rightsMask).
-extern std::uint32_t castleMask[64];
+inline constexpr std::uint32_t (&castleMask)[64] = positionTables.castleMask;
 void initCastleMask();
 
 // Chess960 castling is one move, from the king's square to its own castling
