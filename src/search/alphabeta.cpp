@@ -390,6 +390,19 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         }
         const Move m = list[k];
         if (p == 0 && worker.rootMoves != nullptr && !moveInList(worker.rootMoves, worker.rootMoveCount, m)) continue;
+        // The next move's table window and evaluation slot start loading
+        // now, a whole subtree before they are read; loads started after the
+        // move is made come too late for memory to answer in time. The list
+        // is in order from the second move on.
+        if (k >= 1 && k + 1 < n) {
+            const std::uint64_t savedKey = pos.key;
+            const std::uint8_t savedEp = pos.epPawnSquare;
+            keyAfterMove(pos, moveFrom(list[k + 1]), moveTo(list[k + 1]));
+            if (a >= 3) prefetchHashWindow(pos.key);
+            prefetchEvalCache(pos.key);
+            pos.key = savedKey;
+            pos.epPawnSquare = savedEp;
+        }
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
         const int movedType = typeOf(pos.board[from]);
