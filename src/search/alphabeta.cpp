@@ -78,6 +78,21 @@ void keyAfterMove(Position& pos, Square from, Square to) {
     pos.epPawnSquare = ep;
 }
 
+namespace {
+
+// The key after `move`, the position left as it was.
+std::uint64_t childKey(Position& pos, Move move) {
+    const std::uint64_t savedKey = pos.key;
+    const std::uint8_t savedEp = pos.epPawnSquare;
+    keyAfterMove(pos, moveFrom(move), moveTo(move));
+    const std::uint64_t key = pos.key;
+    pos.key = savedKey;
+    pos.epPawnSquare = savedEp;
+    return key;
+}
+
+}  // namespace
+
 void printXboardThinking(const ThinkingLine& line) {
     // The entries of the line that are moves: the table ends a line with a
     // terminator pair, which a GUI would show as a move of the line.
@@ -394,14 +409,10 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // now, a whole subtree before they are read; loads started after the
         // move is made come too late for memory to answer in time. The list
         // is in order from the second move on.
-        if (k >= 1 && k + 1 < n) {
-            const std::uint64_t savedKey = pos.key;
-            const std::uint8_t savedEp = pos.epPawnSquare;
-            keyAfterMove(pos, moveFrom(list[k + 1]), moveTo(list[k + 1]));
-            if (a >= 3) prefetchHashWindow(pos.key);
-            prefetchEvalCache(pos.key);
-            pos.key = savedKey;
-            pos.epPawnSquare = savedEp;
+        if (k >= 1 && k + 1 < n && k + 1 < lateMove) {
+            const std::uint64_t next = childKey(pos, list[k + 1]);
+            if (a >= 3) prefetchHashWindow(next);
+            prefetchEvalCache(next);
         }
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
