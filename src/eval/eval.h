@@ -34,6 +34,9 @@ inline std::uint32_t evalCacheCheck(std::uint64_t key) { return static_cast<std:
 // Start loading the eval cache slot of a position just reached, so that its
 // evaluation finds it in the cache. No effect on results.
 inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(&evalCacheSlot(key)); }
+// The same for the pawn table's slot, read by every evaluation the cache
+// misses; after a pawn move or capture it is a new slot, far in memory.
+inline void prefetchPawnTable(std::uint64_t pawnKey) { __builtin_prefetch(&pawnTable[pawnKey & PawnTableSlotMask]); }
 
 // Blend weight by materialIndex (0..95): 1 = pure endgame, 0 = middle game.
 extern double endgameWeight[96];

@@ -424,6 +424,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // every child evaluates.
         if (a >= 3) prefetchHashWindow(pos.key);
         prefetchEvalCache(pos.key);
+        prefetchPawnTable(pos.pawnKey);
         // The king's own square after the move: `to` names the rook in
         // Chess960 castling.
         if (from == kingSquare && attackedByPieces(pos, pos.kingSquare[side - 1], side)) {

@@ -75,6 +75,13 @@ int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int
         list[n] = m;
         scores[n] = score;
         ++n;
+        // The child's evaluation slot starts loading now, while the other
+        // candidates are scored and sorted; the key leaves out promotions,
+        // which only makes their prefetch miss.
+        const int moverIndex = pieceIndexOf(mover);
+        std::uint64_t key = pos.key ^ sideKey ^ pieceKeys[moverIndex][from] ^ pieceKeys[moverIndex][to];
+        if (target != 0) key ^= pieceKeys[pieceIndexOf(target)][to];
+        prefetchEvalCache(key);
     }
     return n;
 }
@@ -140,6 +147,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
         UndoRecord undo;
         makeMove(pos, from, to, undo);
         prefetchEvalCache(pos.key);
+        prefetchPawnTable(pos.pawnKey);
         if (from == ownKing && attackedByPieces(pos, to, side)) {
             unmakeMove(pos, undo);
             continue;
