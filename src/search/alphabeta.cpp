@@ -48,8 +48,7 @@ void keyAfterMove(Position& pos, Square from, Square to) {
     const std::uint8_t target = pos.board[to];
     const int us = pos.sideToMove - 1;
     const int m = pieceIndexOf(mover);
-    std::uint64_t key = pos.key ^ sideKey ^ pieceKeys[m][from] ^ pieceKeys[m][to];
-    if (target != 0) key ^= pieceKeys[pieceIndexOf(target)][to];
+    std::uint64_t key = ordinaryMoveKey(pos, from, to);
     std::uint8_t ep = NoEnPassant;
     const int type = typeOf(mover);
     if (type == Pawn) {

@@ -76,12 +76,9 @@ int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int
         scores[n] = score;
         ++n;
         // The child's evaluation slot starts loading now, while the other
-        // candidates are scored and sorted; the key leaves out promotions,
-        // which only makes their prefetch miss.
-        const int moverIndex = pieceIndexOf(mover);
-        std::uint64_t key = pos.key ^ sideKey ^ pieceKeys[moverIndex][from] ^ pieceKeys[moverIndex][to];
-        if (target != 0) key ^= pieceKeys[pieceIndexOf(target)][to];
-        prefetchEvalCache(key);
+        // candidates are scored and sorted. The ordinary key misses only
+        // promotions and en passant, whose prefetch is then wasted.
+        prefetchEvalCache(ordinaryMoveKey(pos, from, to));
     }
     return n;
 }

@@ -58,6 +58,17 @@ inline int nodeCheckState(const Position& pos, int checkState) {
     return checkState != CheckUnknown ? checkState : findAttacker(pos, pos.kingSquare[side - 1], side);
 }
 
+// The key after a move from `from` to `to`, captures included, read as an
+// ordinary move: the part of keyAfterMove that every move shares, before
+// its pawn and castling cases. Alone it is exact for any move but those.
+inline std::uint64_t ordinaryMoveKey(const Position& pos, Square from, Square to) {
+    const int m = pieceIndexOf(pos.board[from]);
+    const std::uint8_t target = pos.board[to];
+    std::uint64_t key = pos.key ^ sideKey ^ pieceKeys[m][from] ^ pieceKeys[m][to];
+    if (target != 0) key ^= pieceKeys[pieceIndexOf(target)][to];
+    return key;
+}
+
 // The balance change of `move` for the mover, as moveGain computes it, with
 // the piece-square pair (extraMiddle, extraEnd) (white's view) taken out of
 // both sums as well and no change of the endgame weight for it. Quiescence
