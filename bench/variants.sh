@@ -4,8 +4,10 @@
 # hits every build alike), and prints per build the median of the engine's
 # own Nodes/second (wall clock) and of nodes per second of processor time
 # (user + system, steadier on a shared machine), each also as a ratio to the
-# first build. Fails when the builds' bench signatures (Nodes searched)
-# differ: a faster build must search the very same tree.
+# first build, and the median of the round-by-round ratios to the first build
+# (a round's builds run back to back, so a drift in the machine's speed
+# between rounds cancels out of it). Fails when the builds' bench signatures
+# (Nodes searched) differ: a faster build must search the very same tree.
 #
 #   bench/variants.sh [ROUNDS] [LABEL=ENGINE ...]
 # Default builds: the release preset and the fast one (lto-pgo preset), both
@@ -30,6 +32,11 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# The median of each round's ratio of two builds' figures (files of one line a round).
+pairedRatio() {
+    paste "$1" "$2" | awk '{ printf "%.6f\n", $1 / $2 }' | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 for ((r = 1; r <= rounds; r++)); do
     for i in "${!engines[@]}"; do
@@ -46,7 +53,7 @@ for ((r = 1; r <= rounds; r++)); do
     echo "round $r of $rounds done" >&2
 done
 
-printf '%-14s %16s %12s %8s %12s %8s\n' build "Nodes searched" "nps (wall)" ratio "nps (cpu)" ratio
+printf '%-14s %16s %12s %8s %12s %8s %12s\n' build "Nodes searched" "nps (wall)" ratio "nps (cpu)" ratio "round ratio"
 base_wall=$(median <"$tmp/wall.0")
 base_cpu=$(median <"$tmp/cpu.0")
 signature=$(sort -u "$tmp/nodes.0")
@@ -55,12 +62,13 @@ for i in "${!engines[@]}"; do
     sig=$(sort -u "$tmp/nodes.$i" | tr '\n' ' ' | sed 's/ $//')
     w=$(median <"$tmp/wall.$i")
     c=$(median <"$tmp/cpu.$i")
-    printf '%-14s %16s %12d %8.3f %12d %8.3f\n' "${labels[$i]}" "$sig" "$w" \
+    printf '%-14s %16s %12d %8.3f %12d %8.3f %12s\n' "${labels[$i]}" "$sig" "$w" \
         "$(awk -v a="$w" -v b="$base_wall" 'BEGIN { print a / b }')" "$c" \
-        "$(awk -v a="$c" -v b="$base_cpu" 'BEGIN { print a / b }')"
+        "$(awk -v a="$c" -v b="$base_cpu" 'BEGIN { print a / b }')" \
+        "$(pairedRatio "$tmp/wall.$i" "$tmp/wall.0")"
     [ "$sig" = "$signature" ] || status=1
 done
-echo "medians of $rounds interleaved runs each"
+echo "medians of $rounds interleaved runs each; round ratio: median of the per-round ratios of nps (wall) to the first build"
 if [ $status -ne 0 ]; then
     echo "FAIL: the bench signatures differ"
 else
