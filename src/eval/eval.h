@@ -30,13 +30,16 @@ constexpr std::uint64_t PawnTableSlotMask = PawnTableBytes / sizeof(PawnTableEnt
 // The eval cache's slot for a position key, and the key half it is checked by.
 inline EvalCacheEntry& evalCacheSlot(std::uint64_t key) { return evalCache[key & EvalCacheSlotMask]; }
 inline std::uint32_t evalCacheCheck(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+// The pawn table's slot for a pawn key, and the key half it is checked by.
+inline PawnTableEntry& pawnTableSlot(std::uint64_t pawnKey) { return pawnTable[pawnKey & PawnTableSlotMask]; }
+inline std::uint32_t pawnTableCheck(std::uint64_t pawnKey) { return static_cast<std::uint32_t>(pawnKey >> 32); }
 
 // Start loading the eval cache slot of a position just reached, so that its
 // evaluation finds it in the cache. No effect on results.
 inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(&evalCacheSlot(key)); }
 // The same for the pawn table's slot, read by every evaluation the cache
 // misses; after a pawn move or capture it is a new slot, far in memory.
-inline void prefetchPawnTable(std::uint64_t pawnKey) { __builtin_prefetch(&pawnTable[pawnKey & PawnTableSlotMask]); }
+inline void prefetchPawnTable(std::uint64_t pawnKey) { __builtin_prefetch(&pawnTableSlot(pawnKey)); }
 
 // Blend weight by materialIndex (0..95): 1 = pure endgame, 0 = middle game.
 extern double endgameWeight[96];

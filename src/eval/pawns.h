@@ -71,10 +71,6 @@ struct PawnScore {
     std::int32_t end;
 };
 
-// The pawn table's slot for a pawn key, and the key half it is checked by.
-inline PawnTableEntry& pawnTableSlot(std::uint64_t pawnKey) { return pawnTable[pawnKey & PawnTableSlotMask]; }
-inline std::uint32_t pawnTableCheck(std::uint64_t pawnKey) { return static_cast<std::uint32_t>(pawnKey >> 32); }
-
 // Scores a pawn structure the pawn table does not hold, and stores it there.
 PawnScore evaluatePawnsUncached(const Position& pos);
 

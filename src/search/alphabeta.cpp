@@ -420,7 +420,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         UndoRecord undo;
         makeMove(pos, from, to, undo);
         // Children two plies or more from the leaves probe the table; nearly
-        // every child evaluates.
+        // every child evaluates. From the third move on the two loads were
+        // started a move ahead; asking again for a line on its way costs
+        // next to nothing, and skipping the request measured no faster.
         if (a >= 3) prefetchHashWindow(pos.key);
         prefetchEvalCache(pos.key);
         prefetchPawnTable(pos.pawnKey);

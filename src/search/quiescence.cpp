@@ -76,8 +76,9 @@ int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int
         scores[n] = score;
         ++n;
         // The child's evaluation slot starts loading now, while the other
-        // candidates are scored and sorted. The ordinary key misses only
-        // promotions and en passant, whose prefetch is then wasted.
+        // candidates are scored and sorted. The ordinary key is wrong only
+        // for promotions and en passant, rare moves whose slot then loads
+        // when it is read.
         prefetchEvalCache(ordinaryMoveKey(pos, from, to));
     }
     return n;
@@ -143,7 +144,9 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
         const Square to = moveTo(list[i]);
         UndoRecord undo;
         makeMove(pos, from, to, undo);
-        prefetchEvalCache(pos.key);
+        // A capture's slot was requested when it was listed; an evasion's
+        // is requested here.
+        if (inCheck) prefetchEvalCache(pos.key);
         prefetchPawnTable(pos.pawnKey);
         if (from == ownKing && attackedByPieces(pos, to, side)) {
             unmakeMove(pos, undo);

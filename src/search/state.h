@@ -59,8 +59,8 @@ inline int nodeCheckState(const Position& pos, int checkState) {
 }
 
 // The key after a move from `from` to `to`, captures included, read as an
-// ordinary move: the part of keyAfterMove that every move shares, before
-// its pawn and castling cases. Alone it is exact for any move but those.
+// ordinary move: the part of keyAfterMove that every move shares. Alone it
+// is exact for every move but castling, en passant and promotion.
 inline std::uint64_t ordinaryMoveKey(const Position& pos, Square from, Square to) {
     const int m = pieceIndexOf(pos.board[from]);
     const std::uint8_t target = pos.board[to];
