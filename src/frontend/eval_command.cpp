@@ -36,8 +36,10 @@ int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     }
     // A king left in check is still a position to look at (the mate probe
     // is shown on such set-ups); a pawn on its first or last rank is not:
-    // the pawn terms index their tables by the square in front of it.
-    if (const SetupFault fault = setupFault(pos); fault == SetupFault::PawnOnBackRank) {
+    // the pawn terms index their tables by the square in front of it. Nor is
+    // a side with no king or two: the king terms know one king by its square.
+    if (const SetupFault fault = setupFault(pos);
+        fault == SetupFault::PawnOnBackRank || fault == SetupFault::KingCount) {
         std::fprintf(err, "eval: illegal position: %s\n", setupFaultText(fault));
         return 2;
     }

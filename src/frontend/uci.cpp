@@ -205,14 +205,6 @@ bool finishGo(Engine& engine, const SearchResult& found) {
 
 // ------------------------------------------------------------------ position
 
-// Is `pos` one the search can work on: one king a side, and none of the
-// set-up faults setboard refuses?
-bool isPlayablePosition(const Position& pos) {
-    for (int colour = 0; colour < 2; ++colour)
-        if (popCount(pos.byPiece[pieceIndex(King, colour)]) != 1) return false;
-    return setupFault(pos) == SetupFault::None;
-}
-
 void commandPosition(const std::vector<std::string_view>& words, std::size_t at) {
     Position pos;
     std::size_t i = at;
@@ -227,8 +219,13 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
             fen.append(words[i]);
             ++i;
         }
-        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str(), theEngine.chess960) || !isPlayablePosition(pos)) {
+        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str(), theEngine.chess960)) {
             infoString("impossible position '" + quoted(fen) + "', the position is unchanged");
+            return;
+        }
+        if (const SetupFault fault = setupFault(pos); fault != SetupFault::None) {
+            infoString("impossible position '" + quoted(fen) + "' (" + setupFaultText(fault) +
+                       "), the position is unchanged");
             return;
         }
     } else {

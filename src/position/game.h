@@ -26,11 +26,12 @@ int legalMoves(const Position& pos, Move* list);
 // generators, make-move and the evaluation assume none of these.
 enum class SetupFault {
     None,
+    KingCount,             // not exactly one king a side
     SideNotToMoveInCheck,  // its king could be taken (touching kings included)
     PawnOnBackRank,        // a pawn on the first or last rank
     TooManyMen,            // a side with more than 8 pawns or 16 men
 };
-// A pawn on a back rank is named before a check when both are there.
+// The king count is named first, then a pawn on a back rank, then a check.
 SetupFault setupFault(const Position& pos);
 // A short description of the fault, for tool messages ("" for None).
 const char* setupFaultText(SetupFault fault);

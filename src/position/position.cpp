@@ -239,18 +239,27 @@ bool parseFen(Position& out, const char* text, bool chess960) {
     std::memset(&pos, 0, sizeof pos);
     const char* p = skipSpaces(text);
 
-    // Placement, cells in reading order a8, b8, ..., h1.
-    int cell = 0;
+    // Placement, from the eighth rank down: eight ranks split by "/", each of
+    // exactly eight squares, written only with piece letters and the digits
+    // 1 to 8. A rank one square short or a stray character would otherwise
+    // shift every piece after it into another position.
+    int rankFromTop = 0, file = 0;
     for (; !endOfText(*p) && *p != ' ' && *p != '\t'; ++p) {
         if (std::uint8_t code = placementCode(*p)) {
-            if (cell >= 64) return false;
-            pos.board[(cell % 8) * 8 + (7 - cell / 8)] = code;
-            ++cell;
-        } else if (*p >= '1' && *p <= '9') {
-            cell += *p - '0';
-            if (cell > 64) return false;
+            if (file >= 8) return false;
+            pos.board[file * 8 + (7 - rankFromTop)] = code;
+            ++file;
+        } else if (*p >= '1' && *p <= '8') {
+            file += *p - '0';
+            if (file > 8) return false;
+        } else if (*p == '/' && file == 8 && rankFromTop < 7) {
+            ++rankFromTop;
+            file = 0;
+        } else {
+            return false;
         }
     }
+    if (rankFromTop != 7 || file != 8) return false;
 
     p = skipSpaces(p);
     pos.sideToMove = *p == 'b' ? Black : White;

@@ -50,11 +50,14 @@ initial=$("$zelvo" eval rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1
 check "eval without a FEN" "$([[ $default == "$initial" && $(tail -n 1 <<<"$default") == "Evaluation: 0" ]] && echo 1 || echo 0)"
 
 # A malformed FEN: nothing on stdout, one line on stderr, exit code 2.
-# The last three are well formed but have a pawn on the first or last rank,
+# A rank of seven squares and a letter that is no piece are malformed too.
+# The next three are well formed but have a pawn on the first or last rank,
 # whose terms would be read from outside the pawn tables (the last one has
-# touching kings too, which the tool would show).
+# touching kings too, which the tool would show); the last has two white kings.
 for bad in "garbage" "8/8/8/8/8/8/8/8 w - - 0 1" "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRRRRRRRRR w - - 0 1" \
-    "8/4k3/8/8/4P3/8/8/K6p w - - 0 1" "P3k3/8/8/8/8/8/8/4K2p w - - 0 1" "Kk6/8/8/8/8/8/4P3/7p w - - 0 1"; do
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w - - 0 1" "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w - - 0 1" \
+    "8/4k3/8/8/4P3/8/8/K6p w - - 0 1" "P3k3/8/8/8/8/8/8/4K2p w - - 0 1" "Kk6/8/8/8/8/8/4P3/7p w - - 0 1" \
+    "4k3/8/8/8/8/8/8/K3K3 w - - 0 1"; do
     # shellcheck disable=SC2086
     out=$("$zelvo" eval $bad 2>"$errors")
     status=$?

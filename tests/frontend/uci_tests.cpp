@@ -114,10 +114,14 @@ TEST_F(UciTest, AnImpossibleSetUpKeepsThePreviousPosition) {
     const char* const fens[] = {
         "8/8/8/8/8/8/8/8 w - - 0 1",                                   // no kings
         "4k3/8/8/8/8/8/8/4K2K w - - 0 1",                              // two white kings
+        "kkkkkkkk/8/8/8/8/8/8/K7 w - - 0 1",                           // eight black kings
         "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                              // pawn on the last rank
         "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",                             // the side that moved is in check
         "qqqqkqqq/qqqqqqqq/qqqqqqqq/8/8/8/8/4K3 b - - 0 1",            // too many pieces
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",  // nine ranks
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",    // a letter that is no piece
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1",     // a rank of seven squares
+        "rnbqkbnr/pppp;ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // punctuation in the board
         "",
     };
     for (const char* fen : fens) {

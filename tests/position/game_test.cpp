@@ -123,7 +123,7 @@ TEST(SetupFault, NamesWhatCannotBePlayedFrom) {
     const Case cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", SetupFault::None},
         {"4k3/8/8/8/8/8/8/4K2R b K - 0 1", SetupFault::None},             // the side to move in check
-        {"5k2/8/8/8/8/8/8/4KR w - - 0 1", SetupFault::SideNotToMoveInCheck},  // black is attacked, white to move
+        {"5k2/8/8/8/8/8/8/4KR2 w - - 0 1", SetupFault::SideNotToMoveInCheck},  // black is attacked, white to move
         {"4k3/8/8/8/8/3n4/8/4K3 b - - 0 1", SetupFault::SideNotToMoveInCheck},  // knight check, black to move
         {"8/8/8/3kK3/8/8/8/8 w - - 0 1", SetupFault::SideNotToMoveInCheck},     // touching kings
         {"8/8/8/8/8/8/8/kK6 b - - 0 1", SetupFault::SideNotToMoveInCheck},
@@ -134,6 +134,11 @@ TEST(SetupFault, NamesWhatCannotBePlayedFrom) {
         // Found by fuzzing the eval tool, whose pawn terms then read past
         // their tables.
         {"Kk6/8/8/8/8/8/4P3/7p w - - 0 1", SetupFault::PawnOnBackRank},
+        // Not one king a side: a second king would stand unseen by every
+        // rule that finds a king by its square.
+        {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", SetupFault::KingCount},
+        {"kkkkkkkk/8/8/8/8/8/8/K7 w - - 0 1", SetupFault::KingCount},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", SetupFault::None},
         // More men than a game can give a side, at the edge of each limit.
         {"4k3/8/8/8/8/6RR/RNBQKBNR/RNBQ1BNR w - - 0 1", SetupFault::TooManyMen},  // 17 white men
         {"4k3/8/8/8/8/7R/RNBQKBNR/RNBQ1BNR w - - 0 1", SetupFault::None},         // 16

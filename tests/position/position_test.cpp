@@ -69,18 +69,25 @@ TEST(Fen, FieldsAreReadAsTheEngineUsesThem) {
     }
 }
 
-TEST(Fen, NineAdvancesNineCells) {
-    // "9" covers a8..h8 and a7: the king lands on b7.
-    Position pos = fromFen("9k6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(pos.kingSquare[1], sq("b7"));
-}
-
 TEST(Fen, BadPlacementIsRefusedAndLeavesThePositionAlone) {
     const char* bad[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/PPPPPPPP w - - 0 1",  // more than 64 cells
         "8/8/8/8/8/8/8/8/8/K6k w - - 0 1",                                 // digits past the board
         "8/8/8/8/8/8/8/4K3 w - - 0 1",                                     // no black king
         "4k3/8/8/8/8/8/8/8 w - - 0 1",                                     // no white king
+        // A board field not of eight ranks of eight squares, or with any
+        // character besides piece letters and digits, is no position (it
+        // used to be read as another one).
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",  // X is no piece
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1",   // a rank of seven squares
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", // a rank of nine
+        "rnbqkbnr/pppp.ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // punctuation inside
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP//RNBQKBNR w KQkq - 0 1", // an empty rank
+        "rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // seven ranks
+        "9k6/8/8/8/8/8/4K3 w - - 0 1",                               // a digit past a rank's end
+        "4k3/8/8/8/8/8/8/4K2 w - - 0 1",                             // one square short at the end
+        "4k3/8/8/8/8/8/8/4K3/ w - - 0 1",                            // a ninth, empty rank
+        "4k3/8/8/8/8/8/8/4K03 w - - 0 1",                            // the digit 0
         "",
         "   ",
     };
