@@ -63,7 +63,7 @@ struct GameClock {
     std::uint32_t incrementMs = 0;       // from "level"
     std::uint32_t plyParity = 0;         // counts force-mode moves in pairs
     bool firstSearchFlag = true;         // the next search recomputes baseMoveTime
-    std::uint32_t secondsPerMove = 0;    // "st"; 0 when the clock decides
+    std::int32_t secondsPerMove = -1;    // "st"; -1 when the clock decides
 };
 
 // One search's time, as a front end was given it (milliseconds; -1: none).

@@ -198,8 +198,7 @@ void engineMoves(FrontEndState& state) {
     time.incrementMs = clock.incrementMs;
     time.movesToGo = clock.movesToGo;
     time.moveShareCs = clock.baseMoveTime;
-    if (clock.secondsPerMove != 0)  // "st"
-        time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove < 36000u ? clock.secondsPerMove : 36000u);
+    if (clock.secondsPerMove >= 0) time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove);  // "st"
     applyTimeRequest(engine, time, limits);
     const MoveChoice choice = preparePlayingSearch(engine, limits);
     movingState = &state;

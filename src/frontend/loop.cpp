@@ -4,6 +4,7 @@
 // terminating zero, so no input can make the loop read outside the block.
 #include "frontend/loop.h"
 #include "frontend/book.h"
+#include "frontend/numbers.h"
 #include "frontend/uci.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "position/game.h"
@@ -62,22 +64,41 @@ void skipToLineEnd(Cursor& cur) {
     while (cur.at < cur.n && !isLineEnd(cur.block[cur.at])) ++cur.at;
 }
 
-void skipDigits(Cursor& cur) {
-    while (cur.at < cur.n && isDigit(cur.block[cur.at])) ++cur.at;
+// The next word of the command's line (spaces before it skipped): up to a
+// space, a line end or the block's end; empty at the line's end.
+std::string_view nextWord(Cursor& cur) {
+    while (cur.at < cur.n && (cur.block[cur.at] == ' ' || cur.block[cur.at] == '\t')) ++cur.at;
+    const std::size_t start = cur.at;
+    skipWord(cur);
+    return {cur.block + start, cur.at - start};
 }
 
-// A decimal number whose first character is taken as a digit unchecked, then
-// further digits. Unsigned 32-bit arithmetic, so any length simply wraps.
-// At the end of the block there is nothing to read and `value` is kept.
-void readNumber(Cursor& cur, std::uint32_t& value) {
-    if (cur.at >= cur.n) return;
-    std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(cur.block[cur.at])) - '0';
-    ++cur.at;
-    while (cur.at < cur.n && isDigit(cur.block[cur.at])) {
-        v = v * 10u + static_cast<std::uint32_t>(cur.block[cur.at] - '0');
-        ++cur.at;
-    }
-    value = v;
+// "Error (KIND): TEXT", TEXT shown in printable characters only and cut
+// short, so that no input can make the reply long or break the GUI's line.
+void replyError(const char* kind, std::string_view text) {
+    std::string reply = "Error (";
+    reply += kind;
+    reply += "): ";
+    for (std::size_t i = 0; i < text.size() && i < 64; ++i)
+        reply.push_back(text[i] >= ' ' && text[i] < 0x7F ? text[i] : '?');
+    reply.push_back('\n');
+    writeLine(reply.c_str());
+}
+
+// The command from `start` to its line's end, for an error reply; the cursor
+// is left at the line end, so nothing more of the broken command is read.
+std::string_view restOfCommand(Cursor& cur, std::size_t start) {
+    skipToLineEnd(cur);
+    return {cur.block + start, cur.at - start};
+}
+
+// The next word read as the command's number (see numbers.h). A missing or
+// broken number is answered with an error, the rest of the line is skipped
+// and false returned: the command then changes nothing.
+bool readField(Cursor& cur, std::size_t commandStart, NumberSign sign, std::int64_t& value) {
+    if (readNumberWord(nextWord(cur), sign, value)) return true;
+    replyError("bad number", restOfCommand(cur, commandStart));
+    return false;
 }
 
 // Sets up a fresh game on the initial position ("new", "result").
@@ -134,44 +155,72 @@ void commandResult(FrontEndState& state, Cursor& cur) {
     state.analyzeMode = analyzing;
 }
 
-// The increment of "level": seconds with an optional fraction ("0.1" is
-// 100 ms), in milliseconds. Whole seconds read as the engine always read
-// them (the first character taken as a digit, unsigned arithmetic).
-void readIncrement(Cursor& cur, std::uint32_t& milliseconds) {
-    if (cur.at >= cur.n) return;
-    std::uint32_t seconds = 0;
-    readNumber(cur, seconds);
-    std::uint32_t fraction = 0;
-    if (cur.peek() == '.' && isDigit(cur.peek(1))) {
-        cur.advance(1);
-        std::uint32_t scale = 100;
-        while (cur.at < cur.n && isDigit(cur.block[cur.at])) {
-            fraction += scale * static_cast<std::uint32_t>(cur.block[cur.at] - '0');
+// The largest "time" the clock arithmetic can hold: about 24 days in
+// centiseconds, whose milliseconds still fit 32 signed bits.
+constexpr std::int64_t MaxClockCentiseconds = 0x7FFFFFFF / 10;
+// The longest fixed time a move ("st") and the largest increment: ten hours,
+// the longest any search runs.
+constexpr std::int64_t MaxMoveSeconds = 36000;
+// Moves in a time control beyond any game.
+constexpr std::int64_t MaxMovesPerControl = 1000;
+
+// The increment of "level": whole seconds with an optional fraction ("0.1"
+// is 100 ms), in milliseconds.
+bool readIncrement(std::string_view word, std::int64_t& milliseconds) {
+    const std::size_t point = word.find('.');
+    std::int64_t seconds = 0;
+    if (!readNumberWord(word.substr(0, point), NumberSign::Unsigned, seconds)) return false;
+    std::int64_t fraction = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view decimals = word.substr(point + 1);
+        std::int64_t ignored = 0;
+        if (!decimals.empty() && !readNumberWord(decimals, NumberSign::Unsigned, ignored)) return false;
+        std::int64_t scale = 100;
+        for (const char digit : decimals) {
+            fraction += scale * (digit - '0');
             scale /= 10;
-            ++cur.at;
         }
     }
-    milliseconds = seconds * 1000u + fraction;
+    milliseconds = clampNumber(seconds, 0, MaxMoveSeconds) * 1000 + fraction;
+    return true;
 }
 
+// The base time of "level": minutes, or minutes:seconds. The engine plans by
+// "time", so the value itself is not kept; only its form is checked.
+bool isBaseTime(std::string_view word) {
+    const std::size_t colon = word.find(':');
+    std::int64_t part = 0;
+    if (!readNumberWord(word.substr(0, colon), NumberSign::Unsigned, part)) return false;
+    return colon == std::string_view::npos || readNumberWord(word.substr(colon + 1), NumberSign::Unsigned, part);
+}
+
+// "level MPS BASE INC". A broken field is answered with an error and the
+// clock stays as it was.
 void commandLevel(Cursor& cur) {
+    const std::size_t start = cur.at;
+    cur.advance(5);
+    std::int64_t moves = 0, incrementMs = 0;
+    if (!readNumberWord(nextWord(cur), NumberSign::Unsigned, moves) || !isBaseTime(nextWord(cur)) ||
+        !readIncrement(nextWord(cur), incrementMs)) {
+        replyError("bad number", restOfCommand(cur, start));
+        return;
+    }
     GameClock& clock = theEngine.clock;
-    cur.advance(6);
-    std::uint32_t moves = clock.movesPerControl;
-    readNumber(cur, moves);
-    clock.movesPerControl = moves;
-    clock.movesToGo = moves;
-    cur.advance(2);
-    while (cur.at < cur.n && cur.block[cur.at] >= '0' && cur.block[cur.at] <= ':') ++cur.at;
-    cur.advance(1);
-    readIncrement(cur, clock.incrementMs);
-    clock.secondsPerMove = 0;  // a time control replaces a fixed time per move
+    clock.movesPerControl = static_cast<std::uint32_t>(clampNumber(moves, 0, MaxMovesPerControl));
+    clock.movesToGo = clock.movesPerControl;
+    clock.incrementMs = static_cast<std::uint32_t>(incrementMs);
+    clock.secondsPerMove = -1;  // a time control replaces a fixed time per move
 }
 
+// "time N": the engine's clock in centiseconds. A clock at or below zero (a
+// GUI may report a flag fallen) leaves the least time, never none.
 void commandTime(Cursor& cur) {
+    const std::size_t start = cur.at;
+    cur.advance(4);
+    std::int64_t centiseconds = 0;
+    if (!readField(cur, start, NumberSign::Signed, centiseconds)) return;
     GameClock& clock = theEngine.clock;
-    cur.advance(5);
-    readNumber(cur, clock.clockTime);
+    clock.clockTime = static_cast<std::uint32_t>(clampNumber(centiseconds, 0, MaxClockCentiseconds));
     if (clock.clockTime > clock.largestClock) {
         clock.largestClock = clock.clockTime;
         clock.baseMoveTime = moveShare(clock.clockTime, clock.movesPerControl != 0 ? clock.movesPerControl : 60);
@@ -211,15 +260,23 @@ void replyIllegal(const char* text, std::size_t length) {
 bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
     if (!(isFileLetter(cur.peek(0)) && isRankDigit(cur.peek(1)) && isFileLetter(cur.peek(2)) &&
           isRankDigit(cur.peek(3)))) {
-        std::size_t before = cur.at;
+        // A command the engine does not know: the GUI is told, and nothing
+        // of its line is read as further commands.
+        const std::size_t before = cur.at;
         skipWord(cur);
-        if (cur.at == before) cur.advance(1);  // a stray zero byte
+        if (cur.at == before) {
+            cur.advance(1);  // a stray zero byte
+            return false;
+        }
+        replyError("unknown command", std::string_view(cur.block + before, cur.at - before));
+        skipToLineEnd(cur);
         return false;
     }
     const char* text = cur.block + cur.at;
     const char fifth = cur.peek(4);
     const std::size_t length = fifth == '\0' || isSeparator(fifth) ? 4 : 5;
-    cur.advance(5);
+    // The whole word goes: a longer one is no move, and its tail no command.
+    skipWord(cur);
 
     // The background search is joined, not only stopped: the move changes the
     // position and make-move reads tables a starting search may be rewriting.
@@ -301,36 +358,30 @@ bool wholeWord(const Cursor& cur, const char* word) {
     return next == '\0' || isSeparator(next);
 }
 
-// A decimal number of at most nine digits (more digits are consumed and the
-// value saturates), so no count can wrap into a small one.
-std::uint32_t readCount(Cursor& cur) {
-    std::uint32_t value = 0;
-    while (cur.at < cur.n && isDigit(cur.block[cur.at])) {
-        if (value < 100000000u) value = value * 10u + static_cast<std::uint32_t>(cur.block[cur.at] - '0');
-        else value = 999999999u;
-        ++cur.at;
-    }
-    return value;
-}
-
 // "ping N": the answer is owed until everything before it, the engine's
 // move included, is done, so it is sent at the end of the block.
 void commandPing(FrontEndState& state, Cursor& cur) {
-    cur.advance(5);
     const std::size_t start = cur.at;
-    while (cur.at < cur.n && isDigit(cur.block[cur.at]) && cur.at - start < 20) ++cur.at;
-    skipDigits(cur);
-    const std::size_t digits = cur.at - start < 20 ? cur.at - start : 20;
+    cur.advance(4);
+    const std::string_view number = nextWord(cur);
+    std::int64_t value = 0;
+    if (!readNumberWord(number, NumberSign::Signed, value)) {
+        replyError("bad number", restOfCommand(cur, start));
+        return;
+    }
     // The engine's own move, when it is thinking on one, sends the answer.
     std::lock_guard<std::mutex> lock(theEngine.mutex);
     state.pendingPongs.append("pong ");
-    state.pendingPongs.append(cur.block + start, digits);
+    state.pendingPongs.append(number.substr(0, 24));
     state.pendingPongs.push_back('\n');
 }
 
 void commandMemory(Cursor& cur) {
-    cur.advance(7);
-    const std::size_t total = readCount(cur);
+    const std::size_t start = cur.at;
+    cur.advance(6);
+    std::int64_t megabytes = 0;
+    if (!readField(cur, start, NumberSign::Unsigned, megabytes)) return;
+    const std::size_t total = static_cast<std::size_t>(clampNumber(megabytes, 0, std::int64_t{1} << 40));
     const std::size_t table = total > OtherTablesMegabytes ? total - OtherTablesMegabytes : 1;
     const std::size_t wanted = allowedHashMegabytes(table);
     if (wanted == transpositionTableMegabytes()) return;  // nothing to change, nothing cleared
@@ -421,16 +472,15 @@ void commandExclusion(FrontEndState& state, Cursor& cur, bool exclude) {
 // The book's options: "OwnBook=0|1", "Best Book Move=0|1" and "Book File=PATH"
 // (the rest of the line). False when NAME is none of them. A problem with
 // the book file shows now, while the options are being set.
-bool commandBookOption(const char* name, std::size_t nameLength, const char* value, std::size_t valueLength) {
-    const std::string option(name, nameLength);
-    if (option == "Book File") {
-        setBookPath(theBook, std::string(value, valueLength));
-    } else if (option == "OwnBook" || option == "Best Book Move") {
-        if (valueLength != 1 || (value[0] != '0' && value[0] != '1')) {
-            writeLine(("Error (" + option + " takes 0 or 1): option\n").c_str());
+bool commandBookOption(std::string_view name, std::string_view value, std::string_view command) {
+    if (name == "Book File") {
+        setBookPath(theBook, std::string(value));
+    } else if (name == "OwnBook" || name == "Best Book Move") {
+        if (value != "0" && value != "1") {
+            replyError("bad value", command);
             return true;
         }
-        (option == "OwnBook" ? theBook.enabled : theBook.bestMove) = value[0] == '1';
+        (name == "OwnBook" ? theBook.enabled : theBook.bestMove) = value == "1";
     } else {
         return false;
     }
@@ -439,54 +489,41 @@ bool commandBookOption(const char* name, std::size_t nameLength, const char* val
     return true;
 }
 
-// "option NAME=VALUE" sets one of the engine's options; anything else after
-// "option" is skipped as it always was (the word after it with it).
+// "option NAME=VALUE" sets one of the engine's options. An option the
+// engine does not have is answered "Error (unknown option): NAME", a value
+// it cannot take "Error (bad value): NAME=VALUE"; either changes nothing.
 void commandOption(Cursor& cur) {
-    cur.advance(7);
+    cur.advance(6);
+    while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
     const std::size_t start = cur.at;
-    std::size_t end = start;
-    while (end < cur.n && !isLineEnd(cur.block[end]) && cur.block[end] != '\0') ++end;
-    std::size_t equals = start;
-    while (equals < end && cur.block[equals] != '=') ++equals;
-    if (equals < end && commandBookOption(cur.block + start, equals - start, cur.block + equals + 1, end - equals - 1)) {
-        cur.at = end;
+    skipToLineEnd(cur);
+    std::string_view command(cur.block + start, cur.at - start);
+    while (!command.empty() && (command.back() == ' ' || command.back() == '\t')) command.remove_suffix(1);
+    const std::size_t equals = command.find('=');
+    const std::string_view name = command.substr(0, equals);
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : command.substr(equals + 1);
+    if (commandBookOption(name, value, command)) return;
+    const CheckOption* check = findCheckOption(name.data(), name.size());
+    const SpinOption* spin = check == nullptr ? findSpinOption(name.data(), name.size()) : nullptr;
+    if (check == nullptr && spin == nullptr) {
+        replyError("unknown option", name);
         return;
     }
-    if (const CheckOption* check = equals < end ? findCheckOption(cur.block + start, equals - start) : nullptr) {
-        cur.at = end;
-        const char value = equals + 1 < end ? cur.block[equals + 1] : '\0';
-        if ((value == '0' || value == '1') && equals + 2 == end)
-            (theEngine.*check->field).store(value == '1', std::memory_order_relaxed);
+    if (check != nullptr) {
+        if (value == "0" || value == "1")
+            (theEngine.*check->field).store(value == "1", std::memory_order_relaxed);
         else
-            writeLine(("Error (" + std::string(check->name) + " takes 0 or 1): option\n").c_str());
+            replyError("bad value", command);
         return;
     }
-    const SpinOption* option =
-        equals < end ? findSpinOption(cur.block + start, equals - start) : nullptr;
-    if (option == nullptr) {
-        skipWord(cur);
+    std::int64_t number = 0;
+    const bool isNumber = equals != std::string_view::npos && readNumberWord(value, NumberSign::Signed, number);
+    if (isNumber && spin->clamped) number = clampNumber(number, spin->minimum, spin->maximum);
+    if (!isNumber || number < spin->minimum || number > spin->maximum) {
+        replyError("bad value", command);
         return;
     }
-    cur.at = end;
-    std::size_t at = equals + 1;
-    std::uint64_t value = 0;
-    bool valid = at < end;
-    for (; at < end && valid; ++at) {
-        valid = isDigit(cur.block[at]);
-        if (valid && value < 1000000) value = value * 10 + static_cast<std::uint64_t>(cur.block[at] - '0');
-    }
-    if (valid && option->clamped)
-        value = std::clamp<std::uint64_t>(value, static_cast<std::uint64_t>(option->minimum),
-                                          static_cast<std::uint64_t>(option->maximum));
-    if (!valid || value < static_cast<std::uint64_t>(option->minimum) ||
-        value > static_cast<std::uint64_t>(option->maximum)) {
-        const std::string reply = "Error (" + std::string(option->name) + " takes " + option->meaning + " from " +
-                                  std::to_string(option->minimum) + " to " + std::to_string(option->maximum) +
-                                  "): option\n";
-        writeLine(reply.c_str());
-        return;
-    }
-    theEngine.*option->field = static_cast<int>(value);
+    theEngine.*spin->field = static_cast<int>(number);
 }
 
 // While the engine thinks on its own move the dialogue stays open: "?"
@@ -549,9 +586,9 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
         } else if (startsWith(cur, "accepted setboard")) {
             cur.advance(17);
         } else if (startsWith(cur, "rejected")) {
+            // The feature's name goes with it, as with "accepted".
             cur.advance(8);
-        } else if (startsWith(cur, "st 10")) {
-            cur.advance(6);
+            nextWord(cur);
         } else if (startsWith(cur, "random")) {
             cur.advance(6);
         } else if (startsWith(cur, "undo")) {
@@ -565,19 +602,25 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             theEngine.game.position.sideToMove = Black;
         } else if (startsWith(cur, "computer")) {
             cur.advance(8);
-        } else if (startsWith(cur, "name")) {
-            cur.advance(5);
-            skipWord(cur);
+        } else if (startsWith(cur, "name") || wholeWord(cur, "ics") || wholeWord(cur, "hint") ||
+                   wholeWord(cur, "bk")) {
+            // The opponent's name, the server, a request for a hint or for
+            // the book's moves: nothing the engine acts on, and nothing in
+            // the rest of the line is a command.
+            skipToLineEnd(cur);
         } else if (startsWith(cur, "rating")) {
             cur.advance(7);
             skipWord(cur);
             cur.advance(1);
             skipWord(cur);
-        } else if (startsWith(cur, "time")) {
+        } else if (wholeWord(cur, "time")) {
             commandTime(cur);
-        } else if (startsWith(cur, "otim")) {
-            cur.advance(6);
-            skipDigits(cur);
+        } else if (wholeWord(cur, "otim")) {
+            // The opponent's clock plays no part in the engine's plan.
+            const std::size_t start = cur.at;
+            cur.advance(4);
+            std::int64_t ignored = 0;
+            readField(cur, start, NumberSign::Signed, ignored);
         } else if (startsWith(cur, "post")) {
             cur.advance(4);
         } else if (startsWith(cur, "nopost")) {
@@ -595,16 +638,16 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             state.forceMode = true;
         } else if (startsWith(cur, "result")) {
             commandResult(state, cur);
-        } else if (startsWith(cur, "level")) {
+        } else if (wholeWord(cur, "level")) {
             commandLevel(cur);
         } else if (startsWith(cur, "go")) {
+            // Out of force mode, and the engine plays the side to move now,
+            // whatever came before: a new game, a set-up, moves in force mode.
             cur.advance(3);
             stopSearch(theEngine);
             state.forceMode = false;
-            if (state.newGameFlag) {
-                state.newGameFlag = false;
-                state.moveRequested = true;
-            }
+            state.newGameFlag = false;
+            state.moveRequested = true;
         } else if (startsWith(cur, "exclude ")) {
             commandExclusion(state, cur, true);
         } else if (startsWith(cur, "include ")) {
@@ -616,12 +659,11 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
         } else if (startsWith(cur, "cores")) {
             // The number of search threads; a running background search ends
             // first, since its helpers are about to change.
+            const std::size_t start = cur.at;
             cur.advance(5);
-            while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
-            std::uint32_t cores = 1;
-            if (cur.at < cur.n && isDigit(cur.block[cur.at])) readNumber(cur, cores);
-            setThreads(theEngine, cores > static_cast<std::uint32_t>(MaxSearchThreads) ? MaxSearchThreads
-                                                                                      : static_cast<int>(cores));
+            std::int64_t cores = 1;
+            if (readField(cur, start, NumberSign::Unsigned, cores))
+                setThreads(theEngine, static_cast<int>(clampNumber(cores, 1, MaxSearchThreads)));
         } else if (startsWith(cur, "exit")) {
             cur.advance(5);
             state.analyzeMode = false;
@@ -631,16 +673,23 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(3);
             state.uciStart = cur.at;
             return BlockResult::Uci;
-        } else if (wordWithNumber(cur, "ping")) {
+        } else if (wholeWord(cur, "ping")) {
             commandPing(state, cur);
-        } else if (wordWithNumber(cur, "sd")) {
-            cur.advance(3);
-            const std::uint32_t depth = readCount(cur);
-            state.depthLimit = depth < 1 ? 1 : depth > MaxSearchDepth ? MaxSearchDepth : static_cast<int>(depth);
-        } else if (wordWithNumber(cur, "st")) {
-            cur.advance(3);
-            theEngine.clock.secondsPerMove = readCount(cur);
-        } else if (wordWithNumber(cur, "memory")) {
+        } else if (wholeWord(cur, "sd")) {
+            // A depth of 0 is the least search there is: one ply.
+            const std::size_t start = cur.at;
+            cur.advance(2);
+            std::int64_t depth = 0;
+            if (readField(cur, start, NumberSign::Unsigned, depth))
+                state.depthLimit = static_cast<int>(clampNumber(depth, 1, MaxSearchDepth));
+        } else if (wholeWord(cur, "st")) {
+            // N seconds a move, every N; 0 is as little time as a search takes.
+            const std::size_t start = cur.at;
+            cur.advance(2);
+            std::int64_t seconds = 0;
+            if (readField(cur, start, NumberSign::Unsigned, seconds))
+                theEngine.clock.secondsPerMove = static_cast<std::int32_t>(clampNumber(seconds, 0, MaxMoveSeconds));
+        } else if (wholeWord(cur, "memory")) {
             commandMemory(cur);
         } else if (startsWith(cur, "accepted ")) {
             // The echo of a feature: the feature's name goes with it, so

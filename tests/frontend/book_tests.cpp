@@ -383,7 +383,7 @@ TEST_F(FrontEndTest, XboardPlaysTheBookMoveAndPondersAfterIt) {
 
 TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
     block("xboard\nprotover 2\noption OwnBook=2\n");
-    EXPECT_NE(output().find("Error (OwnBook takes 0 or 1): option\n"), std::string::npos);
+    EXPECT_NE(output().find("Error (bad value): OwnBook=2\n"), std::string::npos);
     capturedOutput().clear();
     block("option OwnBook=1\noption Book File=/no/such/book.bin\n");
     EXPECT_EQ(output(), "telluser book file '/no/such/book.bin' cannot be read; playing without a book\n");

@@ -286,11 +286,15 @@ TEST_F(FrontEndTest, CoresSetsTheSearchThreadsForPlayPonderAndAnalysis) {
     EXPECT_FALSE(platform::threadRunning());
     EXPECT_EQ(searchThreads(), 1);
     commands("exit\n");
-    // Out-of-range counts are clamped; no number means one thread.
+    // Out-of-range counts are clamped; a missing number is refused.
     commands("cores 0\n");
     EXPECT_EQ(searchThreads(), 1);
     commands("cores 999\n");
     EXPECT_EQ(searchThreads(), MaxSearchThreads);
+    capturedOutput().clear();
     commands("cores\n");
+    EXPECT_EQ(output(), "Error (bad number): cores\n");
+    EXPECT_EQ(searchThreads(), MaxSearchThreads);
+    commands("cores 1\n");
     EXPECT_EQ(searchThreads(), 1);
 }

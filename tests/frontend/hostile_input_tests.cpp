@@ -59,7 +59,20 @@ TEST_F(FrontEndTest, FullBlockOfGarbageHasNoEffect) {
     EXPECT_EQ(commands(text), BlockResult::Continue);
     EXPECT_TRUE(samePosition(theEngine.game.position, before));
     EXPECT_TRUE(sameState(state, saved));
-    EXPECT_EQ(output(), "");
+    // Each line's first word is answered as an unknown command, in short,
+    // printable replies; nothing else is said.
+    const std::string said = output();
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < said.size(); ++lines) {
+        const std::size_t end = said.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = said.substr(at, end - at);
+        EXPECT_EQ(line.rfind("Error (unknown command): ", 0), 0u) << line;
+        EXPECT_LE(line.size(), 25u + 64u) << line;
+        for (const char c : line) EXPECT_TRUE(c >= ' ' && c < 0x7F) << line;
+        at = end + 1;
+    }
+    EXPECT_GT(lines, 0u);
 }
 
 TEST_F(FrontEndTest, OverlongWordsAndLinesAreSkipped) {
@@ -72,7 +85,8 @@ TEST_F(FrontEndTest, OverlongWordsAndLinesAreSkipped) {
     EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));
     std::string fen = "setboard " + std::string(InputBlockBytes - 10, '1');
     commands(fen);
-    EXPECT_EQ(output(), "Illegal move: e2e4x\ntellusererror Illegal position\n");
+    EXPECT_EQ(output(), "Error (unknown command): " + std::string(64, 'q') +
+                            "\nIllegal move: e2e4x\ntellusererror Illegal position\n");
     EXPECT_EQ(countPieces(theEngine.game.position, pieceCode(King, 0)), 1);
 }
 
@@ -81,26 +95,30 @@ struct NumberCase {
     std::uint32_t clock;
 };
 
-TEST_F(FrontEndTest, HugeNumbersWrapAsUnsigned) {
-    // 2^32 = 4294967296, so 4294967297 wraps to 1; 99999999999999999999 is
-    // 99999999999999999999 mod 2^32 = 1661992959.
+TEST_F(FrontEndTest, HugeAndNegativeClocksAreBroughtIntoRange) {
+    // Nothing wraps: 2^32 + 1 once became a clock of 1 centisecond and a
+    // negative clock one of 497 days. The largest clock the time rules can
+    // hold is about 24 days; at or below zero is the least time there is.
+    const std::uint32_t largest = 0x7FFFFFFF / 10;
     const NumberCase cases[] = {
-        {"time 4294967297\n", 1u},
-        {"time 99999999999999999999\n", 1661992959u},
-        {"time 4294967295\n", 4294967295u},
+        {"time 30000\n", 30000u},
+        {"time 4294967297\n", largest},
+        {"time 99999999999999999999\n", largest},
+        {"time -5\n", 0u},
         {"time 0\n", 0u},
+        {"time  7\n", 7u},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
         commands(c.text);
         EXPECT_EQ(theEngine.clock.clockTime, c.clock);
     }
-    // The largest clock makes (clock - 300) / 40.
-    EXPECT_EQ(theEngine.clock.largestClock, 4294967295u);
-    EXPECT_EQ(theEngine.clock.baseMoveTime, (4294967295u - 300u) / 40u);
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(theEngine.clock.largestClock, largest);
+    EXPECT_EQ(theEngine.clock.baseMoveTime, (largest - 300u) / 40u);
     commands("level 99999999999999999999 99999999:99 4294967298\n");
-    EXPECT_EQ(theEngine.clock.movesPerControl, 1661992959u);
-    EXPECT_EQ(theEngine.clock.incrementMs, 2000u);
+    EXPECT_EQ(theEngine.clock.movesPerControl, 1000u);
+    EXPECT_EQ(theEngine.clock.incrementMs, 36000000u);
 }
 
 // Less than the three seconds kept in reserve leaves no share per move; it
@@ -110,12 +128,31 @@ TEST_F(FrontEndTest, ClockBelowTheReserveGivesNoShare) {
     EXPECT_EQ(theEngine.clock.baseMoveTime, 0u);
 }
 
-TEST_F(FrontEndTest, FirstNumberCharacterIsTakenUnchecked) {
-    // "time x": the first character counts as a digit whatever it is.
-    commands("time x\n");
-    EXPECT_EQ(theEngine.clock.clockTime, static_cast<std::uint32_t>('x' - '0'));
-    commands("time  5\n");  // the space is the unchecked "digit", then 5
-    EXPECT_EQ(theEngine.clock.clockTime, static_cast<std::uint32_t>(' ' - '0') * 10u + 5u);
+// A number that is not one is refused with an error, and the command
+// changes nothing (the first character was once taken as a digit unchecked:
+// "time x" set a clock of 72 centiseconds).
+TEST_F(FrontEndTest, BrokenNumbersAreRefusedAndChangeNothing) {
+    const char* lines[] = {
+        "time x",  "time abc", "time 12a", "time", "time +5", "otim q", "st -1", "st 1.5", "sd x", "sd -2",
+        "level 40 x 0", "level 40 5", "level 40 5 -1", "level 40 5:x 0", "level -1 5 0", "memory -3",
+        "cores x", "ping x",
+    };
+    commands("time 30000\nlevel 40 5 0\nst 7\nsd 9\n");
+    capturedOutput().clear();
+    const GameClock clock = theEngine.clock;
+    const int depth = state.depthLimit;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        commands(std::string(line) + "\n");
+        EXPECT_EQ(output(), std::string("Error (bad number): ") + line + "\n");
+        capturedOutput().clear();
+        EXPECT_EQ(theEngine.clock.clockTime, clock.clockTime);
+        EXPECT_EQ(theEngine.clock.movesPerControl, clock.movesPerControl);
+        EXPECT_EQ(theEngine.clock.incrementMs, clock.incrementMs);
+        EXPECT_EQ(theEngine.clock.secondsPerMove, clock.secondsPerMove);
+        EXPECT_EQ(state.depthLimit, depth);
+    }
+    EXPECT_EQ(state.pendingPongs, "");
 }
 
 // Every command cut off at every length, as the last bytes of a block.

@@ -42,23 +42,31 @@ TEST_F(FrontEndTest, NewgameIsNewFollowedByAnUnknownWord) {
     EXPECT_EQ(theEngine.game.keys[0], keyAfter(initialFen));
     EXPECT_EQ(theEngine.game.position.sideToMove, White);
     EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));  // e2 back home
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(output(), "Error (unknown command): game\n");
 }
 
-TEST_F(FrontEndTest, OnlyTheExactSt10IsRecognised) {
-    // "st 30" is a fixed time per move; the following command is still read.
-    commands("st 30\ngo\n");
-    EXPECT_FALSE(state.forceMode);
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 30u);
-    // "st 10" (and anything it is the start of) keeps its old place: no
-    // effect at all.
-    commands("st 100\n");
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 30u);
-    // "st 10" swallows one more character than its text: the "x" of "xboard"
-    // right behind it is lost.
-    commands("st 10xboard\n");
+// Every "st N" is N seconds a move ("st 10" to "st 109" were once taken
+// for something else and ignored), up to ten hours.
+TEST_F(FrontEndTest, StIsSecondsAMoveForEveryN) {
+    const struct {
+        const char* text;
+        std::int32_t seconds;
+    } cases[] = {
+        {"st 30\n", 30}, {"st 10\n", 10}, {"st 12\n", 12}, {"st 100\n", 100}, {"st 109\n", 109},
+        {"st 0\n", 0},   {"st 99999999999\n", 36000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        commands(c.text);
+        EXPECT_EQ(theEngine.clock.secondsPerMove, c.seconds);
+    }
     EXPECT_EQ(output(), "");
-    commands("st 10 xboard\n");
+    // The following command is still read; a number run into a word is none.
+    commands("st 10xboard\n");
+    EXPECT_EQ(output(), "Error (bad number): st 10xboard\n");
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 36000);
+    capturedOutput().clear();
+    commands("st 10\nxboard\n");
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
 }
 
@@ -168,14 +176,28 @@ TEST_F(FrontEndTest, NewClearsTheSharedTables) {
     EXPECT_FALSE(tableMarked(5));
 }
 
-TEST_F(FrontEndTest, GoRequestsAMoveOnlyAfterNew) {
-    commands("go\n");
-    EXPECT_FALSE(state.forceMode);
-    EXPECT_FALSE(state.moveRequested);
-    commands("force\nnew\ngo\n");
-    EXPECT_FALSE(state.forceMode);
-    EXPECT_TRUE(state.moveRequested);
-    EXPECT_FALSE(state.newGameFlag);
+// "go" leaves force mode and makes the engine play the side to move, after
+// whatever came before it: start-up, a new game, a set-up, moves in force
+// mode (a GUI's analysis that sends "setboard", "st", "go" without "new"
+// once got no answer at all).
+TEST_F(FrontEndTest, GoPlaysTheSideToMoveWhateverCameBefore) {
+    const char* before[] = {
+        "",
+        "new\n",
+        "force\n",
+        "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n",
+        "new\nforce\ne2e4\n",
+        "force\nsetboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\npost\nst 3\n",
+    };
+    for (const char* text : before) {
+        SCOPED_TRACE(text);
+        resetFrontEnd(state);
+        commands(text);
+        commands("go\n");
+        EXPECT_FALSE(state.forceMode);
+        EXPECT_TRUE(state.moveRequested);
+        EXPECT_FALSE(state.newGameFlag);
+    }
     commands("force\n");
     EXPECT_TRUE(state.forceMode);
     EXPECT_FALSE(state.moveRequested);
@@ -208,8 +230,11 @@ TEST_F(FrontEndTest, WhiteAndBlackSetOnlyTheSideToMove) {
 
 TEST_F(FrontEndTest, WordsWithArgumentsAreSkippedWhole) {
     // The argument words would otherwise be read as commands.
-    commands("option xboard\nname xboard\nrating 2000 xboard\naccepted setboard\nrejected xboard\n");
-    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");  // only the word after "rejected"
+    commands("name Some Body xboard\nrating 2000 1800\naccepted setboard\nrejected xboard\nics xboard\n"
+             "hint\nbk\ncomputer\nrandom\npost\nnopost\notim 500\n");
+    EXPECT_EQ(output(), "");
+    commands("option xboard\n");
+    EXPECT_EQ(output(), "Error (unknown option): xboard\n");
 }
 
 TEST_F(FrontEndTest, MovesAreAppliedAndRecorded) {
@@ -344,7 +369,7 @@ TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
         "",
         // Well formed, but the search could not be run on them:
         "8/4k3/8/8/4P3/8/8/K6p w - - 0 1",  // a black pawn on h1
-        "5k2/8/8/8/8/8/8/4KR w - - 0 1",    // black, not to move, in check
+        "5k2/8/8/8/8/8/8/4KR2 w - - 0 1",    // black, not to move, in check
         "8/8/8/3kK3/8/8/8/8 b - - 0 1",     // touching kings
         "4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1",  // nine black pawns
     };

@@ -66,10 +66,10 @@ TEST_F(Protocol2Test, PingIsAnsweredAfterEverythingBeforeIt) {
     ASSERT_NE(pong, std::string::npos) << text;
     EXPECT_LT(move, pong);
     EXPECT_EQ(text.find("pong 3\n", pong + 1), std::string::npos);  // once
-    // Without a number "ping" is only a word.
+    // Without a number "ping" is refused, and owes no answer.
     capturedOutput().clear();
     block("ping\nping x\n");
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(output(), "Error (bad number): ping\nError (bad number): ping x\n");
 }
 
 TEST_F(Protocol2Test, QuitInTheBlockLeavesThePingUnanswered) {
@@ -92,11 +92,11 @@ TEST_F(Protocol2Test, SdSetsTheDepthLimitUntilNew) {
 
 TEST_F(Protocol2Test, StSetsSecondsPerMoveUntilLevel) {
     commands("st 5\n");
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 5u);
-    commands("st 10\n");  // the old exact entry: no effect
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 5u);
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 5);
+    commands("st 10\n");
+    EXPECT_EQ(theEngine.clock.secondsPerMove, 10);
     commands("level 40 5 0\n");
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 0u);
+    EXPECT_EQ(theEngine.clock.secondsPerMove, -1);
     EXPECT_EQ(theEngine.clock.movesPerControl, 40u);
 }
 
@@ -120,7 +120,7 @@ TEST_F(Protocol2Test, MemorySizesTheTableFromTheTotal) {
 }
 
 // The options of the feature line, set by "option NAME=VALUE"; a value out
-// of range is refused and changes nothing; other option lines are skipped.
+// of range is refused and changes nothing, as is an option the engine lacks.
 TEST_F(Protocol2Test, OptionSetsTheEngineOptions) {
     const struct {
         const char* text;
@@ -130,11 +130,16 @@ TEST_F(Protocol2Test, OptionSetsTheEngineOptions) {
         {"option Time Usage=250\n", 0, 250, ""},
         {"option Move Overhead=120\n", 120, 250, ""},
         {"option time usage=10\n", 120, 10, ""},
-        {"option Time Usage=9\n", 120, 10,
-         "Error (Time Usage takes a percentage of the usual time from 10 to 500): option\n"},
-        {"option Move Overhead=x\n", 120, 10, "Error (Move Overhead takes milliseconds from 0 to 5000): option\n"},
-        {"option Hash=64\n", 120, 10, ""},
-        {"option\n", 120, 10, ""},
+        {"option Time Usage=9\n", 120, 10, "Error (bad value): Time Usage=9\n"},
+        {"option Time Usage=501\n", 120, 10, "Error (bad value): Time Usage=501\n"},
+        {"option Time Usage=-1\n", 120, 10, "Error (bad value): Time Usage=-1\n"},
+        {"option Time Usage=99999999999999999999\n", 120, 10, "Error (bad value): Time Usage=99999999999999999999\n"},
+        {"option Move Overhead=x\n", 120, 10, "Error (bad value): Move Overhead=x\n"},
+        {"option Move Overhead\n", 120, 10, "Error (bad value): Move Overhead\n"},
+        {"option Full PV=2\n", 120, 10, "Error (bad value): Full PV=2\n"},
+        {"option OwnBook=yes\n", 120, 10, "Error (bad value): OwnBook=yes\n"},
+        {"option NoSuch=3\n", 120, 10, "Error (unknown option): NoSuch\n"},
+        {"option Hash=64\n", 120, 10, "Error (unknown option): Hash\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -167,15 +172,19 @@ TEST_F(Protocol2Test, DrawMoveNowAndStatusAreIgnored) {
 }
 
 TEST_F(Protocol2Test, UciOnlyBeforeAnyXboardCommand) {
-    // Words the loop skips do not count; "ucinewgame" is not "uci".
+    // Unknown commands do not count; "ucinewgame" is not "uci".
     EXPECT_EQ(commands("ucinewgame\n"), BlockResult::Continue);
-    EXPECT_EQ(commands("hello uci\nisready\n"), BlockResult::Uci);
-    EXPECT_EQ(std::string("hello uci\nisready\n").substr(state.uciStart), "\nisready\n");
+    EXPECT_EQ(commands("hello\nuci\nisready\n"), BlockResult::Uci);
+    EXPECT_EQ(std::string("hello\nuci\nisready\n").substr(state.uciStart), "\nisready\n");
+    EXPECT_EQ(output(), "Error (unknown command): ucinewgame\nError (unknown command): hello\n");
+    capturedOutput().clear();
 
     resetFrontEnd(state);
     EXPECT_EQ(commands("xboard\nuci\n"), BlockResult::Continue);
     EXPECT_EQ(commands("uci\n"), BlockResult::Continue);
-    EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
+    // Within the xboard dialogue "uci" is a command it does not know.
+    EXPECT_EQ(output(),
+              "Zelvo 1.1 started sucessfully\nError (unknown command): uci\nError (unknown command): uci\n");
 
     resetFrontEnd(state);
     EXPECT_EQ(commands("e2e4\n"), BlockResult::Continue);  // a move is an xboard command

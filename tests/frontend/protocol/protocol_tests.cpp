@@ -136,7 +136,15 @@ TEST_F(Protocol, BrokenSetboardIsRefused) {
 TEST_F(Protocol, ImpossibleSetupsAreRefusedAndTheGameGoesOn) {
     // Searching either of these once read past a table (a pawn on h1) or made
     // a move from an empty square after taking a king.
-    const char* const fens[] = {"8/4k3/8/8/4P3/8/8/K6p w - - 0 1", "5k2/8/8/8/8/8/8/4KR w - - 0 1"};
+    // Two white kings, nine kings, and board fields that were once read as
+    // other positions (a letter that is no piece, a rank of seven squares)
+    // left a GUI waiting for a move that never came.
+    const char* const fens[] = {"8/4k3/8/8/4P3/8/8/K6p w - - 0 1",
+                                "5k2/8/8/8/8/8/8/4KR2 w - - 0 1",
+                                "4k3/8/8/8/8/8/8/K3K3 w - - 0 1",
+                                "kkkkkkkk/8/8/8/8/8/8/K7 w - - 0 1",
+                                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
+                                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1"};
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         send(engine, std::string(fastClock) + "new\nforce\nsetboard " + fen + "\n");
@@ -304,4 +312,59 @@ TEST(ProtocolMemory, NoRoomForTheSearchTablesIsToldAndEnds) {
     EXPECT_EQ(engine.lines, std::vector<std::string>{"tellusererror Not enough memory for the search tables"});
     finishEngine(engine);
 #endif
+}
+
+// "go" plays the side to move whatever came before it. A GUI's analysis
+// (ChessX) sends a set-up, "post", "st" and "go" with no "new": the engine
+// once stayed silent there until it was told to quit.
+TEST_F(Protocol, GoAnswersAfterASetupOrForceModeWithoutNew) {
+    const struct {
+        const char* commands;
+        char rank;  // where the engine's move starts
+    } cases[] = {
+        {"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\npost\nst 0\ngo\n", '1'},
+        {"force\nsetboard 4k3/4p3/8/8/8/8/8/4K3 b - - 0 1\nst 0\ngo\n", '7'},
+        {"force\ne2e4\nst 0\ngo\n", '7'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands);
+        send(engine, "new\nforce\n");
+        sync();
+        send(engine, c.commands);
+        const std::string move = waitForLine(engine, startingWith("move "));
+        ASSERT_EQ(move.size(), 9u) << move;
+        EXPECT_TRUE(move[6] == c.rank || move[6] == c.rank + 1 || move[6] == c.rank - 1) << move;
+    }
+    expectCleanStderr();
+}
+
+// A clock at or below zero is the least time there is, never no limit: the
+// engine once read "time -5" as 497 days and never moved.
+TEST_F(Protocol, ANegativeOrZeroClockStillGetsAMove) {
+    for (const char* clock : {"time -5\n", "time 0\n", "st 0\n", "sd 0\n"}) {
+        SCOPED_TRACE(clock);
+        send(engine, std::string("new\nlevel 40 5 0\n") + clock + "otim 1000\ngo\n");
+        const std::string move = waitForLine(engine, startingWith("move "));
+        EXPECT_EQ(move.size(), 9u) << move;
+    }
+    expectCleanStderr();
+}
+
+// Commands and options the engine does not know are answered as the
+// protocol asks; the commands it ignores on purpose stay silent.
+TEST_F(Protocol, UnknownCommandsAndOptionsAreAnswered) {
+    send(engine, "xboard\nprotover 2\n");
+    ASSERT_NE(waitForLine(engine, startingWith("feature ping=1")), "");
+    send(engine, "help\nfoo bar\naccepted done\nrejected usermove\ncomputer\nname Some One\nrating 2000 1900\n"
+                 "ics -\nrandom\nhard\neasy\npost\nnopost\nhint\nbk\ntime abc\noption NoSuch=3\n"
+                 "option Time Usage=9999\n");
+    std::vector<std::string> before;
+    sync(&before);
+    const std::vector<std::string> expected = {
+        "Error (unknown command): help",  "Error (unknown command): foo",
+        "Error (bad number): time abc",   "Error (unknown option): NoSuch",
+        "Error (bad value): Time Usage=9999",
+    };
+    EXPECT_EQ(before, expected);
+    expectCleanStderr();
 }

@@ -436,5 +436,5 @@ TEST_F(ProtocolThreads, ThinkingLineOptionsShowMateScoresAndTheWholeLine) {
         ASSERT_NE(waitForLine(engine, exactly("pong 1")), "");
     }
     send(engine, "option Mate Scores=2\n");
-    EXPECT_NE(waitForLine(engine, startingWith("Error (Mate Scores takes 0 or 1)")), "");
+    EXPECT_NE(waitForLine(engine, exactly("Error (bad value): Mate Scores=2")), "");
 }

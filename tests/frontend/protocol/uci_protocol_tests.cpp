@@ -178,9 +178,10 @@ TEST_F(UciProtocol, AfterAnXboardCommandUciIsOnlyAWord) {
     send(engine, "xboard\nuci\nprotover 2\n");
     std::vector<std::string> before;
     ASSERT_NE(waitForLine(engine, startingWith("feature ping=1"), &before), "");
-    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before.size(), 3u);
     EXPECT_EQ(before[0], "Zelvo 1.1 started sucessfully");
-    EXPECT_EQ(before[1], "feature setboard=1");
+    EXPECT_EQ(before[1], "Error (unknown command): uci");
+    EXPECT_EQ(before[2], "feature setboard=1");
     EXPECT_EQ(countStarting(engine.lines, "uciok"), 0);
 }
 
