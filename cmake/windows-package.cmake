@@ -1,3 +1,6 @@
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Windows delivery: one zip with both executables, the README and the GUI
 # guide (`cpack` in the build tree, or the package step of the
 # windows-release workflow).

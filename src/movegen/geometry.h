@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Square geometry, leaper attacks, empty-board rays and the multiplication-
 // indexed slider lookups. All tables are built once at start-up.
 #pragma once

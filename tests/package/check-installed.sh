@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package as a user gets it: installs BUILD_DIR's
 # zelvo_<version>_amd64.deb with apt-get, plays a headless xboard game (or
 # GAMES games) against Fairy-Max with the installed engine started by its

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Windows zip: both executables, the README and the GUI guide, and
 # executables that import only DLLs every Windows has (no libstdc++, libgcc
 # or winpthread DLLs: they are linked in statically).
