@@ -33,10 +33,9 @@ out=$(mktemp -d /tmp/zelvo-package.XXXXXX)
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
 
-# Debian's package checker: no errors or warnings. The copyright file waits
-# for the project's licence statement.
+# Debian's package checker: no errors or warnings, with no tag suppressed.
 if command -v lintian >/dev/null; then
-    lintian --suppress-tags no-copyright-file "$deb" >"$out/lintian.txt" 2>&1 || true
+    lintian "$deb" >"$out/lintian.txt" 2>&1 || true
     check "lintian finds no errors or warnings" '! grep -q "^[EW]:" "$out/lintian.txt"'
     grep "^[EW]:" "$out/lintian.txt" || true
 fi

@@ -2,9 +2,9 @@
 # Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# The Windows zip: both executables, the README and the GUI guide, and
-# executables that import only DLLs every Windows has (no libstdc++, libgcc
-# or winpthread DLLs: they are linked in statically).
+# The Windows zip: both executables, the licence, the README and the GUI
+# guide, and executables that import only DLLs every Windows has (no
+# libstdc++, libgcc or winpthread DLLs: they are linked in statically).
 # usage: check_package.sh BUILD_DIR OBJDUMP
 set -u
 build=$1
@@ -21,7 +21,7 @@ zip=$(ls "$work"/*.zip)
 (cd "$work" && cmake -E tar xf "$zip") || { echo "FAIL: cannot unpack $zip"; exit 1; }
 status=0
 top="$work/$(basename "$zip" .zip)"
-for file in zelvo.exe zelvo-popcnt.exe README.md docs/gui.md; do
+for file in zelvo.exe zelvo-popcnt.exe COPYING README.md docs/gui.md; do
     [[ -s $top/$file ]] || { echo "FAIL: $file missing from $(basename "$zip")"; status=1; }
 done
 for exe in "$top"/*.exe; do
