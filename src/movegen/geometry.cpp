@@ -120,7 +120,7 @@ void buildSliderTable(Bitboard* store, SliderMagic magics[64], const int steps[4
 
         // 4-5. Verify the multiplier; draw replacements until one works.
         for (;;) {
-            std::memset(m.attacks, 0, sizeof(Bitboard) * count);
+            std::memset(m.attacks, 0, sizeof(Bitboard) * static_cast<std::size_t>(count));
             bool ok = true;
             for (int i = 0; i < count && ok; ++i) {
                 Bitboard& entry = m.attacks[(subsets[i] * m.magic) >> m.shift];

@@ -5,6 +5,8 @@
 // generators would produce.
 #include "position/game.h"
 
+#include <initializer_list>
+
 #include "movegen/movegen.h"
 
 namespace {
