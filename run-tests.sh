@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The whole test suite. The release build comes first; then three lanes run
 # side by side, each step after the one before it in its lane, so that both
 # cores stay busy through the steps that leave one idle (a lone long test, a

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Games with Zelvo's opening book on, through headless xboard: every game
 # starts from the initial position, Zelvo plays from a Polyglot book (its
 # weighted draws differ from game to game) and the opponent answers. The

@@ -1,4 +1,7 @@
 #!/usr/bin/env perl
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Match statistics for the bench scripts: score, Elo difference with its 95%
 # interval, and the sequential probability ratio test, from one side's view.
 #

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Elo of a Zelvo build or setting against another, or against an engine from
 # Debian: games through headless xboard (tests/match/run-match.sh) from the
 # opening set, each opening played twice with colours swapped, in batches of

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cost of one static evaluation (nanoseconds per evaluate call) over a few
 # thousand positions from play: with empty caches, with a warm pawn table,
 # and with every position in the evaluation cache. Builds bench/eval_bench.cpp

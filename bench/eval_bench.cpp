@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cost of one static evaluation over a few thousand positions from play.
 //
 // The positions come from games the engine plays against itself by one-ply

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Search instructions per node of one or more builds: `zelvo bench DEPTH`
 # under valgrind's callgrind, the instructions of the root search (the
 # outermost alphaBeta, table clearing and start-up left out) divided by the

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Calibration of Zelvo's strength levels (UCI_LimitStrength, UCI_Elo): plays
 # each level against rated opponents through headless xboard (bench/elo.sh,
 # which plays and checks the games) and fits each level's rating on the

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The cost of several lines: the time each MultiPV setting takes to finish
 # depth DEPTH on the bench positions (taken from src/search/bench.cpp),
 # through UCI, one position after another with a fresh table each. Prints

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Search speed beside two peer engines: Zelvo, Toga II and Glaurung each think
 # for a fixed time on every bench position (the list `zelvo bench` prints), one
 # engine at a time, and each engine's own node count and clock give its

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Perft speed of the move generator beside Stockfish's, whole processes timed
 # from outside (start-up included), runs alternating so that drifts of the
 # machine's speed hit both alike. Reports median wall and CPU seconds and the

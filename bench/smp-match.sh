@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Strength of the multi-core search: Zelvo with THREADS threads against Zelvo
 # with one, through headless xboard, pondering off (so the two never think at
 # once and the threaded side has the cores to itself), from the match

@@ -1,4 +1,7 @@
 #!/bin/bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Multi-core search: time to finish the bench positions to a fixed depth with
 # 1 thread and with N threads, and the nodes per second of each, from
 # interleaved runs (medians). Needs a machine with N otherwise idle cores to

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Soak: many real games through headless xboard against several engines from
 # Debian, at three clocks, with and without pondering, from set-up positions
 # (openings, endgames, promotions, en passant; phalanx, which takes no

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Start-up cost of the engine: time from launch to the answer to "xboard"
 # (the engine exits right after it on "quit"), and peak resident memory.
 # Prints the median and the range over RUNS launches; the machine may be

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Speed of several builds of the engine side by side: runs `zelvo bench` of
 # each in turn, ROUNDS times (interleaved, so a change in the machine's load
 # hits every build alike), and prints per build the median of the engine's

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Bench speed of the Windows executables under wine beside the native Linux
 # engines: RUNS interleaved rounds of `bench` over all four programs, then
 # per program the signature, the page size it got and the median (and range)

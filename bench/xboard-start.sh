@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Launch-to-first-move under xboard's defaults: xboard (headless, protocol 2,
 # no -firstProtocolVersion/-firstFeatures flags) starts ENGINE as White
 # against fairymax; the time is read from xboard's debug log, in ms since

@@ -1,3 +1,6 @@
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 (posix thread model).
 # The executables are linked statically, so they need no MinGW DLLs beside
 # them. Tests run through wine (see tests/windows/wine-run.sh).

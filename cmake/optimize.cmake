@@ -1,3 +1,6 @@
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Whole-program and profile-guided optimisation of the engine executables.
 # Neither changes what the engine computes (the build keeps -ffp-contract=off
 # and no fast-math), only how fast: the bench node count stays the same,

@@ -1,3 +1,6 @@
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Copies the profiles of an instrumented library (folder FROM) to folder TO
 # under the object names of the optimised library: OLD -> NEW in file names.
 file(GLOB profiles RELATIVE ${FROM} ${FROM}/*.gcda)

@@ -1,11 +1,14 @@
-# The Windows delivery: one zip with both executables, the README and the GUI
-# guide (`cpack` in the build tree, or the package step of the
-# windows-release workflow).
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The Windows delivery: one zip with both executables, the licence, the
+# README and the GUI guide (`cpack` in the build tree, or the package step of
+# the windows-release workflow).
 install(TARGETS zelvo RUNTIME DESTINATION .)
 if(TARGET zelvo-popcnt)
   install(TARGETS zelvo-popcnt RUNTIME DESTINATION .)
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/COPYING ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/gui.md DESTINATION docs)
 
 set(CPACK_GENERATOR ZIP)

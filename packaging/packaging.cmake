@@ -1,3 +1,6 @@
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installation and the Debian package.
 #
 # Layout (prefix /usr in the package, /usr/local for a plain cmake --install):
@@ -6,7 +9,7 @@
 #   games/zelvo-portable            the portable build
 #   share/games/plugins/xboard/zelvo.eng   xboard's engine-list entry
 #   share/man/man6/zelvo.6.gz       manual page (and the two builds' aliases)
-#   share/doc/zelvo/                README.md, gui.md
+#   share/doc/zelvo/                README.md, gui.md, copyright
 # Engines go to games/ as in Debian's other chess-engine packages; both
 # games/ directories are on Debian's default user PATH.
 set(ZELVO_INSTALL_BINDIR games CACHE STRING "Installation folder of the engine executables")
@@ -34,6 +37,9 @@ endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/zelvo.eng DESTINATION share/games/plugins/xboard)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/gui.md
         DESTINATION ${ZELVO_INSTALL_DOCDIR})
+# The licence in Debian's machine-readable form, which points to the GPL's
+# text in /usr/share/common-licenses rather than shipping COPYING again.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${ZELVO_INSTALL_DOCDIR})
 
 # The manual page carries the version; Debian wants it compressed with no
 # time stamp in the gzip header (-n), so the package builds reproducibly.

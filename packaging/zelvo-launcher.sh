@@ -1,4 +1,7 @@
 #!/bin/sh
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Starts the fastest Zelvo build this processor can run: the popcount build
 # where the processor has the population-count instruction, the portable
 # build elsewhere. Both play identically. exec keeps the engine the GUI's

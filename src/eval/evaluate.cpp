@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The static evaluation.
 //
 // Three sums from white's view: middle game and endgame, blended by the game
@@ -7,7 +10,6 @@
 // `eval` tool (every term recorded), so the two cannot disagree.
 #include "eval/eval.h"
 
-#include <array>
 
 #include "eval/pawns.h"
 #include "eval/trace.h"
@@ -81,8 +83,8 @@ constexpr RookPasserMasks rookPasserMasks = makeRookPasserMasks();
 // By the king's Square: the two ranks in front of it (toward the enemy) on
 // its file and the files beside it, where its pawn shield stands; index 0
 // white, 1 black.
-constexpr std::array<std::array<Bitboard, 64>, 2> makeShieldMasks() {
-    std::array<std::array<Bitboard, 64>, 2> t{};
+constexpr ColourSquareBitboards makeShieldMasks() {
+    ColourSquareBitboards t{};
     for (int s = 0; s < 64; ++s) {
         const int file = s >> 3, rank = s & 7;
         for (int f = file - 1; f <= file + 1; ++f) {
@@ -96,7 +98,7 @@ constexpr std::array<std::array<Bitboard, 64>, 2> makeShieldMasks() {
     return t;
 }
 
-constexpr std::array<std::array<Bitboard, 64>, 2> shieldMasks = makeShieldMasks();
+constexpr ColourSquareBitboards shieldMasks = makeShieldMasks();
 
 template <bool Trace>
 int evaluateImpl(Position& pos, EvalTrace* trace) {

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Orientation of the middle-game pawn rows by the kings' wings.
 //
 // The stored pawn table is laid out for a king on files a to d; for a king on

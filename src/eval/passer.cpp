@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Passed-pawn race of sparse endings: king-distance values of passed pawns,
 // the rules that tell an uncatchable pawn, and the bonus for the side that
 // promotes first by a clear margin.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pawn structure: the masks, the pawn-hash cached score and the passed-pawn
 // race of sparse endings.
 #pragma once

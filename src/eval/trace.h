@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A term-by-term record of one evaluation, for the `eval` tool and tests.
 // The hot evaluate() is the same code compiled without the recording.
 #pragma once

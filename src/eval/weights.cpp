@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Evaluation weights and the tables prepared from them at start-up.
 #include "eval/weights.h"
 

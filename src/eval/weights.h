@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every number the evaluation works with: piece values, piece-square tables,
 // the weights of each evaluation term and the two constant king-safety tables.
 #pragma once

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's own opening book: a Polyglot .bin file, read whole once and
 // searched by key. When the book is on and the game position is in it, the
 // engine plays a book move at once instead of searching: the best by weight

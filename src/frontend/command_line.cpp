@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the executable says about its own command line: --help, --version
 // and the usage that goes with a refused argument. A newcomer who types
 // `zelvo --help` at a terminal learns that the program is meant for a GUI,

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Command-line tool modes of the engine executables. With no arguments the
 // engine is the xboard engine; these are for engine authors and tests.
 #pragma once

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine's random draws (weighted book moves, the choice among root
 // moves of a weaker level or of an opening played for variety): from a seed
 // that differs from run to run, or, with a fixed seed, from that seed again

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine core: the game record, the clock arithmetic and the search
 // thread that both front ends share.
 #include "frontend/engine.h"

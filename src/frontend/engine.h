@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine core that both protocol front ends drive: the game (position,
 // record of positions and keys), the clock of the game, the search thread
 // with its worker and stop signals, and the tables' settings. The xboard and

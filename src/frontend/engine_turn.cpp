@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The end-of-block step: after every command of a block has been handled,
 // restart the analysis, or let the engine search and move when a move has
 // been requested and force mode is off. The engine's own search runs on the

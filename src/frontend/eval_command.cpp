@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The `eval` tool mode: the static evaluation of one position, as a search of
 // that position would see it at its root, with a term-by-term breakdown.
 #include <cstdio>

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Playing strength and variety. A weaker level plays like a weaker player:
 // it looks less deep and at fewer nodes, spends less of its clock (the two
 // top levels, at full depth, more), and chooses among its better root moves

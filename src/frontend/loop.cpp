@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command loop: reads standard input in blocks and handles the xboard
 // commands of each block in turn. Words are recognised by prefix in a fixed
 // order; what is not recognised is skipped. Every scan stops at the block's

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The xboard front end: the command loop over input blocks, the end-of-block
 // engine turn and the background (ponder / analysis) search thread.
 #pragma once

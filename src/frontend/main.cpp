@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Program entry. With no arguments the executable is the engine reading
 // standard input, as a GUI starts it; with a tool word as the first argument
 // it runs that tool; --help and --version answer a person at a terminal, and

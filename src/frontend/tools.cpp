@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The perft and bench tool modes: start-up, then the tool of the lower layer
 // (the perft counter, the bench searches) with its report.
 #include <cinttypes>

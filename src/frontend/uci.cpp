@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The UCI front end. The main thread reads lines and answers at once; a "go"
 // runs the ordinary search driver on the background thread, on a copy of the
 // game position, and that thread prints the one "bestmove" of the "go". Bad

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The UCI front end: entered when a client opens with "uci" before any
 // xboard command. It reads whole lines, keeps the game position given by
 // "position", and runs every "go" on the background thread so that "stop",

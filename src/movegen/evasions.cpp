@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Replies to check: captures of the checking piece, en passant, king moves,
 // interpositions nearest the checker first. As in the main generator, only
 // king moves can still be illegal (onto a square a knight or slider covers).

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Geometry, leaper and slider tables, built once at start-up.
 #include "movegen/geometry.h"
 
@@ -117,7 +120,7 @@ void buildSliderTable(Bitboard* store, SliderMagic magics[64], const int steps[4
 
         // 4-5. Verify the multiplier; draw replacements until one works.
         for (;;) {
-            std::memset(m.attacks, 0, sizeof(Bitboard) * count);
+            std::memset(m.attacks, 0, sizeof(Bitboard) * static_cast<std::size_t>(count));
             bool ok = true;
             for (int i = 0; i < count && ok; ++i) {
                 Bitboard& entry = m.attacks[(subsets[i] * m.magic) >> m.shift];

@@ -1,17 +1,29 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Square geometry, leaper attacks, empty-board rays and the multiplication-
 // indexed slider lookups. All tables are built once at start-up.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "position/types.h"
 
+// A bitboard for each colour and square, built at compile time. Indexed by
+// the engine's int colours and squares, as a plain array is (std::array's
+// subscript is unsigned).
+struct ColourSquareBitboards {
+    using BySquare = Bitboard[64];
+    BySquare byColour[2];
+    constexpr BySquare& operator[](int colour) { return byColour[colour]; }
+    constexpr const BySquare& operator[](int colour) const { return byColour[colour]; }
+};
+
 // pawnAttackers[c][s]: squares from which a pawn of colour c attacks s.
 // White pawns attack up the board, so a white pawn on (file -1, rank -1) or
 // (file +1, rank -1) of s attacks it; black mirrors with rank +1.
-constexpr std::array<std::array<Bitboard, 64>, 2> makePawnAttackers() {
-    std::array<std::array<Bitboard, 64>, 2> t{};
+constexpr ColourSquareBitboards makePawnAttackers() {
+    ColourSquareBitboards t{};
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < 64; ++s) {
             const int file = s >> 3, fromRank = (s & 7) + (c == 0 ? -1 : 1);
@@ -21,7 +33,7 @@ constexpr std::array<std::array<Bitboard, 64>, 2> makePawnAttackers() {
         }
     return t;
 }
-inline constexpr std::array<std::array<Bitboard, 64>, 2> pawnAttackers = makePawnAttackers();
+inline constexpr ColourSquareBitboards pawnAttackers = makePawnAttackers();
 
 // One square's slider lookup: relevant-occupancy mask, multiplier, the
 // square's slice of the attack store and the shift, side by side, so that a

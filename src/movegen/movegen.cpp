@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Moves of a side that is not in check, in the engine's fixed order: queens,
 // rooks, bishops, knights, pawns, en passant, king. Pins are exact, so every
 // move listed is legal except king steps onto squares that an enemy knight or

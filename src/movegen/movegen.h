@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Attack tests, move generation for a side not in check, and check evasions.
 // Every listed move is legal except king moves, which callers test after
 // making them (attackedByPieces on the destination).

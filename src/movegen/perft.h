@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Leaf counts of the legal-move tree, for checking the move generators and
 // make/unmake. The engine's own move model is counted: a promotion is one
 // move (to a queen).

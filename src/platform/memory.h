@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one large memory block of the engine and the tables carved from it.
 // It lives below every subsystem so that move generation and the evaluation
 // reach their tables without including the search; each table's records and

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The few operating-system services the engine needs. Everything that talks
 // to the OS lives behind these functions, so another platform needs only its
 // own implementation file beside the POSIX one.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // POSIX implementation of the platform layer (Linux and other Unixes).
 #include <pthread.h>
 #include <signal.h>

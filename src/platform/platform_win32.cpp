@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Win32 implementation of the platform layer (64-bit Windows).
 //
 // Output goes straight to the standard-output handle with WriteFile: bytes

@@ -1,6 +1,11 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whether the side to move has a legal move, and whether a move is one the
 // generators would produce.
 #include "position/game.h"
+
+#include <initializer_list>
 
 #include "movegen/movegen.h"
 

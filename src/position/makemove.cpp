@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Make and unmake: every derived field of the position moves by table
 // lookups, XOR and addition; the undo record restores the rest in blocks.
 #include <cstddef>

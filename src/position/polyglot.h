@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Polyglot opening books: the position key the format hashes positions with
 // (its own Zobrist key, unrelated to the engine's keys) and the decoding of
 // its move field into the engine's moves.

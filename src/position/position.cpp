@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Position record: FEN set-up, keys, material counters, consistency check.
 #include "position/position.h"
 

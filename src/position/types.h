@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Basic board vocabulary shared by every subsystem: squares, bitboards,
 // piece codes, moves and the bit-count primitive.
 #pragma once

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Principal-variation search of the main tree: draws, table cut-offs, static
 // and null-move pruning, internal iterative deepening, extensions, late-move
 // pruning and reductions, and the root's thinking lines.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The bench positions and one bench search: a fixed set of positions searched
 // to a fixed depth with no clock, each from a cleared state. The total node
 // count of `zelvo bench` is the search's signature: a change that keeps the

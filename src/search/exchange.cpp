@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Static exchange evaluation played out on the real position: the cheapest
 // attackers capture in turn on one square, each side free to stop, and every
 // step is valued by the change of the tapered balance, so positional terms

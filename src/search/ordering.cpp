@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Main-search move ordering and the killer and history tables. Near the
 // leaves moves are sorted by the balance change alone; further up captures
 // are made and scored by evaluation and exchange, quiet moves by killer hits

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Move ordering of the main search and the killer and history tables it
 // reads. The tree search updates the tables through the helpers below.
 #pragma once

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Quiescence search: the side to move stands pat on the static evaluation or
 // tries captures, promotions and en-passant captures (and, at the first level
 // below a PV node, quiet checks); a side in check answers with every evasion.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The search's records and entry points: the per-thread worker that carries
 // all state of one search, the limits a front end hands to the driver, the
 // signals a front end sends to a running search, and the thinking lines the

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Helpers over a worker's search state: principal-variation rows, the check
 // test of a quiet move and the balance change of a move. Used by quiescence
 // and the tree search.

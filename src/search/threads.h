@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Multi-core search: helper threads that search the same root as the thread
 // that runs the driver (Lazy SMP). Off by default: with one search thread no
 // helper exists and the search is exactly the single-threaded one.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The match statistics of bench/elo-stats.pl against figures worked out
 # independently: Elo = -400 log10(1/s - 1), interval s +- 1.96 sqrt(var/n)
 # through the same curve, LLR = n (s1 - s0) (2s - s0 - s1) / (2 var) with

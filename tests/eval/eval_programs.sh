@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs `eval` of the engine executables over a table of positions: each run
 # must end with an "Evaluation: N" line, and when two executables are given
 # their whole outputs must be identical. Also checks the start position

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Helpers shared by the evaluation tests: positions set up the way a search
 // sees its root, colour flips, and positions gathered from random play.
 #pragma once

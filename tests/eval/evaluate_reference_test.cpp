@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A second, deliberately plain evaluation written square by square from the
 // rules (coordinates, ray walks, one loop serving both colours), compared with
 // the bitboard evaluation over many positions. The two share only the weight

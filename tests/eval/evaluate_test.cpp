@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The static evaluation: cache, mate probe, individual terms, agreement of
 // the traced pass, colour symmetry and the position left untouched.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Weights, piece-square tables, the phase blend and the material table.
 #include <gtest/gtest.h>
 

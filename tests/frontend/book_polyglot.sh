@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Zelvo's book lookups against Debian's polyglot on the same books. polyglot
 # builds a small book from a PGN here (make-book), and, as a UCI adapter
 # with its own book on (best move, no random choice), answers a "go" from

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The opening book: reading Polyglot files (and refusing broken ones),
 // finding a position's playable moves, choosing among them, and both front
 // ends playing a book move, or searching as usual where the book must not

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Chess960 through both front ends: xboard's "variant fischerandom" with
 // setboard and castling written O-O / O-O-O, the king taking its own rook or
 // the king's step; UCI's UCI_Chess960 with castling as the king taking its

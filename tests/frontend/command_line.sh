@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The engine's command line as a person at a terminal meets it: --help and
 # --version answer on standard output with exit code 0; an unknown argument
 # and every tool's bad arguments are refused on standard error with the

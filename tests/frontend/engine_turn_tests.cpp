@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The end-of-block step: when the engine moves, what it prints, the clock
 // count-down, and when it ponders or analyses on the background thread.
 #include <atomic>

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Helpers for the front-end tests: feed text to the command loop as one input
 // block and capture what the front end writes.
 #pragma once

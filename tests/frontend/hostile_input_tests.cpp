@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hostile input fed to the command loop: whatever arrives, the loop reads
 // only inside its block, keeps its records in bounds and leaves a position
 // with both kings. Run under the sanitizer build as well.

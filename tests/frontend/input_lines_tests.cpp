@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reads that end in the middle of a line: the loop keeps the unfinished line
 // and handles it whole with the next read. Driven through the real loop with
 // a scripted reader in place of standard input.

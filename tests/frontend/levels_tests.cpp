@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Strength levels and the choice among root lines: the level table's
 // blending, the draw of a move from the lines a search found, and the
 // options that set them in both protocols.

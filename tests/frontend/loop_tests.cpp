@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command loop: recognition by prefix in table order, the clock settings,
 // the game record and moves in coordinate notation.
 #include <cstring>

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The xboard protocol-2 commands that GUIs send: the feature handshake and
 // its echoes, ping, sd, st, memory, the ignored draw / move-now / status
 // words, and the switch to UCI.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A fixed-depth search depends on the position alone: nothing a previous
 // search or the game left behind may change its node count.
 #include "frontend/frontend_test_support.h"

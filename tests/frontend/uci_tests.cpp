@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The UCI front end's lines that need no search: the identity and options,
 // "position" with its legal prefix and refused set-ups, "setoption", bad
 // input, and the move and score texts of the "info" lines.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzzing harness: the argument parsers of the perft, eval and bench tools.
 // The input is split into arguments at zero bytes; its first byte picks the
 // tool. A perft or bench that parses is run at a small depth.

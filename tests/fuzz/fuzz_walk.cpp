@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzzing harness: a FEN set-up (the first line of the input), then a walk of
 // legal moves chosen by the following bytes, with make/unmake checked
 // against a from-scratch recomputation of the whole position after every

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzzing harness: the xboard command loop (and, after "uci", the UCI
 // front end, on the rest of the input) fed arbitrary input, split into
 // reads of fuzzer-chosen sizes, with every search of the front end cut to a

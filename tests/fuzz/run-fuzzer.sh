@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs one fuzz target for a fixed time from its seed corpus, with the
 # protocol dictionary. New inputs go to a scratch corpus, never into the
 # repository; a crash leaves its input in the current directory and fails.

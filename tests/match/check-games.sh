@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks the games of a match PGN saved by xboard: prints each game's result
 # and closing comment and the score of Zelvo (the player whose name holds
 # "zelvo", or the player named FIRST_NAME when given); fails when a game ended

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Chess960 games through headless xboard (-variant fischerandom): Zelvo
 # against Glaurung and Stockfish (both through Debian's polyglot, which
 # switches on their UCI_Chess960), over both of Zelvo's protocols: xboard

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Reads the xboard debug log of a match (run-match.sh keeps it) and reports
 # how much of its remaining clock Zelvo (xboard's first engine) used per
 # move: the time from the command that started its turn ("go" or the

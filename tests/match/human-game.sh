@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A person's game against Zelvo in xboard, played with the mouse and keys as
 # a person plays it: xboard with its defaults (protocol 2, Zelvo as the first
 # engine started by its command as the engine list starts it, the 40 moves in

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Debian packages for the whole-game match tests: the xboard GUI, a virtual
 # X display to run it headless, the opponent engines (polyglot lets xboard
 # talk to the UCI engine glaurung, and builds opening books), a real

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Plays a headless xboard match between Zelvo and another engine and checks
 # that every game ended normally: by mate, stalemate, a draw rule or a
 # resignation, never by an illegal move, a time forfeit, a crash or a

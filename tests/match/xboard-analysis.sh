@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Zelvo's analysis in xboard's own analysis window, used the way an analyst
 # uses it: xboard on a virtual display, driven with the mouse and keys by
 # xdotool, Zelvo as the first engine with its MultiPV option set through

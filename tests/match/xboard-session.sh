@@ -1,5 +1,8 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # zelvo and out are the sourcing script's
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The xboard session of the tests that drive xboard as a person does, with
 # the mouse and keys on a virtual display (human-game.sh, xboard-analysis.sh).
 # Sourced, not run: the script sets `zelvo` (the engine's path, or a command

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The check test read from the position before a move (CheckSquares) against
 // the attack test on the position after it, over every move of many
 // positions: the search takes the first's "no check" without a second look.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // generateMoves: the fixed output order, pins, en passant, castling, king
 // steps and the tactical mode.
 #include "movegen/movegen_test_support.h"

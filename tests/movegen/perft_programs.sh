@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the engine executables over the perft table: every count must match the
 # table and, when two executables are given, their whole outputs (root moves,
 # order, totals) must be identical. With "deepest", only the deepest count of

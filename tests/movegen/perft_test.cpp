@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Perft counts against the table of trusted counts, the reference generator
 // against the published tables, and move-by-move agreement of the engine's
 // legal moves with the reference generator along random games.

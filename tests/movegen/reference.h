@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A deliberately plain chess move generator, sharing no code with the engine:
 // a file-by-rank character board, pseudo-legal moves by walking directions,
 // legality by playing the move and asking whether the mover's king is

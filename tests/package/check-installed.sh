@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package as a user gets it: installs BUILD_DIR's
 # zelvo_<version>_amd64.deb with apt-get, plays a headless xboard game (or
 # GAMES games) against Fairy-Max with the installed engine started by its
@@ -30,10 +33,9 @@ out=$(mktemp -d /tmp/zelvo-package.XXXXXX)
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
 
-# Debian's package checker: no errors or warnings. The copyright file waits
-# for the project's licence statement.
+# Debian's package checker: no errors or warnings, with no tag suppressed.
 if command -v lintian >/dev/null; then
-    lintian --suppress-tags no-copyright-file "$deb" >"$out/lintian.txt" 2>&1 || true
+    lintian "$deb" >"$out/lintian.txt" 2>&1 || true
     check "lintian finds no errors or warnings" '! grep -q "^[EW]:" "$out/lintian.txt"'
     grep "^[EW]:" "$out/lintian.txt" || true
 fi

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The manual page against the engine it describes: groff formats it without a
 # warning, and it keeps up with the program: its version is the one
 # --version prints, its synopsis holds every command line of --help's usage,

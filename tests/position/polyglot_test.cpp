@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Polyglot book key against the format's published test keys, and the
 // decoding of book moves into the engine's moves.
 #include <cstdint>

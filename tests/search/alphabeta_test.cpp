@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The principal-variation search: its tables, keyAfterMove, draws by
 // repetition and the fifty-move rule, table and child cut-offs, static and
 // null-move cut-offs, the early iterations' full width, the deadline and the

@@ -1,4 +1,7 @@
 #!/bin/bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The bench's node count is the search's signature: two runs in a row, and the
 # portable and popcount builds, must print the same "Nodes searched", and it
 # must be the number pinned in bench_signature.txt beside this script.

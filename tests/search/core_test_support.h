@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Small helpers for the exchange, quiescence, ordering and state tests:
 // squares and moves by name, positions from a piece list, field-wise
 // position comparison.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The iterative-deepening driver: time limits, thinking lines, continuing or
 // clearing the table, the stop rules and positions without moves.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Static exchange: attacker order, the light capture and its undo, pins,
 // uncovered queens, x-rays, promotions, and the position left untouched.
 #include <gtest/gtest.h>

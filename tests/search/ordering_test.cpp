@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Move ordering: the cheap balance sort, the full scores (captures, killers,
 // history, unsafe king moves), the promising count and the table scaling.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Quiescence search: candidate selection and ordering, the delta test, fail
 // hard on the stand pat, fail soft on moves, mate scores, pruning and the
 // node count.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shared set-up for the tree-search, driver and tactics tests: cleared shared
 // tables, a fresh worker (tables, path keys, counters, a far deadline) and a
 // position prepared the way the driver prepares it.

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shared search state: the tapered balance, the balance change of a move,
 // and the principal-variation rows.
 #include <gtest/gtest.h>

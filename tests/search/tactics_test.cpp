@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tactical sanity of the whole search: forced mates get mate scores at their
 // exact distance, and simple combinations that win material are found.
 #include <gtest/gtest.h>

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Windows builds search exactly like the native engine: `bench` prints the
 # same lines (moves, scores, node counts, "Nodes searched") in every build;
 # only the speed and the page size the system gave ("Search memory") differ.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Perft through the Windows executables: for every position of the table, the
 # deepest count within LEAF_LIMIT, whose whole output (root moves, order,
 # total) must match the native engine's and whose total must match the table.

@@ -1,3 +1,6 @@
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # GoogleTest for the Windows cross-build, compiled from Debian's googletest
 # sources for the target (the host's libgtest cannot be linked into a .exe).
 set(ZELVO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH

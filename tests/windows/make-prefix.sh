@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Creates the wine prefix the Windows tests share by a first start of the
 # engine (perft 1). Wine's first start of a new prefix has been seen to fail
 # once in a while ("could not load kernel32.dll") and then work on the next

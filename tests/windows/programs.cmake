@@ -1,3 +1,6 @@
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Whole-program tests of the Windows executables under wine, against a native
 # build of the same sources: the bench signature, perft, eval and the protocol
 # tests through pipes must all agree with the Linux engine.

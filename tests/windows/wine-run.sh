@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a Windows program under wine: quiet, no display, and a throw-away
 # prefix (WINEPREFIX if set, else "wineprefix" beside the program).
 # usage: wine-run.sh PROGRAM.exe [ARGS...]

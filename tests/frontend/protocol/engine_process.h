@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drives the real engine executable through pipes, as a GUI does: write
 // command lines to its standard input, read its output line by line.
 // Waits have generous limits that only bound a failing test; the tests

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine as a GUI sees it: the real executable driven through pipes.
 #include <gtest/gtest.h>
 

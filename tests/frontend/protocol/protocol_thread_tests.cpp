@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pondering and analysis through the real executable: the background search
 // thread started, stopped and restarted by the commands a GUI sends.
 // These are the tests the thread-sanitizer build runs.

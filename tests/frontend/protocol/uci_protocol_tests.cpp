@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The UCI dialogue through the real executable, as a UCI client drives it:
 // the handshake, every kind of "go" on the background thread, "stop",
 // "ponderhit" and "isready" while it thinks, one "bestmove" per "go", the

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The multi-core search: two threads find legal moves and the same forced
 // results as one, report the nodes of both threads, and stop, ponder and
 // analyse as one thread does. Run under the thread sanitizer as well.
