@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/numbers.h"
 
 #include <limits>

@@ -1,3 +1,6 @@
+// Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one reader of numbers for every numeric field of both protocols
 // (xboard's "time", "level", "st", "sd", "memory", "cores", option values;
 // UCI's "go" limits and spin options). A field is a whole word of decimal
