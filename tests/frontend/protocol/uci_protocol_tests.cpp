@@ -165,9 +165,12 @@ TEST_F(UciProtocol, HandshakeAnswersInOrder) {
     send(engine, "uci\nisready\n");
     std::vector<std::string> lines;
     ASSERT_EQ(waitForLine(engine, exactly("readyok"), &lines), "readyok");
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "id name Zelvo 1.1");
-    EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
+    ASSERT_GE(lines.size(), 4u);
+    // The line the engine starts with, which UCI GUIs pass over, then the
+    // answer to "uci".
+    EXPECT_EQ(lines[0], "Zelvo 1.1 by the Zelvo developers");
+    EXPECT_EQ(lines[1], "id name Zelvo 1.1");
+    EXPECT_EQ(lines[2].rfind("id author ", 0), 0u);
     EXPECT_EQ(lines.back(), "uciok");
     EXPECT_EQ(countStarting(lines, "option name "), 16);  // UCI_Elo, Variety, Random Seed and UCI_LimitStrength among them
     send(engine, "quit\n");
@@ -178,9 +181,10 @@ TEST_F(UciProtocol, AfterAnXboardCommandUciIsOnlyAWord) {
     send(engine, "xboard\nuci\nprotover 2\n");
     std::vector<std::string> before;
     ASSERT_NE(waitForLine(engine, startingWith("feature ping=1"), &before), "");
-    ASSERT_EQ(before.size(), 2u);
-    EXPECT_EQ(before[0], "Zelvo 1.1 started sucessfully");
-    EXPECT_EQ(before[1], "feature setboard=1");
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[0], "Zelvo 1.1 by the Zelvo developers");
+    EXPECT_EQ(before[1], "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(before[2], "feature setboard=1");
     EXPECT_EQ(countStarting(engine.lines, "uciok"), 0);
 }
 
