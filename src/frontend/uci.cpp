@@ -114,8 +114,8 @@ bool searchRunning() { return answerDue(theEngine); }
 // nps X hashfull H time T pv ...", the line played out on a copy of the root so
 // that each move is written in UCI text; the line stops at its first
 // terminator (or a move that does not fit, which the table's line may hold
-// after a cut). "multipv" only when several lines were asked for; no
-// "seldepth" for a line taken from the table without a search.
+// after a cut). "multipv" only when several lines were asked for;
+// "seldepth" only when the line knows it.
 void printUciThinking(const ThinkingLine& line) {
     char text[4096];
     char score[24];
@@ -156,39 +156,44 @@ void printUciCurrentMove(int depth, Move move, int number) {
     writeLine(text);
 }
 
+// The reply the engine expects to its move `best` (a legal move of `root`),
+// written into `text`: the second move of the search's line when the line
+// begins with `best`, or else the table's move in the position after `best`
+// (a search that went on from the previous one's table entry has a line of
+// one move; a move drawn by a level is not the line's). False, and no text,
+// when neither is a legal move there: a GUI stops pondering for good after a
+// "bestmove" without a ponder move, so one is given whenever one is known.
+bool expectedReply(const Position& root, Move best, const Move* line, char* text) {
+    Position after = root;
+    UndoRecord undo;
+    makeMove(after, moveFrom(best), moveTo(best), undo);
+    const auto legalThere = [&after](Move m) {
+        return moveFrom(m) != moveTo(m) && isLegalMove(after, moveFrom(m), moveTo(m));
+    };
+    Move reply = line[0] == best ? line[1] : 0;
+    if (!legalThere(reply)) reply = tableMove(after);
+    if (!legalThere(reply)) return false;
+    writeMoveText(after, reply, text);
+    return true;
+}
+
 // On the search thread when the search of a "go" is over: the move, the
 // expected reply, and the "bestmove" line once the client may have it.
 bool finishGo(Engine& engine, const SearchResult& found) {
     const Position& root = engine.job.root;
     Move best = chooseMove(found, engine.job.choice, engine.draws);
-    Move reply = 0;
-    if (best == 0 || !isLegalMove(root, moveFrom(best), moveTo(best))) {
-        best = firstLegalMove(root);
-    } else if (engine.worker.pvTable[0][0] == best) {
-        // The expected reply: the line's second entry, when it is a legal move.
-        const Move second = engine.worker.pvTable[0][1];
-        Position after = root;
-        UndoRecord undo;
-        makeMove(after, moveFrom(best), moveTo(best), undo);
-        if (moveFrom(second) != moveTo(second) && isLegalMove(after, moveFrom(second), moveTo(second)))
-            reply = second;
-    }
+    if (best == 0 || !isLegalMove(root, moveFrom(best), moveTo(best))) best = firstLegalMove(root);
     char line[40];
     if (best == 0) {
         std::snprintf(line, sizeof line, "bestmove 0000\n");
     } else {
         char bestText[6];
         writeMoveText(root, best, bestText);
-        if (reply != 0) {
-            Position after = root;
-            UndoRecord undo;
-            makeMove(after, moveFrom(best), moveTo(best), undo);
-            char replyText[6];
-            writeMoveText(after, reply, replyText);
+        char replyText[6];
+        if (expectedReply(root, best, engine.worker.pvTable[0], replyText))
             std::snprintf(line, sizeof line, "bestmove %s ponder %s\n", bestText, replyText);
-        } else {
+        else
             std::snprintf(line, sizeof line, "bestmove %s\n", bestText);
-        }
     }
     // An infinite or pondering "go" answers only after "stop" (or, when
     // pondering, "ponderhit"), even if the search ended by itself.

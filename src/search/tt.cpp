@@ -208,6 +208,23 @@ int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
     return 0;
 }
 
+Move tableMove(const Position& pos) {
+    const HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
+    const unsigned generation = tableGeneration();
+    const unsigned clearedAt = tableClearedAt();
+    for (int i = 0; i < 4; ++i) {
+        const EntryRead r = readEntry(window[i], generation, clearedAt);
+        if (r.key != pos.key) continue;
+        // The en-passant rule of hashProbe: a move that may be the capture
+        // of another en-passant state does not serve this one.
+        const HashData& d = r.data;
+        const int diff = static_cast<int>(d.epPawnSquare) - static_cast<int>(d.moveTo);
+        if (d.epPawnSquare != pos.epPawnSquare && (diff < 0 ? -diff : diff) <= 1) continue;
+        return makeMoveCode(d.moveFrom, d.moveTo);
+    }
+    return 0;
+}
+
 void hashStore(int alpha, int beta, int score, Move move, int depth, const Position& pos, int ply) {
     int s = score;
     if (score > MateBound || score < -MateBound) s = score < 0 ? score - ply : score + ply;

@@ -154,4 +154,9 @@ inline void prefetchHashWindow(std::uint64_t key) {
 }
 
 int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply);
+// The move of the table's entry for `pos` (0 when there is none), read
+// without touching the entry: a front end asking after a search has ended
+// (the reply it expects) leaves the table as the search left it. The move
+// is not checked against the position.
+Move tableMove(const Position& pos);
 void hashStore(int alpha, int beta, int score, Move move, int depth, const Position& pos, int ply);

@@ -147,7 +147,27 @@ TEST_F(TranspositionTest, EnPassantStateMatching) {
         hashStore(-1, 1, 0, makeMoveCode(sq("b1"), c.moveTo), 3, withKey(k, c.storedEp), 0);
         HashProbe probe{};
         EXPECT_EQ(hashProbe(3, withKey(k, c.probeEp), probe, 0), c.found) << c.storedEp << " " << c.moveTo;
+        // The front end's look-up of a move follows the same rule.
+        EXPECT_EQ(tableMove(withKey(k, c.probeEp)), c.found ? makeMoveCode(sq("b1"), c.moveTo) : 0)
+            << c.storedEp << " " << c.moveTo;
     }
+}
+
+// A front end asks for a move after the search (the reply it expects): the
+// entry's move, with the entry left as it was, stale or not; nothing from a
+// cleared table or for another key of the window.
+TEST_F(TranspositionTest, TableMoveReadsWithoutTouching) {
+    const Position pos = withKey(0x4440000000000070ULL);
+    const Move move = makeMoveCode(sq("g8"), sq("f6"));
+    hashStore(-1, 1, 0, move, 9, pos, 0);
+    ageTranspositionTable();
+    const HashEntry& slot = transpositionTable[pos.key & HashSlotMask];
+    ASSERT_TRUE(entryStale(slot));
+    EXPECT_EQ(tableMove(pos), move);
+    EXPECT_TRUE(entryStale(slot));
+    EXPECT_EQ(tableMove(withKey(pos.key + 1)), 0);
+    clearTranspositionTable();
+    EXPECT_EQ(tableMove(pos), 0);
 }
 
 TEST_F(TranspositionTest, AgeingMarksStaleAndProbeRefreshes) {

@@ -882,6 +882,58 @@ TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
     EXPECT_EQ(countStarting(sync(), "info string UCI_AnalyseMode takes true or false"), 1);
 }
 
+// ------------------------------------------------------------ continued searches
+
+// The same position searched again (a GUI's take-back, analysis of a
+// position on the line just shown, a ponder search on the expected reply)
+// goes on from the table's exact root entry: its first iteration is taken
+// from the table, not searched. Its answer still names the expected reply,
+// from the table where its line has only the one move (a GUI that gets a
+// "bestmove" without "ponder" stops pondering for the rest of the game), and
+// it reports no line for the iteration it did not search (that line read
+// "nodes 1 nps 0 hashfull 0 time 0"): every line it prints is a searched one.
+TEST_F(UciProtocol, AContinuedSearchNamesAPonderMoveAndReportsOnlyWhatItSearched) {
+    struct Case {
+        const char* go;
+        int deepest;  // the deepest line reported; 0: none
+    };
+    const Case cases[] = {
+        {"go depth 11", 0},  // the entry's own depth: nothing is searched
+        {"go depth 12", 12},
+        {"go infinite\nstop", -1},  // stopped at once: as far as it got (-1: any)
+        {"go wtime 1 btime 1", -1},  // no time: the table's iteration and what three more plies give
+    };
+    const char* const fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    handshake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        // A first search leaves the exact depth-11 root entry.
+        send(engine, "ucinewgame\nposition startpos moves e2e4\ngo depth 11\n");
+        ASSERT_NE(bestmove(), "");
+        send(engine, std::string(c.go) + "\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        std::istringstream in(best);
+        std::string word, move, ponderWord, reply;
+        in >> word >> move >> ponderWord >> reply;
+        EXPECT_EQ(ponderWord, "ponder") << best;
+        EXPECT_TRUE(legalLine(fen, {move, reply})) << best;
+        int deepest = 0;
+        for (const std::string& line : before) {
+            InfoLine i;
+            if (!parseInfo(line, i)) continue;
+            // Searched: a node count of its own and the iteration's deepest ply.
+            EXPECT_GT(i.nodes, 1u) << line;
+            EXPECT_GE(i.seldepth, i.depth) << line;
+            EXPECT_GE(i.depth, 12) << line;
+            deepest = std::max(deepest, i.depth);
+        }
+        if (c.deepest >= 0) {
+            EXPECT_EQ(deepest, c.deepest);
+        }
+    }
+}
+
 // ------------------------------------------------------------ strength levels
 
 namespace {
