@@ -542,6 +542,11 @@ void startGo(const GoRequest& request) {
     MoveChoice choice;
     if (!request.infinite && request.mate == 0) choice = preparePlayingSearch(engine, limits);
     buildRepetitionList(engine);
+    // A root without a legal move is not searched: its score is said at once,
+    // so that a GUI does not go on showing the last position's analysis, and
+    // "bestmove 0000" follows when the search may answer.
+    if (const int outcome = gameResult(engine.game.position); outcome != 0)
+        say(outcome == 2 ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
     if (!startSearch(engine, limits, finishGo, request.infinite, request.ponder, choice)) {
         infoString("no search thread could be started");
         writeLine("bestmove 0000\n");

@@ -326,18 +326,42 @@ TEST_F(UciProtocol, MateScoresAreCountedInMovesWithTheirSign) {
     EXPECT_TRUE(sawMate);
 }
 
-TEST_F(UciProtocol, NoLegalMoveAnswersBestmove0000) {
+// A root without a legal move: its score at once, as the one line of the
+// "go" (a GUI would otherwise go on showing the previous position's
+// analysis), and "bestmove 0000" when the search ends: at once, or after
+// "stop" for an infinite search and after "ponderhit" for a ponder one.
+TEST_F(UciProtocol, NoLegalMoveSaysItsScoreAtOnceAndAnswersBestmove0000) {
+    struct Case {
+        const char* fen;
+        const char* score;
+    };
+    const Case cases[] = {
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "info depth 0 score mate 0"},  // mated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},         // stalemate
+    };
+    const char* const goes[] = {"go depth 5", "go movetime 100", "go wtime 1000 btime 1000", "go nodes 100",
+                                "go mate 2"};
     handshake();
-    const char* const fens[] = {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"};
-    for (const char* fen : fens) {
-        SCOPED_TRACE(fen);
-        send(engine, std::string("position fen ") + fen + "\ngo depth 5\n");
-        EXPECT_EQ(bestmove(), "bestmove 0000");
-        // Infinite: still only after "stop".
-        send(engine, "go infinite\n");
-        EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
-        send(engine, "stop\n");
-        EXPECT_EQ(bestmove(), "bestmove 0000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        send(engine, std::string("position fen ") + c.fen + "\n");
+        for (const char* go : goes) {
+            SCOPED_TRACE(go);
+            send(engine, std::string(go) + "\n");
+            std::vector<std::string> before;
+            EXPECT_EQ(bestmove(&before), "bestmove 0000");
+            EXPECT_EQ(before, std::vector<std::string>{c.score});
+        }
+        for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+            SCOPED_TRACE(go);
+            send(engine, std::string(go) + "\n");
+            // Said before the search ends, and nothing more until it may answer.
+            EXPECT_EQ(sync(), std::vector<std::string>{c.score});
+            send(engine, go[3] == 'i' ? "stop\n" : "ponderhit\n");
+            std::vector<std::string> before;
+            EXPECT_EQ(bestmove(&before), "bestmove 0000");
+            EXPECT_TRUE(before.empty());
+        }
     }
 }
 
