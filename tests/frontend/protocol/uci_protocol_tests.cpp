@@ -906,6 +906,74 @@ TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
     EXPECT_EQ(countStarting(sync(), "info string UCI_AnalyseMode takes true or false"), 1);
 }
 
+// ------------------------------------------------------------ go limits
+
+// Every number of "go" is a whole word of digits (a minus allowed), and a
+// limit at or below zero asks for as little search as gives a move, never
+// for no limit: each "go" here answers by itself with a legal move (a GUI
+// that sends a clock run below zero would otherwise lose on time while the
+// engine thinks on). A number that is no number is reported and left out.
+TEST_F(UciProtocol, LimitsAtOrBelowZeroAnswerAtOnceWithASearchedMove) {
+    struct Case {
+        const char* go;
+        int deepest;       // the deepest line reported at most (-1: not checked)
+        const char* note;  // the one info string expected, or nullptr
+    };
+    const Case cases[] = {
+        {"go wtime -5 btime -5", -1, nullptr},
+        {"go wtime 0 btime 0 winc 0 binc 0", -1, nullptr},
+        {"go btime -100 wtime -100 winc -20 binc -20 movestogo 3", -1, nullptr},
+        {"go movetime -1", -1, nullptr},
+        {"go movetime 0", -1, nullptr},
+        {"go depth -1", 1, nullptr},
+        {"go depth 0", 1, nullptr},
+        {"go nodes 0", -1, nullptr},
+        {"go nodes -5", -1, nullptr},
+        {"go mate 0", 1, nullptr},
+        {"go mate -3", 1, nullptr},
+        {"go depth 99999999999999999999 nodes 20000", -1, nullptr},  // depth brought down to the deepest
+        // Bad numbers: reported and left out; the limits that remain answer.
+        {"go depth +3 movetime 0", -1, "info string go depth takes a whole number, not '+3', left out"},
+        {"go movetime 1e3 depth 2", 2, "info string go movetime takes a whole number, not '1e3', left out"},
+        {"go depth wtime 0 btime 0", -1, "info string go depth needs a whole number, left out"},
+        {"go movestogo -1 wtime 0 btime 0", -1, "info string go movestogo takes a whole number, not '-1', left out"},
+    };
+    const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    handshake();
+    send(engine, std::string("position fen ") + fen + "\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        send(engine, std::string(c.go) + "\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        ASSERT_NE(best, "") << "no answer";
+        EXPECT_TRUE(legalLine(fen, {bestmoveOf(best)})) << best;
+        std::vector<std::string> notes;
+        int deepest = 0;
+        for (const std::string& line : before) {
+            if (line.rfind("info string", 0) == 0) notes.push_back(line);
+            InfoLine i;
+            if (parseInfo(line, i)) deepest = std::max(deepest, i.depth);
+        }
+        EXPECT_EQ(notes, c.note != nullptr ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+        if (c.deepest >= 0) {
+            EXPECT_LE(deepest, c.deepest);
+        }
+    }
+    // A ponder search on a clock run out answers at once after "ponderhit".
+    send(engine, "go ponder wtime -5 btime -5\n");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    send(engine, "ponderhit\n");
+    EXPECT_TRUE(legalLine(fen, {bestmoveOf(bestmove())}));
+    // A clock too long to honour is ten hours, not no time: the engine thinks
+    // until told to stop.
+    send(engine, "go wtime 99999999999999999999 btime 99999999999999999999 movestogo 1\n");
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 5; })), "");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    send(engine, "stop\n");
+    EXPECT_TRUE(legalLine(fen, {bestmoveOf(bestmove())}));
+}
+
 // ------------------------------------------------------------ continued searches
 
 // The same position searched again (a GUI's take-back, analysis of a
