@@ -15,6 +15,7 @@ namespace {
 HashEntry* reservedTable = nullptr;  // the table's share of the memory block
 HashEntry* ownTable = nullptr;       // a larger table allocated on its own
 std::size_t ownTableBytes = 0;
+bool ownTableResident = false;       // every page of ownTable has been written
 // The memory block may come from the heap with anything in it: the first
 // clearing writes zeros once, so that no leftover byte passes for an entry
 // of a live generation. Fresh zero pages and a resize need nothing more.
@@ -119,6 +120,7 @@ std::size_t resizeTranspositionTable(std::size_t megabytes) {
     platform::releaseZeroPages(ownTable, ownTableBytes);
     ownTable = own;
     ownTableBytes = ownBytes;
+    ownTableResident = false;
     transpositionTable = table;
     hashSlotMask = slots - 1;
     if (own == nullptr) {
@@ -132,6 +134,14 @@ std::size_t resizeTranspositionTable(std::size_t megabytes) {
     return size;
 }
 
+bool makeTranspositionTableResident() {
+    // The block's share: written whole by zeroTable whenever it is taken up.
+    if (ownTable == nullptr || ownTableResident) return true;
+    if (platform::availableMemoryBytes() < ownTableBytes) return false;
+    platform::makePagesResident(ownTable, ownTableBytes);
+    ownTableResident = true;
+    return true;
+}
 
 namespace {
 constexpr int MateBound = 9800;

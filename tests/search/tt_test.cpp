@@ -375,6 +375,38 @@ TEST(TranspositionTableSize, LargeTablesStayUntouchedAndRefusalsKeepTheOldTable)
     ASSERT_EQ(resizeTranspositionTable(DefaultHashMegabytes), DefaultHashMegabytes);
 }
 
+// A table of its own is made resident on request (a front end sets up a new
+// table before the first search needs it): its pages are there, its entries
+// kept; a second request costs nothing. The block's share always is.
+TEST(TranspositionTableSize, ATableOfItsOwnIsMadeResidentWithItsEntries) {
+    ASSERT_EQ(resizeTranspositionTable(64), 64u);
+    EXPECT_TRUE(makeTranspositionTableResident());
+    const long before = residentKiB();
+    ASSERT_EQ(resizeTranspositionTable(256), 256u);
+    const Position marked = withKey(0x6660000000000456ULL);
+    hashStore(-1, 1, 0, makeMoveCode(5, 6), 7, marked, 0);
+    const long lazy = residentKiB();
+    const bool resident = makeTranspositionTableResident();
+    const long after = residentKiB();
+    HashProbe probe{};
+    EXPECT_EQ(hashProbe(0, marked, probe, 0), 1);
+    EXPECT_EQ(probe.moveFrom, 5);
+    EXPECT_EQ(probe.depth, 7);
+    if (before >= 0) {
+        std::printf("table of 256 MiB: resident memory grew by %ld KiB, then by %ld KiB (%s)\n", lazy - before,
+                    after - lazy, resident ? "made resident" : "too large for the free memory");
+        EXPECT_LT(lazy - before, 64 * 1024);  // untouched until asked
+        if (resident) {
+            EXPECT_GE(after - before, 250 * 1024);
+        } else {
+            EXPECT_LT(after - before, 64 * 1024);
+        }
+    }
+    EXPECT_EQ(makeTranspositionTableResident(), resident);
+    ASSERT_EQ(resizeTranspositionTable(DefaultHashMegabytes), DefaultHashMegabytes);
+    EXPECT_TRUE(makeTranspositionTableResident());
+}
+
 TEST(SearchMemory, LayoutAndSizes) {
     auto* base = reinterpret_cast<std::uint8_t*>(pawnTable);
     EXPECT_EQ(reinterpret_cast<std::uint8_t*>(transpositionTable) - base, 4 << 20);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -515,6 +517,61 @@ TEST_F(UciProtocol, SetoptionHashKeepsSearching) {
     send(engine, "setoption name Hash value 64\nsetoption name Move Overhead value 50\n"
                  "position startpos\ngo wtime 1000 btime 1000\n");
     ASSERT_NE(bestmove(), "");
+}
+
+namespace {
+
+// A field of /proc/PID/status or /proc/meminfo in KiB (Linux); -1 where it is
+// not known.
+long kibFrom(const std::string& file, const std::string& field) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    return -1;
+}
+
+}  // namespace
+
+// A new hash table is set up when it is asked for, not inside the first
+// search's clock (a 1 GiB table's pages cost the first search about a
+// second when it had to fault them in one by one): once the command after
+// "setoption name Hash" (UCI) or "memory" (xboard) is answered, the table's
+// pages are resident in the engine.
+TEST(HashSetUp, ANewTableIsResidentBeforeTheNextAnswer) {
+    if (const char* other = std::getenv("ZELVO_ENGINE_UNDER_TEST"); other != nullptr && *other != '\0')
+        GTEST_SKIP() << "the engine's memory is that of the program that starts it (wine)";
+    const long available = kibFrom("/proc/meminfo", "MemAvailable");
+    if (available < 0) GTEST_SKIP() << "no /proc/meminfo";
+    if (available < 2048 * 1024) GTEST_SKIP() << "too little free memory for a 256 MiB table to be made resident";
+    struct Case {
+        const char* opening;  // answered by `ready`
+        const char* resize;   // then answered by `resized`
+        const char* ready;
+        const char* resized;
+    };
+    const Case cases[] = {
+        {"uci\nisready\n", "setoption name Hash value 256\nisready\n", "readyok", "readyok"},
+        // 300 MB of the engine's memory: 256 MiB of table beside the other tables.
+        {"xboard\nprotover 2\nping 1\n", "memory 300\nping 2\n", "pong 1", "pong 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resize);
+        EngineProcess engine;
+        ASSERT_TRUE(startEngine(engine, ZELVO_EXE));
+        const std::string status = "/proc/" + std::to_string(engine.pid) + "/status";
+        send(engine, c.opening);
+        ASSERT_EQ(waitForLine(engine, exactly(c.ready)), c.ready);
+        const long before = kibFrom(status, "VmRSS");
+        send(engine, c.resize);
+        ASSERT_EQ(waitForLine(engine, exactly(c.resized)), c.resized);
+        const long after = kibFrom(status, "VmRSS");
+        ASSERT_GE(before, 0);
+        EXPECT_GE(after - before, 250 * 1024) << "resident " << before << " KiB, then " << after << " KiB";
+        send(engine, "quit\n");
+        EXPECT_EQ(waitExit(engine), 0);
+        finishEngine(engine);
+    }
 }
 
 // "go infinite" on a position reports, iteration by iteration, the depth,
