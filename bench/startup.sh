@@ -20,7 +20,7 @@ for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
     out=$(printf 'xboard\nquit\n' | /usr/bin/time -f '%M %U %S' "$engine" 2>/tmp/startup-peak.$$)
     end=$(date +%s%N)
-    [ "$out" = "Zelvo 1.1 started sucessfully" ] || { echo "unexpected answer: $out"; exit 1; }
+    [ "$out" = $'Zelvo 1.1 by the Zelvo developers\nZelvo 1.1 started sucessfully' ] || { echo "unexpected answer: $out"; exit 1; }
     times+=($(((end - start) / 1000)))
     read -r peak user sys < <(tail -1 /tmp/startup-peak.$$)
     peaks+=("$peak")
