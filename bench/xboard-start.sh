@@ -14,7 +14,7 @@ export PATH="$PATH:/usr/games"
 for tool in xboard xvfb-run fairymax; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed (tests/match/install-deps.sh)"; exit 1; }
 done
-work=$(mktemp -d /tmp/zelvo-xboard-start.XXXXXX)
+work=$(mktemp -d -t zelvo-xboard-start.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # One launch: prints "NEW_MS MOVE_MS".

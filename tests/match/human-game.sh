@@ -29,7 +29,7 @@
 # it) instead of starting ZELVO with -fcp; ZELVO still runs the legality
 # checks.
 #
-# OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
+# OUTPUT_DIR (default: a new folder in $TMPDIR, else /tmp) keeps xboard's debug log
 # (xboard.debug: every line exchanged with the engine), its output and
 # screenshots of the display after each step and at a failure. The session
 # itself (Xvfb, xboard, the clicks and keys, the log) is xboard-session.sh's,
@@ -40,7 +40,7 @@
 set -u
 
 zelvo=${1:?usage: human-game.sh ZELVO [OUTPUT_DIR]}
-out=${2:-$(mktemp -d /tmp/zelvo-human-game.XXXXXX)}
+out=${2:-$(mktemp -d -t zelvo-human-game.XXXXXX)}
 started=$SECONDS
 # shellcheck source=tests/match/xboard-session.sh
 . "$(dirname "${BASH_SOURCE[0]}")/xboard-session.sh"

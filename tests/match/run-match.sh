@@ -40,8 +40,11 @@
 # MATCH_POLYGLOT_LOG=1: each polyglot keeps its dialogue in
 #   OUTPUT_DIR/first-polyglot.log or second-polyglot.log.
 # MATCH_OUTPUT_DIR keeps the PGN, the summary and xboard's debug log (with
-# every line exchanged with the engines) in a chosen folder; MATCH_XBOARD_ARGS
-# adds xboard options, for instance "-mps 40" for 40 moves per session.
+# every line exchanged with the engines) in a chosen folder. Without it they
+# go to a new folder in the temporary directory ($TMPDIR, else /tmp), which
+# is removed when every game ended normally and kept, and named, when the
+# match fails. MATCH_XBOARD_ARGS adds xboard options, for instance "-mps 40"
+# for 40 moves per session.
 # Exit codes: 0 all games normal, 1 an abnormal game or no match, 77 when
 # xboard, Xvfb or the opponent is not installed (the test is skipped).
 set -u
@@ -72,8 +75,23 @@ if { [ $uciOpponent = 1 ] || [ "$route" = uci ] ||
     exit 77
 fi
 
-out=${MATCH_OUTPUT_DIR:-$(mktemp -d /tmp/zelvo-match.XXXXXX)}
+if [ -n "${MATCH_OUTPUT_DIR:-}" ]; then
+    out=$MATCH_OUTPUT_DIR
+    ownFolder=0
+else
+    out=$(mktemp -d -t zelvo-match.XXXXXX)
+    ownFolder=1
+fi
 mkdir -p "$out"
+# A passed match leaves nothing in a folder of its own making; a failed one
+# keeps it for its logs.
+finish() {
+    local status=$?
+    if ((ownFolder)); then
+        if ((status == 0)); then rm -rf "$out"; else echo "run-match.sh: the match's files stay in $out"; fi
+    fi
+}
+trap finish EXIT
 pgn="$out/games.pgn"
 rm -f "$pgn"
 # xboard runs in the output folder: an engine named by a relative path is

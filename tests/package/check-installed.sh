@@ -26,7 +26,14 @@ for tool in xboard xvfb-run fairymax Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (tests/match/install-deps.sh)"; exit 1; }
 done
 
-out=$(mktemp -d /tmp/zelvo-package.XXXXXX)
+out=$(mktemp -d -t zelvo-package.XXXXXX)
+# A passed check leaves nothing in the temporary directory; a failed one
+# keeps its logs there.
+finish() {
+    local status=$?
+    if ((status == 0)); then rm -rf "$out"; else echo "package check: the logs stay in $out"; fi
+}
+trap finish EXIT
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
 
@@ -97,6 +104,6 @@ left=$(while read -r f; do if [ -f "$f" ] || [ -L "$f" ]; then echo "$f"; fi; do
 check "none of its files is left${left:+: $left}" '[ -z "$left" ]'
 check "zelvo is no longer on PATH" '! command -v zelvo >/dev/null'
 
-[ $fail -eq 0 ] && { echo "package check passed"; rm -rf "$out"; exit 0; }
-echo "package check FAILED; see $out"
+[ $fail -eq 0 ] && { echo "package check passed"; exit 0; }
+echo "package check FAILED"
 exit 1
