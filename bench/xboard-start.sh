@@ -16,6 +16,14 @@ export PATH="$PATH:/usr/games"
 for tool in xboard fairymax $(virtualDisplayMissing); do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed (tests/match/install-deps.sh)"; exit 1; }
 done
+# xboard starts the engines in the run's folder: a relative path would not
+# find them from there.
+engines=()
+for engine in "$@"; do
+    case "$engine" in */*) engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine") ;; esac
+    engines+=("$engine")
+done
+set -- "${engines[@]}"
 work=$(mktemp -d -t zelvo-xboard-start.XXXXXX)
 trap 'stopVirtualDisplay; rm -rf "$work"' EXIT
 # One display for every launch, as a person's desktop is there before the
