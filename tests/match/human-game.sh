@@ -35,8 +35,9 @@
 # itself (Xvfb, xboard, the clicks and keys, the log) is xboard-session.sh's,
 # shared with xboard-analysis.sh.
 # Exit codes: 0 the game went as a person expects, 1 it did not (the message
-# says where), 77 xboard, Xvfb or xdotool is not installed (skipped;
-# tests/match/install-deps.sh installs them).
+# says where), 77 xboard, xdotool or a tool of the virtual display (Xvfb,
+# xauth, xdpyinfo) is not installed (skipped; tests/match/install-deps.sh
+# installs them).
 set -u
 
 zelvo=${1:?usage: human-game.sh ZELVO [OUTPUT_DIR]}

@@ -25,9 +25,9 @@
 # (xboard.debug: every line exchanged with the engine), its output and the
 # screenshots. The session itself (Xvfb, xboard, the clicks and keys, the
 # log) is xboard-session.sh's, shared with human-game.sh. Exit codes: 0
-# everything as expected, 1 not (the message says where), 77 xboard, Xvfb or
-# xdotool is not installed (skipped; tests/match/install-deps.sh installs
-# them).
+# everything as expected, 1 not (the message says where), 77 xboard,
+# xdotool or a tool of the virtual display (Xvfb, xauth, xdpyinfo) is not
+# installed (skipped; tests/match/install-deps.sh installs them).
 set -u
 
 zelvo=${1:?usage: xboard-analysis.sh ZELVO [OUTPUT_DIR] [LINES]}
