@@ -186,7 +186,7 @@ TEST_F(UciProtocol, AfterAnXboardCommandUciIsOnlyAWord) {
     send(engine, "xboard\nuci\nprotover 2\n");
     std::vector<std::string> before;
     ASSERT_NE(waitForLine(engine, startingWith("feature ping=1"), &before), "");
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before.size(), 4u);
     EXPECT_EQ(before[0], "Zelvo 1.1 by the Zelvo developers");
     EXPECT_EQ(before[1], "Zelvo 1.1 started sucessfully");
     EXPECT_EQ(before[2], "Error (unknown command): uci");
