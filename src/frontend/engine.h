@@ -183,6 +183,9 @@ int buildRepetitionList(Engine& engine);
 // seconds over the moves (never negative).
 std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves);
 // Fills the time fields of `limits` from `request`, less the move overhead.
+// A clock of 0 (or one the overhead uses up) and a move time of 0 are the
+// least time, not none: the driver still searches a move, and stops within
+// its first iterations.
 void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits);
 // The limits of a search in `mode` with the engine's depth, budget and
 // repetition keys, no time yet, printing xboard thinking lines.
