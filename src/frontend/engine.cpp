@@ -75,7 +75,7 @@ void searchThreadEntry() {
         const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
         if (engine.job.finish == nullptr || !engine.job.finish(engine, result)) break;
     }
-    engine.searchMode.store(0, std::memory_order_relaxed);
+    engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
     // A job without a finish (pondering, analysis) owes no answer.
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.answerDue = false;
@@ -188,7 +188,7 @@ void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLi
     }
 }
 
-SearchLimits searchLimits(Engine& engine, int mode) {
+SearchLimits searchLimits(Engine& engine, SearchMode mode) {
     SearchLimits limits;
     limits.mode = mode;
     limits.maxDepth = engine.depthLimit;
@@ -262,7 +262,7 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
     // thread reads the next position against the same tables.
     orientPawnTables(engine.job.root);
     if (platform::startThread(searchThreadEntry)) return true;
-    engine.searchMode.store(0, std::memory_order_relaxed);
+    engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.answerDue = false;
     return false;

@@ -139,8 +139,8 @@ struct Engine {
     SearchWorker worker;
     SearchControl control;
     SearchJob job;
-    // 1 pondering, 2 analysing, 0 otherwise (read by tests).
-    std::atomic<int> searchMode{0};
+    // The running search's mode; Timed when none runs (read by tests).
+    std::atomic<SearchMode> searchMode{SearchMode::Timed};
 
     // Guarded by `mutex`, announced on `changed`.
     std::mutex mutex;
@@ -189,7 +189,7 @@ std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves);
 void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits);
 // The limits of a search in `mode` with the engine's depth, budget and
 // repetition keys, no time yet, printing xboard thinking lines.
-SearchLimits searchLimits(Engine& engine, int mode);
+SearchLimits searchLimits(Engine& engine, SearchMode mode);
 
 // ------------------------------------------------------------------ search
 // Starts `limits` on the search thread from the game position; `finish`

@@ -26,7 +26,7 @@ void printXboardThinkingWithOptions(const ThinkingLine& line) {
         printXboardThinking(line);
         return;
     }
-    const bool ponder = line.mode == 1;
+    const bool ponder = line.mode == SearchMode::Pondering;
     int score = ponder ? -line.score : line.score;
     // Beyond this the score is a mate: MateScore less the plies to it.
     constexpr int MateBound = 9800;
@@ -69,12 +69,12 @@ namespace {
 // The limits of an xboard search: the engine's, printed with the xboard
 // options; analysis searches only the root moves "exclude" and "include"
 // left for the game position.
-SearchLimits xboardLimits(Engine& engine, const FrontEndState& state, int mode) {
+SearchLimits xboardLimits(Engine& engine, const FrontEndState& state, SearchMode mode) {
     SearchLimits limits = searchLimits(engine, mode);
     // The printer looks at the options for each line, so that one set while
     // the analysis runs shows at once.
     limits.thinking = printXboardThinkingWithOptions;
-    if (mode == 2 && state.restricted && state.exclusionsAt == engine.game.changes) {
+    if (mode == SearchMode::Analysis && state.restricted && state.exclusionsAt == engine.game.changes) {
         limits.rootMoves = state.allowedMoves;
         limits.rootMoveCount = state.allowedCount;
     }
@@ -141,12 +141,12 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
         // The same thread goes on thinking on the opponent's time, with the
         // game's repeated positions of the search just done.
         engine.job.root = engine.game.position;
-        engine.job.limits = xboardLimits(engine, state, 1);
+        engine.job.limits = xboardLimits(engine, state, SearchMode::Pondering);
         engine.job.finish = nullptr;
         engine.job.choice = MoveChoice{};
         engine.control.reset();
         engine.stopRequested = false;
-        engine.searchMode.store(1, std::memory_order_relaxed);
+        engine.searchMode.store(SearchMode::Pondering, std::memory_order_relaxed);
     }
     engine.answerDue = false;
     engine.changed.notify_all();
@@ -194,7 +194,7 @@ void engineMoves(FrontEndState& state) {
         clock.firstSearchFlag = false;
         clock.baseMoveTime = moveShare(clock.clockTime, clock.movesToGo != 0 ? clock.movesToGo : 50);
     }
-    SearchLimits limits = xboardLimits(engine, state, 0);
+    SearchLimits limits = xboardLimits(engine, state, SearchMode::Timed);
     if (state.depthLimit < limits.maxDepth) limits.maxDepth = state.depthLimit;
     TimeRequest time;
     time.clockMs = static_cast<std::int64_t>(clock.clockTime) * 10;
@@ -231,7 +231,7 @@ void endOfBlock(FrontEndState& state) {
         // "ping"): that search makes the move.
     } else if (state.analyzeMode) {
         stopAndJoin(engine);
-        if (canSearch(engine.game.position)) startSearch(engine, xboardLimits(engine, state, 2), nullptr);
+        if (canSearch(engine.game.position)) startSearch(engine, xboardLimits(engine, state, SearchMode::Analysis), nullptr);
     } else if (state.moveRequested && !state.forceMode) {
         engineMoves(state);
     }

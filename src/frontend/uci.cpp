@@ -506,7 +506,7 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
 void startGo(const GoRequest& request) {
     Engine& engine = theEngine;
     const int us = engine.game.position.sideToMove - 1;
-    SearchLimits limits = searchLimits(engine, 0);
+    SearchLimits limits = searchLimits(engine, SearchMode::Timed);
     limits.thinking = printUciThinking;
     limits.currentMove = printUciCurrentMove;
     if (request.depth > 0) limits.maxDepth = static_cast<int>(request.depth);
@@ -524,7 +524,9 @@ void startGo(const GoRequest& request) {
     const bool timed = request.time[us] >= 0 || request.moveTime >= 0;
     // Searches without any time limit are analysis; "go ponder" is a ponder
     // search that a "ponderhit" turns into the timed one.
-    limits.mode = request.ponder ? 1 : (request.infinite || !timed) ? 2 : 0;
+    limits.mode = request.ponder ? SearchMode::Pondering
+                  : (request.infinite || !timed) ? SearchMode::Analysis
+                                                 : SearchMode::Timed;
     // A ponder search without a clock or a move time has nothing to be
     // timed by after "ponderhit": it goes on as if unlimited (ten hours).
     if (request.ponder && !timed) limits.moveTime = 36000000;

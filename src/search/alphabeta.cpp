@@ -112,7 +112,7 @@ void printXboardThinking(const ThinkingLine& line) {
             makeMove(pos, moveFrom(m), moveTo(m), undo);
         }
     }
-    const bool ponder = line.mode == 1;
+    const bool ponder = line.mode == SearchMode::Pondering;
     char text[128];
     int length = std::snprintf(text, sizeof text, "%u %i %u %" PRIu64, static_cast<unsigned>(line.depth),
                                ponder ? -line.score : line.score, line.milliseconds / 10, line.nodes);

@@ -71,7 +71,7 @@ std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
     if (hashProbe(0, pos, probe, 0)) clearTranspositionTable();
     clearPawnTable();
     SearchLimits limits;
-    limits.mode = 2;
+    limits.mode = SearchMode::Analysis;
     limits.maxDepth = depth;
     limits.thinking = nullptr;
     const SearchResult result = searchPosition(worker, pos, limits);

@@ -116,15 +116,15 @@ int searchLines(SearchWorker& worker, Position& pos, int depth, int wanted, cons
 
 }  // namespace
 
-TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
+TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, SearchMode mode, bool reused,
                              std::uint32_t increment, std::uint32_t moveShare) {
     return computeTimeLimitsMs(movesToGo, clockTime, mode, reused, static_cast<double>(increment) * 1000.0,
                                moveShare);
 }
 
-TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
+TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime, SearchMode mode, bool reused,
                                double incrementMs, std::uint32_t moveShare) {
-    if (mode != 0) return {UnlimitedTime, UnlimitedTime};
+    if (mode != SearchMode::Timed) return {UnlimitedTime, UnlimitedTime};
     const double t = static_cast<double>(clockTime) * 10.0;
     const double inc = incrementMs;
     TimeLimits limits;
@@ -185,7 +185,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         return result;
     }
     const int maxDepth = limits.maxDepth > 31 ? 31 : limits.maxDepth;
-    const int mode = limits.mode;
+    const SearchMode mode = limits.mode;
     SearchControl& control = limits.control != nullptr ? *limits.control : worker.ownControl;
     worker.control = &control;
     worker.mode = mode;
@@ -268,26 +268,26 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         clearTranspositionTable();
     }
 
-    // 4. Time limits: none in modes 1 and 2, until a ponder hit brings in the
+    // 4. Time limits: none when pondering or analysing, until a ponder hit brings in the
     // clock's limits.
     const double incrementMs = limits.incrementMilliseconds >= 0 ? static_cast<double>(limits.incrementMilliseconds)
                                                                   : static_cast<double>(limits.timeIncrement) * 1000.0;
-    auto limitsInMode = [&](int m) -> TimeLimits {
-        if (m == 0 && limits.moveTime > 0) {
+    auto limitsInMode = [&](SearchMode m) -> TimeLimits {
+        if (m == SearchMode::Timed && limits.moveTime > 0) {
             const std::int32_t fixed = truncate32(static_cast<double>(limits.moveTime));
             return {fixed, fixed};
         }
         const TimeLimits clock =
             computeTimeLimitsMs(limits.movesToGo, limits.clockTime, m, reused, incrementMs, limits.baseMoveTime);
-        return m == 0 ? scaleTimeLimits(clock, limits.timeUsage, limits.clockTime, limits.movesToGo, incrementMs)
+        return m == SearchMode::Timed ? scaleTimeLimits(clock, limits.timeUsage, limits.clockTime, limits.movesToGo, incrementMs)
                       : clock;
     };
     const TimeLimits unlimited = limitsInMode(mode);
-    const TimeLimits timed = mode == 0 ? unlimited : limitsInMode(0);
+    const TimeLimits timed = mode == SearchMode::Timed ? unlimited : limitsInMode(SearchMode::Timed);
     control.startTime.store(startTime, std::memory_order_relaxed);
     control.timedHard.store(timed.hard, std::memory_order_relaxed);
     auto currentLimits = [&]() -> const TimeLimits& {
-        return mode != 0 && !control.ponderhit.load(std::memory_order_relaxed) ? unlimited : timed;
+        return mode != SearchMode::Timed && !control.ponderhit.load(std::memory_order_relaxed) ? unlimited : timed;
     };
 
     // 5. Iterations, with the helper threads (if any) on the same root.

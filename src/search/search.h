@@ -19,6 +19,13 @@ constexpr int NoBound = 20000;
 
 enum NodeType : int { PvNode = 1, AllNode = 2, CutNode = 3 };
 
+// What a search is for, which decides what limits it.
+enum class SearchMode : int {
+    Timed,      // the engine's own move: the clock's limits
+    Pondering,  // on the opponent's time: no limit until a ponder hit brings in the clock's
+    Analysis,   // no clock at all; it runs until stopped or at its depth
+};
+
 extern const int pieceValue[8];
 
 // Triangular principal variations: row p is written by the node at ply p.
@@ -74,7 +81,7 @@ struct ThinkingLine {
     std::uint32_t milliseconds;  // since the search started
     std::uint64_t nodes;         // of all threads of the search
     const Move* pv;
-    int mode;  // the search's mode: 0 timed, 1 pondering, 2 analysis
+    SearchMode mode;
     const Position* root = nullptr;  // the searched position, for the move texts
     // 0: the one line of an ordinary search; K >= 1: line K (1 the best) of
     // a search for several lines, reported once the iteration has all of them.
@@ -108,7 +115,7 @@ void printXboardThinking(const ThinkingLine& line);
 //   that stops this way repeats it until the search has ended.
 // - Stop (sticky): requestStop sets `stop` and moves the deadline; the driver
 //   starts no further iteration.
-// - Ponder hit: ponderHit turns a search started in mode 1 into a timed one
+// - Ponder hit: ponderHit turns a pondering search into a timed one
 //   with the limits the driver computed from the clock of its SearchLimits,
 //   counted from the search's start.
 // A front end that uses `stop` or `ponderHit` clears both flags (reset)
@@ -132,7 +139,7 @@ void ponderHit(SearchControl& control);
 
 // What a front end asks of one search.
 struct SearchLimits {
-    int mode = 0;                    // 0 timed, 1 pondering, 2 analysis (no clock unless ponderhit)
+    SearchMode mode = SearchMode::Timed;
     std::uint32_t movesToGo = 0;     // to the next time control; 0: the rest of the game
     std::uint32_t clockTime = 0;     // centiseconds left
     std::uint32_t timeIncrement = 0; // seconds per move
@@ -213,7 +220,7 @@ struct SearchWorker {
     int rootMoveCount;
     int rootLine;
     bool rootUpperBound;           // the root's best score so far is an upper bound (ThinkingLine)
-    int mode;                      // the running search's mode
+    SearchMode mode;               // the running search's
     ThinkingOutput thinking;       // nullptr: silent
     CurrentMoveOutput currentMove; // nullptr: silent (helpers always)
     std::uint32_t currentMoveAfterMs;

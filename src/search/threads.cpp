@@ -57,7 +57,7 @@ constexpr std::uint32_t TenHours = 36000000;
 void runHelperSearch(Helper& helper, Position& pos) {
     SearchWorker& w = *helper.worker;
     w.control = &helperControl;
-    w.mode = 2;
+    w.mode = SearchMode::Analysis;
     w.thinking = nullptr;
     w.currentMove = nullptr;
     w.nodeBudget = 0;

@@ -371,7 +371,7 @@ TEST_F(FrontEndTest, XboardPlaysTheBookMoveAndPondersAfterIt) {
     capturedOutput().clear();
     block("new\nhard\ngo\n");
     EXPECT_EQ(output(), "# book move e2e4, weight 10 of 15\nmove e2e4\n");
-    EXPECT_EQ(theEngine.searchMode.load(), 1);  // pondering, as after a searched move
+    EXPECT_EQ(theEngine.searchMode.load(), SearchMode::Pondering);  // pondering, as after a searched move
     block("force\n");
     stopAndJoin(theEngine);
     // Analysis does not ask the book.

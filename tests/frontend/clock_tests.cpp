@@ -44,7 +44,7 @@ TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
         engine.timeUsage = c.timeUsage;
         engine.moveOverheadMs = c.overheadMs;
         SearchLimits limits;
-        limits.mode = 0;
+        limits.mode = SearchMode::Timed;
         limits.thinking = nullptr;
         limits.timeUsage = engine.timeUsage;
         applyTimeRequest(engine, c.time, limits);

@@ -140,7 +140,7 @@ TEST_F(FrontEndTest, PondersOnlyWithALiveGameAndSixWhitePieces) {
         block(std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
         ASSERT_NE(moveLine(output()), "");
         // The search thread goes on with the ponder search, or ends.
-        EXPECT_EQ(theEngine.searchMode.load() == 1, c.ponders);
+        EXPECT_EQ(theEngine.searchMode.load() == SearchMode::Pondering, c.ponders);
         block("force\n");
         stopAndJoin(theEngine);
         capturedOutput().clear();
@@ -179,12 +179,12 @@ TEST_F(FrontEndTest, NoAnalysisOfAFinishedGame) {
     EXPECT_FALSE(platform::threadRunning());
 }
 
-TEST_F(FrontEndTest, BackgroundSearchEndsWithModeZero) {
+TEST_F(FrontEndTest, BackgroundSearchEndsInTimedMode) {
     block("analyze\n");
     ASSERT_TRUE(platform::threadRunning());
     block("exit\nforce\n");
     stopAndJoin(theEngine);
-    EXPECT_EQ(theEngine.searchMode.load(), 0);
+    EXPECT_EQ(theEngine.searchMode.load(), SearchMode::Timed);
 }
 
 struct JoinCase {

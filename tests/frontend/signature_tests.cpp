@@ -14,7 +14,7 @@ namespace {
 // own worker and limits, cut at `depth`.
 std::uint64_t searchNodes(int depth) {
     Position pos = theEngine.game.position;
-    SearchLimits limits = searchLimits(theEngine, 2);
+    SearchLimits limits = searchLimits(theEngine, SearchMode::Analysis);
     limits.maxDepth = depth;
     limits.thinking = nullptr;
     const SearchResult result = searchPosition(theEngine.worker, pos, limits);

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Timed, so that a set-up crowded with queens (whose captures alone
         // take minutes under the sanitizers) is cut off by the search's own
         // clock; one ply of an ordinary position takes a millisecond or two.
-        SearchLimits limits = searchLimits(theEngine, 0);
+        SearchLimits limits = searchLimits(theEngine, SearchMode::Timed);
         limits.moveTime = 100;
         limits.thinking = nullptr;
         const Move move = searchPosition(theEngine.worker, pos, limits).move;

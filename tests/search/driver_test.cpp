@@ -45,7 +45,7 @@ struct RunResult {
 };
 
 // One search with the xboard thinking lines captured.
-RunResult runSearch(SearchWorker& worker, Position& pos, int mode, int maxDepth, std::uint32_t movesToGo = 0,
+RunResult runSearch(SearchWorker& worker, Position& pos, SearchMode mode, int maxDepth, std::uint32_t movesToGo = 0,
                     std::uint32_t clockTime = 0) {
     SearchLimits limits;
     limits.mode = mode;
@@ -71,29 +71,29 @@ TEST(TimeLimits, ArithmeticOfEachMode) {
     struct Case {
         const char* name;
         std::uint32_t movesToGo, clockTime;
-        int mode;
+        SearchMode mode;
         bool reused;
         std::uint32_t increment, moveShare;
         std::int32_t soft, hard;
     };
     const Case cases[] = {
         // base = trunc(59300 / 2.3 / 50) = 515; hard = min(59500, min(59300, 3605)).
-        {"whole game, one minute", 0, 6000, 0, false, 0, 742, 515, 3605},
+        {"whole game, one minute", 0, 6000, SearchMode::Timed, false, 0, 742, 515, 3605},
         // base = trunc(57300 / 115) = 498; hard = min(59500, 3486 + 2000).
-        {"whole game with increment", 0, 6000, 0, false, 2, 742, 2498, 5486},
+        {"whole game with increment", 0, 6000, SearchMode::Timed, false, 2, 742, 2498, 5486},
         // soft = trunc(299000 / 2.3 / 40.3); hard = min(299000 - 39 * 742 * 6.67, 7 * 3225).
-        {"forty moves in five minutes", 40, 30000, 0, false, 0, 742, 3225, 22575},
+        {"forty moves in five minutes", 40, 30000, SearchMode::Timed, false, 0, 742, 3225, 22575},
         // The other moves' shares exceed the clock: trunc(299000 - 39 * 7000 * 6.666666666666666).
-        {"shares larger than the clock", 40, 30000, 0, false, 0, 7000, 3225, -1520999},
-        {"continued search takes 70%", 0, 6000, 0, true, 0, 742, 360, 2523},
-        {"continued, forty moves", 40, 30000, 0, true, 0, 742, 2257, 15802},
+        {"shares larger than the clock", 40, 30000, SearchMode::Timed, false, 0, 7000, 3225, -1520999},
+        {"continued search takes 70%", 0, 6000, SearchMode::Timed, true, 0, 742, 360, 2523},
+        {"continued, forty moves", 40, 30000, SearchMode::Timed, true, 0, 742, 2257, 15802},
         // Little clock: the limits go negative (base = trunc(-200 / 115) = -1).
-        {"half a second left", 0, 50, 0, false, 0, 742, -1, -200},
+        {"half a second left", 0, 50, SearchMode::Timed, false, 0, 742, -1, -200},
         // The clock is read as at least 1.1 s for the soft limit.
         // trunc(100 / 2.3 / 1.3) = 33; hard = min(500 - 1000, 7 * 33).
-        {"last move of the control", 1, 50, 0, false, 0, 742, 33, -500},
-        {"pondering has no limit", 40, 30000, 1, false, 0, 742, 36000000, 36000000},
-        {"analysis has no limit", 0, 0, 2, true, 5, 742, 36000000, 36000000},
+        {"last move of the control", 1, 50, SearchMode::Timed, false, 0, 742, 33, -500},
+        {"pondering has no limit", 40, 30000, SearchMode::Pondering, false, 0, 742, 36000000, 36000000},
+        {"analysis has no limit", 0, 0, SearchMode::Analysis, true, 5, 742, 36000000, 36000000},
     };
     for (const Case& c : cases) {
         const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, c.mode, c.reused, c.increment, c.moveShare);
@@ -117,7 +117,7 @@ TEST(TimeLimits, AbsurdClocksSaturateInsteadOfOverflowing) {
         {1000, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 18668169, Least},
     };
     for (const Case& c : cases) {
-        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, 0, false, c.increment, c.moveShare);
+        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, SearchMode::Timed, false, c.increment, c.moveShare);
         EXPECT_EQ(limits.soft, c.soft) << c.movesToGo << " " << c.increment;
         EXPECT_EQ(limits.hard, c.hard) << c.movesToGo << " " << c.increment;
     }
@@ -179,7 +179,7 @@ TEST(TimeLimits, UsageWithAnIncrementNeverStarvesTheGame) {
         for (int move = 1; move <= 40; ++move) {
             const auto clockCs = static_cast<std::uint32_t>(clockMs / 10.0);
             const TimeLimits limits = scaleTimeLimits(
-                computeTimeLimitsMs(0, clockCs, 0, false, increment, 0), percent, clockCs, 0, increment);
+                computeTimeLimitsMs(0, clockCs, SearchMode::Timed, false, increment, 0), percent, clockCs, 0, increment);
             ASSERT_GT(limits.soft, 0);
             ASSERT_LE(limits.soft, clockMs - 500.0);
             clockMs += increment - limits.soft;
@@ -225,7 +225,7 @@ TEST(ThinkingLines, NormalAndPonderFormats) {
         // The line's score is the search's own; the ponder format turns it.
         const Move pv[3] = {c.first, c.second, PvEndOfLine};
         const ThinkingLine line{static_cast<int>(c.depth), c.ponder ? -c.score : c.score, c.centiseconds * 10 + 9,
-                                c.nodes, pv, c.ponder ? 1 : 2, &root};
+                                c.nodes, pv, c.ponder ? SearchMode::Pondering : SearchMode::Analysis, &root};
         testing::internal::CaptureStdout();
         printXboardThinking(line);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
@@ -236,7 +236,7 @@ TEST(ThinkingLines, NormalAndPonderFormats) {
 
 TEST_F(SearchTest, FirstSearchStartsAtDepthOneAndReportsFromDepthThree) {
     Position pos = prepared(Start);
-    const RunResult r = runSearch(worker, pos, 2, 5);
+    const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 5);
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(depthOf(r.lines.front()), 3);
     int last = 0;
@@ -253,9 +253,9 @@ TEST_F(SearchTest, FirstSearchStartsAtDepthOneAndReportsFromDepthThree) {
 
 TEST_F(SearchTest, PonderLinesNegateTheScoreAndBracketTheMove) {
     Position pos = prepared("r3k3/pp6/8/3N4/8/8/PP6/4K3 w - - 0 1");
-    const RunResult ponder = runSearch(worker, pos, 1, 4);
+    const RunResult ponder = runSearch(worker, pos, SearchMode::Pondering, 4);
     resetSearchState();
-    const RunResult normal = runSearch(worker, pos, 2, 4);
+    const RunResult normal = runSearch(worker, pos, SearchMode::Analysis, 4);
     ASSERT_EQ(ponder.lines.size(), normal.lines.size());
     ASSERT_FALSE(ponder.lines.empty());
     for (std::size_t i = 0; i < normal.lines.size(); ++i) {
@@ -290,7 +290,7 @@ bool otherEntrySurvived() {
 }  // namespace
 
 TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
-    for (int mode : {0, 1}) {
+    for (SearchMode mode : {SearchMode::Timed, SearchMode::Pondering}) {
         resetSearchState();
         Position pos = prepared(Start);
         storeRoot(pos, 37, mv("e2e4"), 12);
@@ -329,7 +329,7 @@ TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
         Position pos = prepared(Start);
         storeRoot(pos, c.score, c.move, c.depth, c.exact);
         hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
-        const RunResult r = runSearch(worker, pos, 2, 3);
+        const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 3);
         EXPECT_FALSE(otherEntrySurvived()) << c.name;
         ASSERT_EQ(r.lines.size() > 0, true) << c.name;
         EXPECT_EQ(depthOf(r.lines.front()), 3) << c.name;
@@ -339,7 +339,7 @@ TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
 
 TEST_F(SearchTest, SixMateIterationsEndTheSearch) {
     Position pos = prepared("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    const RunResult r = runSearch(worker, pos, 2, 31);
+    const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 31);
     EXPECT_EQ(r.depth, 6);
     EXPECT_EQ(r.move, mv("d1d8"));
     EXPECT_EQ(r.score, MateScore - 1);
@@ -350,12 +350,12 @@ TEST_F(SearchTest, NegativeLimitsStopTheFourthIterationAtItsRoot) {
     // deadline is already past when iteration 4 reaches its root.
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
     Position pos = prepared(fen);
-    const RunResult timed = runSearch(worker, pos, 0, 31, 0, 50);
+    const RunResult timed = runSearch(worker, pos, SearchMode::Timed, 31, 0, 50);
     EXPECT_EQ(timed.depth, 4);
     EXPECT_EQ(worker.searchAborted, 1);
     // The aborted iteration's -20000 is not believed: depth 3's result stands.
     resetSearchState();
-    const RunResult three = runSearch(worker, pos, 2, 3);
+    const RunResult three = runSearch(worker, pos, SearchMode::Analysis, 3);
     EXPECT_EQ(timed.score, three.score);
     EXPECT_EQ(timed.move, three.move);
 }
@@ -370,7 +370,7 @@ TEST_F(SearchTest, PositionWithoutMovesIsNotSearched) {
         Position pos = prepared(fen);
         const Position before = pos;
         worker.nodeCount = 4321;
-        const RunResult r = runSearch(worker, pos, 0, 31, 0, 6000);
+        const RunResult r = runSearch(worker, pos, SearchMode::Timed, 31, 0, 6000);
         EXPECT_EQ(r.move, 0) << fen;
         EXPECT_EQ(r.depth, 0) << fen;
         EXPECT_TRUE(r.lines.empty()) << fen;
@@ -384,7 +384,7 @@ TEST_F(SearchTest, SearchLeavesThePositionButItsSums) {
     const Position before = pos;
     pos.psqMiddle = 0;  // stale sums are recomputed
     pos.psqEnd = 0;
-    runSearch(worker, pos, 2, 4);
+    runSearch(worker, pos, SearchMode::Analysis, 4);
     EXPECT_TRUE(samePosition(pos, before));
 }
 
@@ -405,7 +405,7 @@ void collectThinking(const ThinkingLine& line) {
 }  // namespace
 
 TEST_F(SearchTest, ThinkingHookGetsTheWholeLineAndTheUnturnedScore) {
-    for (int mode : {1, 2}) {
+    for (SearchMode mode : {SearchMode::Pondering, SearchMode::Analysis}) {
         resetSearchState();
         seenLines.clear();
         seenPvs.clear();
@@ -527,7 +527,7 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
         SearchLimits limits = analysisLimits(31);
         limits.control = &control;
         if (!stopped) {
-            limits.mode = 0;
+            limits.mode = SearchMode::Timed;
             limits.moveTime = 300;
         }
         auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
@@ -550,7 +550,7 @@ TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     Position pos = prepared(Start);
     SearchControl control;
     SearchLimits limits = analysisLimits(31);
-    limits.mode = 1;
+    limits.mode = SearchMode::Pondering;
     limits.clockTime = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
     limits.control = &control;
     auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });

@@ -24,7 +24,7 @@ struct SearchOutcome {
 SearchOutcome analyse(SearchWorker& worker, const char* fen, int maxDepth) {
     Position pos = prepared(fen);
     SearchLimits limits;
-    limits.mode = 2;
+    limits.mode = SearchMode::Analysis;
     limits.maxDepth = maxDepth;
     limits.thinking = nullptr;
     const SearchResult found = searchPosition(worker, pos, limits);

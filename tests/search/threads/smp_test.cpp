@@ -92,7 +92,7 @@ TEST_F(TwoThreads, StopAndPonderHitEndTheSearchOfBothThreads) {
         SearchLimits limits = analysisLimits(31);
         limits.control = &control;
         if (ponder) {
-            limits.mode = 1;
+            limits.mode = SearchMode::Pondering;
             limits.clockTime = 1000;
         }
         auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
