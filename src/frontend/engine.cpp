@@ -21,7 +21,7 @@ Engine theEngine;
 const SpinOption spinOptions[] = {
     {"MultiPV", 1, 1, MaxMultiPv, &Engine::multiPv, "a number of lines"},
     {"Move Overhead", 0, 0, 5000, &Engine::moveOverheadMs, "milliseconds"},
-    {"Time Usage", 100, 10, 500, &Engine::timeUsage, "a percentage of the usual time"},
+    {"Time Usage", 100, MinTimeUsagePercent, MaxTimeUsagePercent, &Engine::timeUsage, "a percentage of the usual time"},
     {"UCI_Elo", DefaultLevelElo, MinLevelElo, MaxLevelElo, &Engine::elo, "a rating", true},
     {"Variety", 0, 0, 100, &Engine::variety, "centipawns"},
     {"Random Seed", 0, 0, 2147483647, &Engine::randomSeed, "a seed (0: none)"},
@@ -159,41 +159,13 @@ int buildRepetitionList(Engine& engine) {
     return m;
 }
 
-// ------------------------------------------------------------------ clock
-
-std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves) {
-    if (moves == 0 || clockCs <= 300) return 0;
-    return (clockCs - 300u) / moves;
-}
-
-void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits) {
-    const std::int64_t overhead = engine.moveOverheadMs;
-    if (request.moveTimeMs >= 0) {
-        // At most ten hours, as any search.
-        const std::int64_t fixed = std::clamp<std::int64_t>(request.moveTimeMs - overhead, 1, 36000000);
-        limits.moveTime = static_cast<std::uint32_t>(fixed);
-    }
-    if (request.clockMs >= 0) {
-        // The time rules count the clock in centiseconds and the increment
-        // in milliseconds, at full precision.
-        const std::int64_t clockMs = std::max<std::int64_t>(request.clockMs - overhead, 0);
-        const std::uint32_t centiseconds = static_cast<std::uint32_t>(std::min<std::int64_t>(clockMs / 10, 0x7FFFFFFF));
-        limits.clockTime = centiseconds;
-        limits.movesToGo = request.movesToGo;
-        limits.incrementMilliseconds =
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(request.incrementMs, 0, 0x7FFFFFFF));
-        limits.baseMoveTime = request.moveShareCs >= 0
-                                  ? static_cast<std::uint32_t>(std::min<std::int64_t>(request.moveShareCs, 0xFFFFFFFF))
-                                  : moveShare(centiseconds, request.movesToGo);
-    }
-}
+// ------------------------------------------------------------------ limits
 
 SearchLimits searchLimits(Engine& engine, SearchMode mode) {
     SearchLimits limits;
     limits.mode = mode;
     limits.maxDepth = engine.depthLimit;
     limits.nodeBudget = engine.nodeBudget;
-    limits.timeUsage = engine.timeUsage;
     limits.multiPv = engine.multiPv;
     limits.gameKeys = engine.job.gameKeys;
     limits.control = &engine.control;

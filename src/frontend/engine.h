@@ -19,6 +19,7 @@
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/timeman.h"
 
 // The deepest iteration the search driver runs.
 constexpr int MaxSearchDepth = 31;
@@ -62,20 +63,11 @@ struct GameClock {
     std::uint32_t movesToGo = 40;
     std::uint32_t clockTime = 30000;     // centiseconds, from "time"
     std::uint32_t largestClock = 0;      // the largest "time" so far
-    std::uint32_t baseMoveTime = 742;    // centiseconds: the clock's share per move
+    std::uint32_t baseMoveTime = DefaultMoveShareCs;  // centiseconds: the clock's share per move
     std::uint32_t incrementMs = 0;       // from "level"
     std::uint32_t plyParity = 0;         // counts force-mode moves in pairs
     bool firstSearchFlag = true;         // the next search recomputes baseMoveTime
     std::int32_t secondsPerMove = -1;    // "st"; -1 when the clock decides
-};
-
-// One search's time, as a front end was given it (milliseconds; -1: none).
-struct TimeRequest {
-    std::int64_t clockMs = -1;      // the engine's remaining time
-    std::int64_t incrementMs = 0;   // added after each move
-    std::uint32_t movesToGo = 0;    // to the next time control, 0: the rest of the game
-    std::int64_t moveTimeMs = -1;   // a fixed time for this move
-    std::int64_t moveShareCs = -1;  // the clock's share per move; -1: from this clock
 };
 
 struct Engine;
@@ -178,15 +170,7 @@ bool undoGameMove(Engine& engine);
 // downward, most recent first, ended by a zero slot. Returns how many.
 int buildRepetitionList(Engine& engine);
 
-// ------------------------------------------------------------------ clock
-// The clock's share per move in centiseconds: what is left above three
-// seconds over the moves (never negative).
-std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves);
-// Fills the time fields of `limits` from `request`, less the move overhead.
-// A clock of 0 (or one the overhead uses up) and a move time of 0 are the
-// least time, not none: the driver still searches a move, and stops within
-// its first iterations.
-void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits);
+// ------------------------------------------------------------------ limits
 // The limits of a search in `mode` with the engine's depth, budget and
 // repetition keys, no time yet, printing xboard thinking lines.
 SearchLimits searchLimits(Engine& engine, SearchMode mode);

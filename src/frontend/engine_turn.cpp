@@ -18,6 +18,7 @@
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/timeman.h"
 
 void printXboardThinkingWithOptions(const ThinkingLine& line) {
     const bool wholeLine = theEngine.xboardWholeLine.load(std::memory_order_relaxed);
@@ -192,17 +193,19 @@ void engineMoves(FrontEndState& state) {
     GameClock& clock = engine.clock;
     if (clock.firstSearchFlag) {
         clock.firstSearchFlag = false;
-        clock.baseMoveTime = moveShare(clock.clockTime, clock.movesToGo != 0 ? clock.movesToGo : 50);
+        clock.baseMoveTime = firstSearchShare(clock.clockTime, clock.movesToGo);
     }
     SearchLimits limits = xboardLimits(engine, state, SearchMode::Timed);
     if (state.depthLimit < limits.maxDepth) limits.maxDepth = state.depthLimit;
     TimeRequest time;
+    time.overheadMs = engine.moveOverheadMs;
+    time.usagePercent = engine.timeUsage;
     time.clockMs = static_cast<std::int64_t>(clock.clockTime) * 10;
     time.incrementMs = clock.incrementMs;
     time.movesToGo = clock.movesToGo;
     time.moveShareCs = clock.baseMoveTime;
     if (clock.secondsPerMove >= 0) time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove);  // "st"
-    applyTimeRequest(engine, time, limits);
+    limits.time = searchTime(time);
     const MoveChoice choice = preparePlayingSearch(engine, limits);
     movingState = &state;
     state.moveRequested = false;  // served: the search thread makes the move

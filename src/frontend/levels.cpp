@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "search/timeman.h"
+
 namespace {
 
 // The levels by rating, weakest first. A rating between two rows takes the
@@ -73,7 +75,7 @@ MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits) {
         if (level.nodes != 0)
             limits.nodeBudget = limits.nodeBudget == 0 ? level.nodes : std::min(limits.nodeBudget, level.nodes);
         limits.multiPv = std::max(limits.multiPv, level.lines);
-        limits.timeUsage = std::max(10, limits.timeUsage * level.timePercent / 100);
+        limits.time.usagePercent = levelTimeUsage(limits.time.usagePercent, level.timePercent);
         choice.temperature = level.temperature;
         choice.maxLoss = level.maxLoss;
     } else {

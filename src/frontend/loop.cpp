@@ -23,6 +23,7 @@
 #include "position/position.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 OutputSink frontEndOutput = platform::writeOutput;
@@ -161,9 +162,9 @@ void commandResult(FrontEndState& state, Cursor& cur) {
 // The largest "time" the clock arithmetic can hold: about 24 days in
 // centiseconds, whose milliseconds still fit 32 signed bits.
 constexpr std::int64_t MaxClockCentiseconds = 0x7FFFFFFF / 10;
-// The longest fixed time a move ("st") and the largest increment: ten hours,
-// the longest any search runs.
-constexpr std::int64_t MaxMoveSeconds = 36000;
+// The longest fixed time a move ("st") and the largest increment: the
+// longest any search runs.
+constexpr std::int64_t MaxMoveSeconds = NoTimeLimitMs / 1000;
 // Moves in a time control beyond any game.
 constexpr std::int64_t MaxMovesPerControl = 1000;
 
@@ -226,7 +227,7 @@ void commandTime(Cursor& cur) {
     clock.clockTime = static_cast<std::uint32_t>(clampNumber(centiseconds, 0, MaxClockCentiseconds));
     if (clock.clockTime > clock.largestClock) {
         clock.largestClock = clock.clockTime;
-        clock.baseMoveTime = moveShare(clock.clockTime, clock.movesPerControl != 0 ? clock.movesPerControl : 60);
+        clock.baseMoveTime = newClockShare(clock.clockTime, clock.movesPerControl);
     }
 }
 

@@ -31,6 +31,7 @@
 #include "position/game.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 namespace {
@@ -46,12 +47,8 @@ struct UciOptions {
     bool analyseMode = false;  // UCI_AnalyseMode: accepted; the search is the same either way
 };
 
-// A clock or move time beyond this is read as this: ten hours, the longest
-// any search runs (a longer clock's deadline could pass the search clock's
-// 32-bit wrap).
-constexpr std::int64_t LongestTimeMs = 36000000;
-
-// One "go", as parsed: each limit in the range the engine honours. A limit
+// One "go", as parsed: each limit in the range the engine honours (a clock
+// or move time beyond the longest search, NoTimeLimitMs, is read as that). A limit
 // given at or below zero asks for as little search as gives a move: a clock
 // or move time of 0, depth 1, one node.
 struct GoRequest {
@@ -484,13 +481,13 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
         }
         const int side = w[0] == 'b' ? 1 : 0;
         if (w == "wtime" || w == "btime") {
-            request.time[side] = clampNumber(value, 0, LongestTimeMs);
+            request.time[side] = clampNumber(value, 0, NoTimeLimitMs);
         } else if (w == "winc" || w == "binc") {
-            request.increment[side] = clampNumber(value, 0, LongestTimeMs);
+            request.increment[side] = clampNumber(value, 0, NoTimeLimitMs);
         } else if (w == "movestogo") {
             request.movesToGo = clampNumber(value, 0, 1000);
         } else if (w == "movetime") {
-            request.moveTime = clampNumber(value, 0, LongestTimeMs);
+            request.moveTime = clampNumber(value, 0, NoTimeLimitMs);
         } else if (w == "depth") {
             request.depth = clampNumber(value, 1, MaxSearchDepth);
         } else if (w == "nodes") {
@@ -514,22 +511,21 @@ void startGo(const GoRequest& request) {
     // The clock as xboard's "time" and "st" give it: a clock or move time
     // of 0 is the least time, in which the engine still searches a move.
     TimeRequest time;
+    time.overheadMs = engine.moveOverheadMs;
+    time.usagePercent = engine.timeUsage;
     if (request.moveTime >= 0) time.moveTimeMs = request.moveTime;
     if (request.time[us] >= 0) {
         time.clockMs = request.time[us];
         time.incrementMs = request.increment[us];
         time.movesToGo = static_cast<std::uint32_t>(request.movesToGo);
     }
-    applyTimeRequest(engine, time, limits);
+    limits.time = searchTime(time);
     const bool timed = request.time[us] >= 0 || request.moveTime >= 0;
     // Searches without any time limit are analysis; "go ponder" is a ponder
     // search that a "ponderhit" turns into the timed one.
     limits.mode = request.ponder ? SearchMode::Pondering
                   : (request.infinite || !timed) ? SearchMode::Analysis
                                                  : SearchMode::Timed;
-    // A ponder search without a clock or a move time has nothing to be
-    // timed by after "ponderhit": it goes on as if unlimited (ten hours).
-    if (request.ponder && !timed) limits.moveTime = 36000000;
     limits.mateIn = static_cast<int>(request.mate);
     // searchmoves: the legal ones of the list; with none legal the search
     // takes every move, as without the list.

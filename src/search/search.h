@@ -12,6 +12,7 @@
 
 #include "eval/eval.h"
 #include "position/position.h"
+#include "search/timeman.h"
 
 constexpr int MateScore = 10000;
 constexpr int MaxMultiPv = 64;
@@ -116,7 +117,7 @@ void printXboardThinking(const ThinkingLine& line);
 // - Stop (sticky): requestStop sets `stop` and moves the deadline; the driver
 //   starts no further iteration.
 // - Ponder hit: ponderHit turns a pondering search into a timed one
-//   with the limits the driver computed from the clock of its SearchLimits,
+//   with the limits the driver computed from the time of its SearchLimits,
 //   counted from the search's start.
 // A front end that uses `stop` or `ponderHit` clears both flags (reset)
 // before it starts the next search; the driver never clears them.
@@ -140,24 +141,14 @@ void ponderHit(SearchControl& control);
 // What a front end asks of one search.
 struct SearchLimits {
     SearchMode mode = SearchMode::Timed;
-    std::uint32_t movesToGo = 0;     // to the next time control; 0: the rest of the game
-    std::uint32_t clockTime = 0;     // centiseconds left
-    std::uint32_t timeIncrement = 0; // seconds per move
-    std::uint32_t baseMoveTime = 742;  // centiseconds: the front end's per-move share of the clock
+    // The clock of a timed search (and of a pondering one after a ponder
+    // hit), as the time manager reads it (searchTime).
+    SearchTime time;
     int maxDepth = 31;               // last iteration (at most 31)
     // Nodes after which the search stops; 0: no budget. Checked where the
     // clock is checked (nodes with more than three plies left), so the count
     // may run over by the subtree of one such node.
     std::uint64_t nodeBudget = 0;
-    // The increment in milliseconds, for a front end whose clock counts
-    // them; -1: timeIncrement (whole seconds) counts.
-    std::int32_t incrementMilliseconds = -1;
-    // Milliseconds for this move in place of the clock's limits (both the
-    // soft and the hard limit); 0: the clock decides.
-    std::uint32_t moveTime = 0;
-    // Percent of the clock's limits a timed search uses (100: the engine's
-    // own time rule).
-    int timeUsage = 100;
     ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
     CurrentMoveOutput currentMove = nullptr;         // nullptr: silent
     std::uint32_t currentMoveAfterMs = 1000;         // search time before the first report

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // take minutes under the sanitizers) is cut off by the search's own
         // clock; one ply of an ordinary position takes a millisecond or two.
         SearchLimits limits = searchLimits(theEngine, SearchMode::Timed);
-        limits.moveTime = 100;
+        limits.time.moveTimeMs = 100;
         limits.thinking = nullptr;
         const Move move = searchPosition(theEngine.worker, pos, limits).move;
         // No move only from a first iteration the clock cut short.

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <limits>
 #include <thread>
 #include <sstream>
 #include <string>
@@ -16,7 +15,6 @@
 
 #include "position/game.h"
 #include "search/bench.h"
-#include "search/driver.h"
 #include "search/search_test_support.h"
 #include "search/state.h"
 
@@ -50,8 +48,8 @@ RunResult runSearch(SearchWorker& worker, Position& pos, SearchMode mode, int ma
     SearchLimits limits;
     limits.mode = mode;
     limits.maxDepth = maxDepth;
-    limits.movesToGo = movesToGo;
-    limits.clockTime = clockTime;
+    limits.time.movesToGo = movesToGo;
+    limits.time.clockCs = clockTime;
     testing::internal::CaptureStdout();
     const SearchResult found = searchPosition(worker, pos, limits);
     RunResult r{found.score, found.move, found.elapsed, found.depthReached,
@@ -64,133 +62,6 @@ int depthOf(const std::string& line) { return std::stoi(line.substr(0, line.find
 const char* const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 }  // namespace
-
-// ------------------------------------------------------------ time limits
-
-TEST(TimeLimits, ArithmeticOfEachMode) {
-    struct Case {
-        const char* name;
-        std::uint32_t movesToGo, clockTime;
-        SearchMode mode;
-        bool reused;
-        std::uint32_t increment, moveShare;
-        std::int32_t soft, hard;
-    };
-    const Case cases[] = {
-        // base = trunc(59300 / 2.3 / 50) = 515; hard = min(59500, min(59300, 3605)).
-        {"whole game, one minute", 0, 6000, SearchMode::Timed, false, 0, 742, 515, 3605},
-        // base = trunc(57300 / 115) = 498; hard = min(59500, 3486 + 2000).
-        {"whole game with increment", 0, 6000, SearchMode::Timed, false, 2, 742, 2498, 5486},
-        // soft = trunc(299000 / 2.3 / 40.3); hard = min(299000 - 39 * 742 * 6.67, 7 * 3225).
-        {"forty moves in five minutes", 40, 30000, SearchMode::Timed, false, 0, 742, 3225, 22575},
-        // The other moves' shares exceed the clock: trunc(299000 - 39 * 7000 * 6.666666666666666).
-        {"shares larger than the clock", 40, 30000, SearchMode::Timed, false, 0, 7000, 3225, -1520999},
-        {"continued search takes 70%", 0, 6000, SearchMode::Timed, true, 0, 742, 360, 2523},
-        {"continued, forty moves", 40, 30000, SearchMode::Timed, true, 0, 742, 2257, 15802},
-        // Little clock: the limits go negative (base = trunc(-200 / 115) = -1).
-        {"half a second left", 0, 50, SearchMode::Timed, false, 0, 742, -1, -200},
-        // The clock is read as at least 1.1 s for the soft limit.
-        // trunc(100 / 2.3 / 1.3) = 33; hard = min(500 - 1000, 7 * 33).
-        {"last move of the control", 1, 50, SearchMode::Timed, false, 0, 742, 33, -500},
-        {"pondering has no limit", 40, 30000, SearchMode::Pondering, false, 0, 742, 36000000, 36000000},
-        {"analysis has no limit", 0, 0, SearchMode::Analysis, true, 5, 742, 36000000, 36000000},
-    };
-    for (const Case& c : cases) {
-        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, c.mode, c.reused, c.increment, c.moveShare);
-        EXPECT_EQ(limits.soft, c.soft) << c.name;
-        EXPECT_EQ(limits.hard, c.hard) << c.name;
-    }
-}
-
-TEST(TimeLimits, AbsurdClocksSaturateInsteadOfOverflowing) {
-    constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
-    struct Case {
-        std::uint32_t movesToGo, clockTime, increment, moveShare;
-        std::int32_t soft, hard;
-    };
-    const Case cases[] = {
-        // base = trunc((42949672950 - 700) / 115); 7 * base no longer fits.
-        {0, 0xFFFFFFFFu, 0, 742, 373475410, Most},
-        {0, 0xFFFFFFFFu, 0xFFFFFFFFu, 742, Most, Most},
-        // soft = trunc((42949672950 - 1000) / 2.3 / 1000.3); the shares sink hard below the range.
-        {1000, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 18668169, Least},
-    };
-    for (const Case& c : cases) {
-        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, SearchMode::Timed, false, c.increment, c.moveShare);
-        EXPECT_EQ(limits.soft, c.soft) << c.movesToGo << " " << c.increment;
-        EXPECT_EQ(limits.hard, c.hard) << c.movesToGo << " " << c.increment;
-    }
-}
-
-// Time Usage scales a timed search's limits; the hard limit stays within
-// what the clock can pay, and 100 leaves the time rule exactly as it is.
-TEST(TimeLimits, UsageScalesWithinTheClock) {
-    struct Case {
-        int percent;
-        std::uint32_t movesToGo, clockTime;
-        TimeLimits base, expected;
-        double incrementMs = 0.0;
-    };
-    const Case cases[] = {
-        {100, 0, 6000, {515, 3605}, {515, 3605}},
-        {200, 0, 6000, {515, 3605}, {1030, 7210}},
-        {50, 0, 6000, {515, 3605}, {257, 1802}},
-        // 60 s with 40 moves to go at 500%: well within the clock.
-        {500, 40, 6000, {634, 4438}, {3170, 22190}},
-        // Five seconds left: the hard limit stops half a second short of
-        // the flag (sudden death), a second short with moves to go; the
-        // soft limit never passes the hard one.
-        {500, 0, 500, {40, 3000}, {200, 4500}},
-        {500, 1, 500, {1739, 4000}, {4000, 4000}},
-        // Nothing left to pay with: no time at all, whatever the setting.
-        {300, 0, 40, {-1, -100}, {-300, -300}},
-        {300, 0, 40, {50, 100}, {0, 0}},
-        // 10 s + 0.1: the increment in each limit stays, the clock's share
-        // is scaled, up or down.
-        {300, 0, 1000, {180, 660}, {340, 1780}, 100.0},
-        {50, 0, 1000, {180, 660}, {140, 380}, 100.0},
-        // At the clock's floor only the increment is left: it is spent, no
-        // more (three times it would drain the clock again).
-        {300, 0, 80, {100, 100}, {100, 100}, 100.0},
-        // A limit the clock cut below the increment is not scaled.
-        {300, 0, 55, {100, 50}, {50, 50}, 100.0},
-        // With moves to go the time rule has no increment in it: all scales.
-        {200, 40, 6000, {634, 4438}, {1268, 8876}, 500.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.percent << "% of " << c.base.soft << "/" << c.base.hard);
-        const TimeLimits scaled = scaleTimeLimits(c.base, c.percent, c.clockTime, c.movesToGo, c.incrementMs);
-        EXPECT_EQ(scaled.soft, c.expected.soft);
-        EXPECT_EQ(scaled.hard, c.expected.hard);
-    }
-}
-
-// A game at 10 s + 0.1 in which every move spends its soft limit: a
-// higher setting spends more early on, and no setting drains the clock to
-// its floor (where only the increment is left to think with) in the first
-// forty moves.
-TEST(TimeLimits, UsageWithAnIncrementNeverStarvesTheGame) {
-    const double increment = 100.0;
-    std::vector<double> spentEarly;
-    for (const int percent : {10, 100, 200, 300, 500}) {
-        SCOPED_TRACE(percent);
-        double clockMs = 10000.0, early = 0.0;
-        for (int move = 1; move <= 40; ++move) {
-            const auto clockCs = static_cast<std::uint32_t>(clockMs / 10.0);
-            const TimeLimits limits = scaleTimeLimits(
-                computeTimeLimitsMs(0, clockCs, SearchMode::Timed, false, increment, 0), percent, clockCs, 0, increment);
-            ASSERT_GT(limits.soft, 0);
-            ASSERT_LE(limits.soft, clockMs - 500.0);
-            clockMs += increment - limits.soft;
-            if (move <= 10) early += limits.soft;
-        }
-        EXPECT_GT(clockMs, 1500.0);
-        spentEarly.push_back(early);
-    }
-    EXPECT_TRUE(std::is_sorted(spentEarly.begin(), spentEarly.end()));
-    EXPECT_LT(spentEarly.front(), spentEarly.back());
-}
 
 // --------------------------------------------------------- thinking lines
 
@@ -345,19 +216,21 @@ TEST_F(SearchTest, SixMateIterationsEndTheSearch) {
     EXPECT_EQ(r.score, MateScore - 1);
 }
 
-TEST_F(SearchTest, NegativeLimitsStopTheFourthIterationAtItsRoot) {
-    // Half a second left: soft -1 (never reached as unsigned), hard -200, so the
-    // deadline is already past when iteration 4 reaches its root.
+TEST_F(SearchTest, AnIterationStoppedAtItsRootLeavesThePreviousResult) {
+    // A budget of one node: the first three iterations look at no budget
+    // (nor clock), the fourth is stopped as its root looks.
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
     Position pos = prepared(fen);
-    const RunResult timed = runSearch(worker, pos, SearchMode::Timed, 31, 0, 50);
-    EXPECT_EQ(timed.depth, 4);
+    SearchLimits limits = analysisLimits(31);
+    limits.nodeBudget = 1;
+    const SearchResult stopped = searchPosition(worker, pos, limits);
+    EXPECT_EQ(stopped.depthReached, 4);
     EXPECT_EQ(worker.searchAborted, 1);
-    // The aborted iteration's -20000 is not believed: depth 3's result stands.
+    // The stopped iteration's -20000 is not believed: depth 3's result stands.
     resetSearchState();
     const RunResult three = runSearch(worker, pos, SearchMode::Analysis, 3);
-    EXPECT_EQ(timed.score, three.score);
-    EXPECT_EQ(timed.move, three.move);
+    EXPECT_EQ(stopped.score, three.score);
+    EXPECT_EQ(stopped.move, three.move);
 }
 
 TEST_F(SearchTest, PositionWithoutMovesIsNotSearched) {
@@ -528,7 +401,7 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
         limits.control = &control;
         if (!stopped) {
             limits.mode = SearchMode::Timed;
-            limits.moveTime = 300;
+            limits.time.moveTimeMs = 300;
         }
         auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
         if (stopped) {
@@ -551,7 +424,7 @@ TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     SearchControl control;
     SearchLimits limits = analysisLimits(31);
     limits.mode = SearchMode::Pondering;
-    limits.clockTime = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
+    limits.time.clockCs = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
     limits.control = &control;
     auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
     // Pondering knows no clock ...

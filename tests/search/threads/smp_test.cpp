@@ -93,7 +93,7 @@ TEST_F(TwoThreads, StopAndPonderHitEndTheSearchOfBothThreads) {
         limits.control = &control;
         if (ponder) {
             limits.mode = SearchMode::Pondering;
-            limits.clockTime = 1000;
+            limits.time.clockCs = 1000;
         }
         auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
         EXPECT_NE(search.wait_for(std::chrono::milliseconds(300)), std::future_status::ready);
