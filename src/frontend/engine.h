@@ -21,9 +21,6 @@
 #include "search/search.h"
 #include "search/timeman.h"
 
-// The deepest iteration the search driver runs.
-constexpr int MaxSearchDepth = 31;
-
 // Positions of the game, oldest first. A longer game drops its oldest
 // entries: only the reversible stretch at the end matters for repetitions.
 constexpr std::uint32_t GameRecordCapacity = 600;

@@ -23,8 +23,8 @@ constexpr LevelSettings levelTable[] = {
     {1600, 6, 20000, 5, 40, 150, 50},
     {1800, 8, 60000, 4, 25, 100, 60},
     {2000, 14, 600000, 3, 8, 30, 80},
-    {2200, 31, 0, 2, 3, 10, 130},
-    {2400, 31, 0, 2, 1, 5, 300},
+    {2200, MaxSearchDepth, 0, 2, 3, 10, 130},
+    {2400, MaxSearchDepth, 0, 2, 1, 5, 300},
 };
 constexpr int levelCount = static_cast<int>(sizeof levelTable / sizeof levelTable[0]);
 static_assert(levelTable[0].elo == MinLevelElo && levelTable[levelCount - 1].elo == MaxLevelElo);

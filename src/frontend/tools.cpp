@@ -15,6 +15,7 @@
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "search/bench.h"
+#include "search/search.h"
 #include "search/threads.h"
 
 namespace {
@@ -47,7 +48,7 @@ int runPerftCommand(int argc, char** argv) {
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     int threads = 0;
-    if (!parseBenchDepth(argc, argv, depth)) return badNumber("bench", "DEPTH", 1, MaxBenchDepth, argv[2]);
+    if (!parseBenchDepth(argc, argv, depth)) return badNumber("bench", "DEPTH", 1, MaxSearchDepth, argv[2]);
     if (argc > 3) {
         char* end = nullptr;
         const long value = std::strtol(argv[3], &end, 10);

@@ -85,7 +85,7 @@ bool parseBenchDepth(int argc, char** argv, int& depth) {
     if (argc > 2) {
         char* end = nullptr;
         long value = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || value < 1 || value > MaxBenchDepth) return false;
+        if (end == argv[2] || *end != '\0' || value < 1 || value > MaxSearchDepth) return false;
         depth = static_cast<int>(value);
     }
     return true;

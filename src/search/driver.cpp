@@ -125,7 +125,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         result.score = outcome == 2 ? -MateScore : 0;
         return result;
     }
-    const int maxDepth = limits.maxDepth > 31 ? 31 : limits.maxDepth;
+    const int maxDepth = limits.maxDepth > MaxSearchDepth ? MaxSearchDepth : limits.maxDepth;
     const SearchMode mode = limits.mode;
     SearchControl& control = limits.control != nullptr ? *limits.control : worker.ownControl;
     worker.control = &control;
@@ -222,7 +222,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     // 5. Iterations, with the helper threads (if any) on the same root.
     startHelpers(pos, worker);
     Move (&pv)[PvRows][PvColumns] = worker.pvTable;
-    Move bestByIteration[32] = {};
+    Move bestByIteration[MaxSearchDepth + 1] = {};
     int lastScore = -NoBound;
     int previousScore = -NoBound;
     int mateCount = 0;

@@ -15,6 +15,9 @@
 #include "search/timeman.h"
 
 constexpr int MateScore = 10000;
+// The deepest iteration the driver runs: the most that "go depth", "sd",
+// a level and the bench may ask for.
+constexpr int MaxSearchDepth = 31;
 constexpr int MaxMultiPv = 64;
 constexpr int NoBound = 20000;
 
@@ -144,7 +147,7 @@ struct SearchLimits {
     // The clock of a timed search (and of a pondering one after a ponder
     // hit), as the time manager reads it (searchTime).
     SearchTime time;
-    int maxDepth = 31;               // last iteration (at most 31)
+    int maxDepth = MaxSearchDepth;   // last iteration (at most MaxSearchDepth)
     // Nodes after which the search stops; 0: no budget. Checked where the
     // clock is checked (nodes with more than three plies left), so the count
     // may run over by the subtree of one such node.

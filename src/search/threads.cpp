@@ -52,8 +52,6 @@ Pool& pool = *new Pool;
 SearchControl helperControl;
 std::atomic<std::uint64_t> helperNodes{0};
 
-constexpr std::uint32_t TenHours = 36000000;
-
 void runHelperSearch(Helper& helper, Position& pos) {
     SearchWorker& w = *helper.worker;
     w.control = &helperControl;
@@ -75,7 +73,7 @@ void runHelperSearch(Helper& helper, Position& pos) {
     std::memcpy(w.repetitionKeys, pool.rootGameKeys, sizeof pool.rootGameKeys);
     std::memset(w.pvTable, 0, sizeof w.pvTable);
     clearOrderingTables(w);
-    for (int depth = 1 + (helper.id & 1); depth <= 31; ++depth) {
+    for (int depth = 1 + (helper.id & 1); depth <= MaxSearchDepth; ++depth) {
         if (w.searchAborted || helperControl.stop.load(std::memory_order_relaxed)) break;
         w.iterationDepth = depth;
         alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
@@ -138,7 +136,7 @@ void startHelpers(const Position& pos, const SearchWorker& main) {
     helperNodes.store(0, std::memory_order_relaxed);
     if (pool.helpers.empty()) return;
     helperControl.reset();
-    helperControl.deadline.store(platform::milliseconds() + TenHours, std::memory_order_relaxed);
+    helperControl.deadline.store(platform::milliseconds() + NoTimeLimitMs, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         pool.rootPosition = pos;

@@ -53,7 +53,7 @@ TEST_F(FrontEndTest, SameSearchAfterNewAndAfterSetboardCountsTheSameNodes) {
 TEST_F(FrontEndTest, DepthLimitBoundsTheEnginesOwnSearch) {
     theEngine.depthLimit = 3;
     block("level 40 5 0\ntime 30000\nnew\ngo\n");
-    theEngine.depthLimit = 31;
+    theEngine.depthLimit = MaxSearchDepth;
     EXPECT_EQ(theEngine.worker.iterationDepth, 3);
     EXPECT_NE(output().find("move "), std::string::npos) << output();
 }

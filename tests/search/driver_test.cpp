@@ -210,7 +210,7 @@ TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
 
 TEST_F(SearchTest, SixMateIterationsEndTheSearch) {
     Position pos = prepared("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 31);
+    const RunResult r = runSearch(worker, pos, SearchMode::Analysis, MaxSearchDepth);
     EXPECT_EQ(r.depth, 6);
     EXPECT_EQ(r.move, mv("d1d8"));
     EXPECT_EQ(r.score, MateScore - 1);
@@ -221,7 +221,7 @@ TEST_F(SearchTest, AnIterationStoppedAtItsRootLeavesThePreviousResult) {
     // (nor clock), the fourth is stopped as its root looks.
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
     Position pos = prepared(fen);
-    SearchLimits limits = analysisLimits(31);
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
     limits.nodeBudget = 1;
     const SearchResult stopped = searchPosition(worker, pos, limits);
     EXPECT_EQ(stopped.depthReached, 4);
@@ -243,7 +243,7 @@ TEST_F(SearchTest, PositionWithoutMovesIsNotSearched) {
         Position pos = prepared(fen);
         const Position before = pos;
         worker.nodeCount = 4321;
-        const RunResult r = runSearch(worker, pos, SearchMode::Timed, 31, 0, 6000);
+        const RunResult r = runSearch(worker, pos, SearchMode::Timed, MaxSearchDepth, 0, 6000);
         EXPECT_EQ(r.move, 0) << fen;
         EXPECT_EQ(r.depth, 0) << fen;
         EXPECT_TRUE(r.lines.empty()) << fen;
@@ -323,7 +323,7 @@ TEST_F(SearchTest, NodeBudgetEndsTheSearchWithALegalMove) {
     ASSERT_GT(full, 20000u);
 
     resetSearchState();
-    SearchLimits limits = analysisLimits(31);
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
     limits.nodeBudget = 20000;
     const SearchResult budgeted = searchPosition(worker, pos, limits);
     EXPECT_EQ(worker.searchAborted, 1);
@@ -366,7 +366,7 @@ bool endsWithin(std::future<SearchResult>& search, std::chrono::milliseconds lim
 TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
     Position pos = prepared(Start);
     SearchControl control;
-    SearchLimits limits = analysisLimits(31);
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
     limits.control = &control;
     auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -375,7 +375,7 @@ TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
     if (!ended) requestStop(control);
     ASSERT_TRUE(ended);
     const SearchResult found = search.get();
-    EXPECT_LT(found.depthReached, 31);
+    EXPECT_LT(found.depthReached, MaxSearchDepth);
     EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
 
     // The flag stays until the front end resets it: the next search stops at
@@ -397,7 +397,7 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
         resetSearchState();
         Position pos = prepared(fen);
         SearchControl control;
-        SearchLimits limits = analysisLimits(31);
+        SearchLimits limits = analysisLimits(MaxSearchDepth);
         limits.control = &control;
         if (!stopped) {
             limits.mode = SearchMode::Timed;
@@ -422,7 +422,7 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
 TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     Position pos = prepared(Start);
     SearchControl control;
-    SearchLimits limits = analysisLimits(31);
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
     limits.mode = SearchMode::Pondering;
     limits.time.clockCs = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
     limits.control = &control;

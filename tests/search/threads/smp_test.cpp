@@ -89,7 +89,7 @@ TEST_F(TwoThreads, StopAndPonderHitEndTheSearchOfBothThreads) {
     for (bool ponder : {false, true}) {
         resetSearchState();
         SearchControl control;
-        SearchLimits limits = analysisLimits(31);
+        SearchLimits limits = analysisLimits(MaxSearchDepth);
         limits.control = &control;
         if (ponder) {
             limits.mode = SearchMode::Pondering;
