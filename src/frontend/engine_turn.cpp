@@ -29,10 +29,10 @@ void printXboardThinkingWithOptions(const ThinkingLine& line) {
     }
     const bool ponder = line.mode == SearchMode::Pondering;
     int score = ponder ? -line.score : line.score;
-    // Beyond this the score is a mate: MateScore less the plies to it.
-    constexpr int MateBound = 9800;
-    if (mateScores && score > MateBound) score = 100000 + (MateScore - score + 1) / 2;
-    else if (mateScores && score < -MateBound) score = -100000 - (MateScore + score) / 2;
+    // xboard's mate scores: 100000 + N for a mate in N moves, -100000 - N
+    // for one suffered.
+    constexpr int XboardMateBase = 100000;
+    if (mateScores && isMateScore(score)) score = (score > 0 ? XboardMateBase : -XboardMateBase) + mateInMoves(score);
     std::string text = std::to_string(line.depth) + " " + std::to_string(score) + " " +
                        std::to_string(line.milliseconds / 10) + " " + std::to_string(line.nodes);
     if (line.root != nullptr) {

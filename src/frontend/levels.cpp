@@ -97,7 +97,7 @@ Move chooseMove(const SearchResult& result, const MoveChoice& choice, GameDraws&
     double total = 0.0;
     for (int k = 0; k < result.lineCount; ++k) {
         const int loss = best - result.lineScores[k];
-        const bool allowed = loss <= choice.maxLoss && std::abs(result.lineScores[k]) < MateScore - 200;
+        const bool allowed = loss <= choice.maxLoss && std::abs(result.lineScores[k]) < MateBound;
         weights[k] = k == 0 ? 1.0 : allowed ? std::exp(-static_cast<double>(loss) / std::max(1, choice.temperature)) : 0.0;
         total += weights[k];
     }

@@ -612,16 +612,10 @@ void commandNewGame() {
 // ------------------------------------------------------------------ output
 
 void uciScoreText(int score, char* out) {
-    // Scores beyond this are mates: MateScore less the plies to the mate.
-    constexpr int MateBound = 9800;
-    if (score > MateBound) {
-        std::snprintf(out, 24, "mate %d", (MateScore - score + 1) / 2);
-    } else if (score < -MateBound) {
-        const int moves = (MateScore + score) / 2;
-        std::snprintf(out, 24, moves == 0 ? "mate 0" : "mate -%d", moves);
-    } else {
+    if (isMateScore(score))
+        std::snprintf(out, 24, "mate %d", mateInMoves(score));
+    else
         std::snprintf(out, 24, "cp %d", score);
-    }
 }
 
 void stopUciSearch() {

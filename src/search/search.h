@@ -15,6 +15,15 @@
 #include "search/timeman.h"
 
 constexpr int MateScore = 10000;
+// A score beyond this bound, either way, is a mate: MateScore less the
+// plies to it. No line of the search comes near 200 plies, and no
+// evaluation of a position without a mate near 9800, so the bound parts
+// the two with room on either side.
+constexpr int MateBound = 9800;
+inline bool isMateScore(int score) { return score > MateBound || score < -MateBound; }
+// The moves to the mate of a mate score, for the side to move: N when it
+// mates in N, -N when it is mated in N (0: mated on the board).
+inline int mateInMoves(int score) { return score > 0 ? (MateScore - score + 1) / 2 : -((MateScore + score) / 2); }
 // The deepest iteration the driver runs: the most that "go depth", "sd",
 // a level and the bench may ask for.
 constexpr int MaxSearchDepth = 31;

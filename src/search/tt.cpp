@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "search/search.h"
 
 std::uint64_t hashSlotMask = HashSlotMask;
 unsigned tableGenerationWord = 1;
@@ -147,7 +148,6 @@ bool makeTranspositionTableResident() {
 }
 
 namespace {
-constexpr int MateBound = 9800;
 
 // Both words of an entry, once each; `key` is the entry's position key. An
 // entry of a cleared generation reads as the empty slot (all zero), and
