@@ -36,21 +36,11 @@ void printXboardThinkingWithOptions(const ThinkingLine& line) {
     std::string text = std::to_string(line.depth) + " " + std::to_string(score) + " " +
                        std::to_string(line.milliseconds / 10) + " " + std::to_string(line.nodes);
     if (line.root != nullptr) {
-        Position pos = *line.root;
-        const int shown = wholeLine ? PvColumns : 2;
-        for (int i = 0; i < shown; ++i) {
-            const Move m = line.pv[i];
-            if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
-            char move[6];
-            writeMoveText(pos, m, move);
-            if (!wholeLine) move[4] = '\0';  // the two-move line shows squares only
-            const bool bracketed = ponder && i == 0;
-            text.append(bracketed ? " (" : " ");
-            text.append(move);
-            if (bracketed) text.push_back(')');
-            UndoRecord undo;
-            makeMove(pos, moveFrom(m), moveTo(m), undo);
-        }
+        // The two-move line shows squares only.
+        char moves[PvColumns * 9 + 1];
+        const std::size_t length = writeLineText(*line.root, line.pv, wholeLine ? PvColumns : 2,
+                                                 LineTextForm{!wholeLine, ponder}, moves, sizeof moves);
+        text.append(moves, length);
     }
     text += "\n";
     platform::writeOutput(text.data(), text.size());

@@ -126,16 +126,8 @@ void printUciThinking(const ThinkingLine& line) {
                             " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
                             line.upperBound ? " upperbound" : "", line.nodes, nps, hashFullPerMille(),
                             line.milliseconds);
-    Position pos = theEngine.job.root;
-    for (int i = 0; i < PvColumns && length < static_cast<int>(sizeof text) - 16; ++i) {
-        const Move m = line.pv[i];
-        if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
-        char move[6];
-        writeMoveText(pos, m, move);
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " %s", move);
-        UndoRecord undo;
-        makeMove(pos, moveFrom(m), moveTo(m), undo);
-    }
+    length += static_cast<int>(writeLineText(theEngine.job.root, line.pv, PvColumns, LineTextForm{}, text + length,
+                                             sizeof text - 1 - static_cast<std::size_t>(length)));
     text[length++] = '\n';
     text[length] = '\0';
     writeLine(text);

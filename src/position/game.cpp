@@ -5,6 +5,7 @@
 // generators would produce.
 #include "position/game.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "movegen/movegen.h"
@@ -244,4 +245,33 @@ void writeMoveText(const Position& pos, Move move, char* out) {
     out[3] = static_cast<char>('1' + rankOf(to));
     out[4] = reachesLastRank(pos, from, to) ? 'q' : '\0';
     out[5] = '\0';
+}
+
+std::size_t writeLineText(const Position& root, const Move* line, int maxMoves, LineTextForm form, char* out,
+                          std::size_t capacity) {
+    if (capacity == 0) return 0;
+    std::size_t length = 0;
+    Position pos = root;
+    for (int i = 0; i < maxMoves; ++i) {
+        const Move m = line[i];
+        if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
+        char move[6];
+        writeMoveText(pos, m, move);
+        if (form.squaresOnly) move[4] = '\0';
+        const bool bracketed = form.firstInParentheses && i == 0;
+        // " (e7e8q)": a space, the brackets and five letters at most.
+        char text[10];
+        std::size_t n = 0;
+        text[n++] = ' ';
+        if (bracketed) text[n++] = '(';
+        for (const char* c = move; *c != '\0'; ++c) text[n++] = *c;
+        if (bracketed) text[n++] = ')';
+        if (length + n >= capacity) break;  // whole moves only, and room for the zero
+        std::memcpy(out + length, text, n);
+        length += n;
+        UndoRecord undo;
+        makeMove(pos, moveFrom(m), moveTo(m), undo);
+    }
+    out[length] = '\0';
+    return length;
 }

@@ -69,3 +69,21 @@ void playMoveInput(Position& pos, const MoveInput& move);
 // when a pawn reaches the last rank (the engine always promotes to a queen).
 // `out` needs 6 bytes.
 void writeMoveText(const Position& pos, Move move, char* out);
+
+// How writeLineText writes the moves of a line.
+struct LineTextForm {
+    // xboard's two-move line: the from and to squares only, no promotion
+    // letter.
+    bool squaresOnly = false;
+    // xboard while pondering: the first move (the one pondered) in
+    // parentheses.
+    bool firstInParentheses = false;
+};
+// The moves of `line` as text, played out from `root`, each after a space
+// (" e2e4 e7e5"): at most `maxMoves` of them, up to the first terminator
+// (an entry whose two squares are the same) or the first move that is not
+// legal where it stands (the search's line may hold one after a cut). At
+// most `capacity` bytes with the terminating zero, whole moves only;
+// returns the length written.
+std::size_t writeLineText(const Position& root, const Move* line, int maxMoves, LineTextForm form, char* out,
+                          std::size_t capacity);

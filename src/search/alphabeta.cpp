@@ -96,29 +96,16 @@ std::uint64_t childKey(Position& pos, Move move) {
 }  // namespace
 
 void printXboardThinking(const ThinkingLine& line) {
-    // The entries of the line that are moves: the table ends a line with a
-    // terminator pair, which a GUI would show as a move of the line.
-    char moves[2][6] = {};
-    int count = 0;
-    if (line.root != nullptr) {
-        Position pos = *line.root;
-        for (; count < 2; ++count) {
-            const Move m = line.pv[count];
-            if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
-            char text[6];
-            writeMoveText(pos, m, text);
-            std::memcpy(moves[count], text, 4);  // xboard's line shows squares only
-            UndoRecord undo;
-            makeMove(pos, moveFrom(m), moveTo(m), undo);
-        }
-    }
     const bool ponder = line.mode == SearchMode::Pondering;
     char text[128];
     int length = std::snprintf(text, sizeof text, "%u %i %u %" PRIu64, static_cast<unsigned>(line.depth),
                                ponder ? -line.score : line.score, line.milliseconds / 10, line.nodes);
-    for (int i = 0; i < count && length > 0; ++i)
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                                ponder && i == 0 ? " (%s)" : " %s", moves[i]);
+    // The first two entries of the line that are moves, squares only: the
+    // table ends a line with a terminator pair, which a GUI would show as a
+    // move of the line.
+    if (line.root != nullptr && length > 0)
+        length += static_cast<int>(writeLineText(*line.root, line.pv, 2, LineTextForm{true, ponder}, text + length,
+                                                 sizeof text - 1 - static_cast<std::size_t>(length)));
     if (length > 0) {
         text[length++] = '\n';
         platform::writeOutput(text, static_cast<std::size_t>(length));

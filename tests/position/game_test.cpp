@@ -156,3 +156,48 @@ TEST(SetupFault, NamesWhatCannotBePlayedFrom) {
         EXPECT_EQ(*setupFaultText(c.expected) == '\0', c.expected == SetupFault::None);
     }
 }
+
+// A line's moves as the protocols show them: played out from the root, up
+// to a terminator or a move that does not fit where it stands, whole moves
+// only when the room runs out.
+TEST(LineText, StopsWhereTheLineStopsBeingMoves) {
+    const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const char* const promotion = "7k/P7/8/8/8/8/8/K7 w - - 0 1";
+    auto move = [](const char* text) {
+        return makeMoveCode(squareAt(std::string(text, 2)), squareAt(std::string(text + 2, 2)));
+    };
+    const Move terminator = makeMoveCode(8, 8);  // both squares the same: why the line ends
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::vector<Move> line;
+        int maxMoves;
+        LineTextForm form;
+        std::size_t capacity;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"to the terminator", start, {move("e2e4"), move("e7e5"), move("g1f3"), terminator, move("b8c6")}, 129, {},
+         64, " e2e4 e7e5 g1f3"},
+        {"at most maxMoves", start, {move("e2e4"), move("e7e5"), move("g1f3"), terminator}, 2, {}, 64, " e2e4 e7e5"},
+        {"xboard's two squares, pondering", start, {move("e2e4"), move("e7e5"), terminator}, 2, {true, true}, 64,
+         " (e2e4) e7e5"},
+        {"a move that is not legal in turn ends it", start, {move("e2e4"), move("d2d4"), terminator}, 129, {}, 64,
+         " e2e4"},
+        {"a first move that is not legal: nothing", start, {move("e2e5"), terminator}, 129, {}, 64, ""},
+        {"a promotion", promotion, {move("a7a8"), terminator}, 129, {}, 64, " a7a8q"},
+        {"a promotion, squares only", promotion, {move("a7a8"), terminator}, 129, {true, false}, 64, " a7a8"},
+        {"room for both moves and the zero", start, {move("e2e4"), move("e7e5"), terminator}, 129, {}, 11,
+         " e2e4 e7e5"},
+        {"room for one whole move", start, {move("e2e4"), move("e7e5"), terminator}, 129, {}, 10, " e2e4"},
+        {"room for the zero alone", start, {move("e2e4"), terminator}, 129, {}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Position root = fromFen(c.fen);
+        std::string out(c.capacity, '#');
+        const std::size_t length = writeLineText(root, c.line.data(), c.maxMoves, c.form, out.data(), c.capacity);
+        EXPECT_EQ(std::string(out.data(), length), c.expected);
+        EXPECT_EQ(out[length], '\0');
+    }
+}
