@@ -169,7 +169,8 @@ int buildRepetitionList(Engine& engine);
 
 // ------------------------------------------------------------------ limits
 // The limits of a search in `mode` with the engine's depth, budget and
-// repetition keys, no time yet, printing xboard thinking lines.
+// repetition keys, no time yet and no thinking lines (each front end sets its
+// own printer).
 SearchLimits searchLimits(Engine& engine, SearchMode mode);
 
 // ------------------------------------------------------------------ search

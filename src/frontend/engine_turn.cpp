@@ -7,6 +7,8 @@
 // search thread; the move line, the move and the ponder search that follows
 // it come from there, so that the dialogue goes on while the engine thinks.
 #include <cassert>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,30 +22,32 @@
 #include "search/search.h"
 #include "search/timeman.h"
 
-void printXboardThinkingWithOptions(const ThinkingLine& line) {
-    const bool wholeLine = theEngine.xboardWholeLine.load(std::memory_order_relaxed);
-    const bool mateScores = theEngine.xboardMateScores.load(std::memory_order_relaxed);
-    if (!wholeLine && !mateScores) {
-        printXboardThinking(line);
-        return;
-    }
+void printXboardThinking(const ThinkingLine& line, bool wholeLine, bool mateScores) {
     const bool ponder = line.mode == SearchMode::Pondering;
     int score = ponder ? -line.score : line.score;
     // xboard's mate scores: 100000 + N for a mate in N moves, -100000 - N
     // for one suffered.
     constexpr int XboardMateBase = 100000;
     if (mateScores && isMateScore(score)) score = (score > 0 ? XboardMateBase : -XboardMateBase) + mateInMoves(score);
-    std::string text = std::to_string(line.depth) + " " + std::to_string(score) + " " +
-                       std::to_string(line.milliseconds / 10) + " " + std::to_string(line.nodes);
-    if (line.root != nullptr) {
-        // The two-move line shows squares only.
-        char moves[PvColumns * 9 + 1];
-        const std::size_t length = writeLineText(*line.root, line.pv, wholeLine ? PvColumns : 2,
-                                                 LineTextForm{!wholeLine, ponder}, moves, sizeof moves);
-        text.append(moves, length);
-    }
-    text += "\n";
-    platform::writeOutput(text.data(), text.size());
+    // The header, then up to a whole line of " (e7e8q)" and the line end.
+    char text[64 + PvColumns * 9 + 2];
+    int length = std::snprintf(text, sizeof text, "%d %d %u %" PRIu64, line.depth, score, line.milliseconds / 10,
+                               line.nodes);
+    // The entries of the line that are moves: the table ends a line with a
+    // terminator pair, which a GUI would show as a move of the line. The
+    // two-move line shows squares only.
+    if (line.root != nullptr)
+        length += static_cast<int>(writeLineText(*line.root, line.pv, wholeLine ? PvColumns : 2,
+                                                 LineTextForm{!wholeLine, ponder}, text + length,
+                                                 sizeof text - 2 - static_cast<std::size_t>(length)));
+    text[length++] = '\n';
+    text[length] = '\0';
+    writeLine(text);
+}
+
+void printXboardThinkingWithOptions(const ThinkingLine& line) {
+    printXboardThinking(line, theEngine.xboardWholeLine.load(std::memory_order_relaxed),
+                        theEngine.xboardMateScores.load(std::memory_order_relaxed));
 }
 
 void writeXboardMoveText(const Position& pos, Move move, char* out) {

@@ -56,8 +56,16 @@ enum class BlockResult { Continue, Quit, Uci };
 BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t n);
 // The end-of-block step: restart the analysis, or let the engine move.
 void endOfBlock(FrontEndState& state);
-// The xboard thinking line with the engine's xboard options (the whole line,
-// the protocol's mate scores); printXboardThinking when both are off.
+// The xboard thinking line, through the front end's sink: depth, score,
+// centiseconds, nodes and the first two moves of the line, squares only, as
+// far as they are moves (an entry that only says why the line ends is left
+// out); with wholeLine the whole line in move text; with mateScores a mate
+// as 100000 + N (mate in N moves) or -100000 - N. While pondering the score
+// is negated and the first move stands in parentheses.
+void printXboardThinking(const ThinkingLine& line, bool wholeLine, bool mateScores);
+// The same with the engine's xboard options ("Full PV", "Mate Scores"),
+// looked at for each line, so that one set while the analysis runs shows at
+// once: the search hook of every xboard search.
 void printXboardThinkingWithOptions(const ThinkingLine& line);
 // The engine's move as xboard reads it: coordinates, and in a Chess960
 // position castling as "O-O" or "O-O-O" (the king-takes-rook text would be

@@ -95,23 +95,6 @@ std::uint64_t childKey(Position& pos, Move move) {
 
 }  // namespace
 
-void printXboardThinking(const ThinkingLine& line) {
-    const bool ponder = line.mode == SearchMode::Pondering;
-    char text[128];
-    int length = std::snprintf(text, sizeof text, "%u %i %u %" PRIu64, static_cast<unsigned>(line.depth),
-                               ponder ? -line.score : line.score, line.milliseconds / 10, line.nodes);
-    // The first two entries of the line that are moves, squares only: the
-    // table ends a line with a terminator pair, which a GUI would show as a
-    // move of the line.
-    if (line.root != nullptr && length > 0)
-        length += static_cast<int>(writeLineText(*line.root, line.pv, 2, LineTextForm{true, ponder}, text + length,
-                                                 sizeof text - 1 - static_cast<std::size_t>(length)));
-    if (length > 0) {
-        text[length++] = '\n';
-        platform::writeOutput(text, static_cast<std::size_t>(length));
-    }
-}
-
 namespace {
 
 // Row p ends at once with the given terminator pair.

@@ -4,7 +4,7 @@
 // The search's records and entry points: the per-thread worker that carries
 // all state of one search, the limits a front end hands to the driver, the
 // signals a front end sends to a running search, and the thinking lines the
-// search reports.
+// search reports to the front end's callbacks.
 #pragma once
 
 #include <atomic>
@@ -83,6 +83,11 @@ struct HistoryEntry {
 };
 constexpr int HistoryEntries = 2 * 6 * 64;
 
+// The search writes nothing itself: it hands its reports to the callbacks a
+// front end sets in SearchLimits (`thinking`, `currentMove`; none: silent),
+// on the thread it runs on, and its result to the caller (SearchResult).
+// Formatting and printing are the front ends'.
+//
 // One report of the root: a move has improved the best score of an
 // iteration. (A continued search's first iteration, taken from the table,
 // is not reported: it holds nothing this search has found.) `pv` is row 0 of the principal variations, read up to its first
@@ -115,12 +120,6 @@ using ThinkingOutput = void (*)(const ThinkingLine& line);
 // second unless the front end says otherwise), so that short searches say
 // nothing more.
 using CurrentMoveOutput = void (*)(int depth, Move move, int number);
-
-// The xboard thinking line: depth, score, centiseconds, nodes and the first
-// two moves of the line, as far as they are moves (an entry that only says
-// why the line ends is left out); while pondering the score is negated and
-// the first move stands in parentheses.
-void printXboardThinking(const ThinkingLine& line);
 
 // Signals from a front end to a running search, safe from any thread.
 // - Stop (xboard): move `deadline` into the past (stopSearch). The driver
@@ -161,7 +160,7 @@ struct SearchLimits {
     // clock is checked (nodes with more than three plies left), so the count
     // may run over by the subtree of one such node.
     std::uint64_t nodeBudget = 0;
-    ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
+    ThinkingOutput thinking = nullptr;              // nullptr: silent
     CurrentMoveOutput currentMove = nullptr;         // nullptr: silent
     std::uint32_t currentMoveAfterMs = 1000;         // search time before the first report
     // Lines to search, each with its own root move (1: the ordinary search;

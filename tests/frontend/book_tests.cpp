@@ -370,7 +370,10 @@ TEST_F(FrontEndTest, XboardPlaysTheBookMoveAndPondersAfterIt) {
     block("xboard\nprotover 2\noption OwnBook=1\noption Best Book Move=1\noption Book File=" + book + "\n");
     capturedOutput().clear();
     block("new\nhard\ngo\n");
-    EXPECT_EQ(output(), "# book move e2e4, weight 10 of 15\nmove e2e4\n");
+    // The ponder search that follows the move may have printed its first
+    // thinking lines after it already.
+    const std::string played = "# book move e2e4, weight 10 of 15\nmove e2e4\n";
+    EXPECT_EQ(output().substr(0, played.size()), played);
     EXPECT_EQ(theEngine.searchMode.load(), SearchMode::Pondering);  // pondering, as after a searched move
     block("force\n");
     stopAndJoin(theEngine);

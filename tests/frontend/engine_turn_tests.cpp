@@ -3,10 +3,14 @@
 
 // The end-of-block step: when the engine moves, what it prints, the clock
 // count-down, and when it ponders or analyses on the background thread.
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "frontend/frontend_test_support.h"
 #include "position/game.h"
@@ -300,4 +304,109 @@ TEST_F(FrontEndTest, CoresSetsTheSearchThreadsForPlayPonderAndAnalysis) {
     EXPECT_EQ(searchThreads(), MaxSearchThreads);
     commands("cores 1\n");
     EXPECT_EQ(searchThreads(), 1);
+}
+
+// ------------------------------------------------------- thinking lines
+
+namespace {
+
+Move moveOf(const char* text) {
+    return makeMoveCode(makeSquare(text[0] - 'a', text[1] - '1'), makeSquare(text[2] - 'a', text[3] - '1'));
+}
+
+}  // namespace
+
+// The xboard line shows the moves of the table's line, never the terminator
+// pair that ends it (a GUI shows "g1f3 b1b1" as two moves): two moves as
+// squares, or the whole line with "Full PV"; "Mate Scores" writes a mate as
+// 100000 + N. While pondering the score is turned and the pondered move
+// bracketed.
+TEST_F(FrontEndTest, XboardThinkingLineForms) {
+    struct Case {
+        const char* fen;
+        int depth;
+        int score;  // the search's own, for the side to move at the root
+        std::uint32_t centiseconds;
+        std::uint64_t nodes;
+        std::vector<const char*> moves;  // then a terminator
+        bool ponder, wholeLine, mateScores;
+        const char* expected;
+    };
+    const char* const promotion = "7k/P7/8/8/8/8/8/K7 w - - 0 1";
+    const Case cases[] = {
+        {initialFen, 7, 35, 12, 45678, {"e2e4", "e7e5"}, false, false, false, "7 35 12 45678 e2e4 e7e5\n"},
+        {initialFen, 12, -120, 0, 1, {"g1f3"}, false, false, false, "12 -120 0 1 g1f3\n"},
+        {promotion, 31, 9995, 400000000u, 12345678901234ULL, {"a7a8"}, false, false, false,
+         "31 9995 400000000 12345678901234 a7a8\n"},
+        {initialFen, 5, 40, 3, 999, {"d2d4"}, true, false, false, "5 -40 3 999 (d2d4)\n"},
+        {initialFen, 6, -20, 4, 1000, {"d2d4", "g8f6"}, true, false, false, "6 20 4 1000 (d2d4) g8f6\n"},
+        // A second entry that is no move of the line (white's move again).
+        {initialFen, 8, 10, 5, 2000, {"e2e4", "d2d4"}, false, false, false, "8 10 5 2000 e2e4\n"},
+        {initialFen, 4, 15, 1, 300, {"e2e4", "e7e5", "g1f3", "b8c6"}, false, false, false, "4 15 1 300 e2e4 e7e5\n"},
+        {initialFen, 4, 15, 1, 300, {"e2e4", "e7e5", "g1f3", "b8c6"}, false, true, false,
+         "4 15 1 300 e2e4 e7e5 g1f3 b8c6\n"},
+        {initialFen, 4, -15, 1, 300, {"e2e4", "e7e5", "g1f3"}, true, true, false, "4 15 1 300 (e2e4) e7e5 g1f3\n"},
+        {promotion, 3, 9999, 0, 10, {"a7a8"}, false, true, false, "3 9999 0 10 a7a8q\n"},
+        // Mates: in 3 moves (five plies), suffered in 2 (four), and a
+        // pondering search's opponent mated in 2, which xboard reads as the
+        // engine's mate in 2.
+        {promotion, 9, MateScore - 5, 2, 50, {"a7a8"}, false, false, true, "9 100003 2 50 a7a8\n"},
+        {promotion, 9, MateScore - 5, 2, 50, {"a7a8"}, false, false, false, "9 9995 2 50 a7a8\n"},
+        {promotion, 9, 4 - MateScore, 2, 50, {"a7a8"}, false, false, true, "9 -100002 2 50 a7a8\n"},
+        {initialFen, 9, 4 - MateScore, 2, 50, {"e2e4"}, true, false, true, "9 100002 2 50 (e2e4)\n"},
+        {initialFen, 9, 35, 2, 50, {"e2e4"}, false, false, true, "9 35 2 50 e2e4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Position root;
+        ASSERT_TRUE(parseFen(root, c.fen));
+        std::vector<Move> pv;
+        for (const char* m : c.moves) pv.push_back(moveOf(m));
+        pv.push_back(makeMoveCode(8, 8));  // a terminator pair
+        const ThinkingLine line{c.depth, c.score, c.centiseconds * 10 + 9, c.nodes, pv.data(),
+                                c.ponder ? SearchMode::Pondering : SearchMode::Analysis, &root};
+        capturedOutput().clear();
+        printXboardThinking(line, c.wholeLine, c.mateScores);
+        EXPECT_EQ(output(), c.expected);
+    }
+}
+
+// The engine's own search prints its thinking lines through the front end's
+// sink, before its move, with the engine's xboard options.
+TEST_F(FrontEndTest, XboardThinkingLinesGoThroughTheSink) {
+    for (const bool wholeLine : {false, true}) {
+        SCOPED_TRACE(wholeLine);
+        capturedOutput().clear();
+        theEngine.xboardWholeLine = wholeLine;
+        block("new\nst 30\nsd 5\ngo\n");
+        const std::string text = output();
+        const std::size_t move = text.find("move ");
+        ASSERT_NE(move, std::string::npos) << text;
+        std::istringstream lines(text.substr(0, move));
+        int count = 0, deepest = 0;
+        std::size_t longest = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            std::istringstream fields(line);
+            int depth = 0, score = 0;
+            unsigned centiseconds = 0;
+            std::uint64_t nodes = 0;
+            std::string first;
+            ASSERT_TRUE(fields >> depth >> score >> centiseconds >> nodes >> first) << line;
+            if (count == 0) {
+                EXPECT_EQ(depth, 3);  // the first two iterations report nothing
+            }
+            deepest = std::max(deepest, depth);
+            std::size_t moves = 1;
+            for (std::string m; fields >> m;) ++moves;
+            longest = std::max(longest, moves);
+        }
+        EXPECT_GT(count, 0);
+        EXPECT_EQ(deepest, 5);
+        if (wholeLine) {
+            EXPECT_GT(longest, 2u);
+        } else {
+            EXPECT_LE(longest, 2u);
+        }
+    }
+    theEngine.xboardWholeLine = false;
 }

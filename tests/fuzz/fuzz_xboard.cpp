@@ -50,8 +50,9 @@ std::size_t fuzzRead(char* buffer, std::size_t capacity) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startupInit();
-    // Thinking lines go to standard output; libFuzzer reports on standard
-    // error.
+    // The front ends print through their sink, discarded below; anything
+    // else on standard output would only clutter libFuzzer's report, which
+    // goes to standard error.
     if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
     // A "uci" before any xboard command hands the rest of the input to the
     // UCI front end, which goes on reading through the harness's reader.
@@ -97,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // clock; one ply of an ordinary position takes a millisecond or two.
         SearchLimits limits = searchLimits(theEngine, SearchMode::Timed);
         limits.time.moveTimeMs = 100;
-        limits.thinking = nullptr;
         const Move move = searchPosition(theEngine.worker, pos, limits).move;
         // No move only from a first iteration the clock cut short.
         const bool cutShort = move == 0 && theEngine.worker.searchAborted;

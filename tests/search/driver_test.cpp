@@ -9,7 +9,6 @@
 #include <chrono>
 #include <future>
 #include <thread>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,21 @@ using searchtest::SearchTest;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+// What the search handed its thinking hook: each line's figures and its
+// first move.
+struct Report {
+    int depth;
+    int score;
+    std::uint64_t nodes;
+    SearchMode mode;
+    Move first;
+};
+std::vector<Report>& reports() {
+    static std::vector<Report> lines;
     return lines;
+}
+void recordReport(const ThinkingLine& line) {
+    reports().push_back({line.depth, line.score, line.nodes, line.mode, line.pv[0]});
 }
 
 struct RunResult {
@@ -39,10 +48,10 @@ struct RunResult {
     Move move;
     std::uint32_t elapsed;
     int depth;
-    std::vector<std::string> lines;
+    std::vector<Report> lines;
 };
 
-// One search with the xboard thinking lines captured.
+// One search with its thinking lines recorded.
 RunResult runSearch(SearchWorker& worker, Position& pos, SearchMode mode, int maxDepth, std::uint32_t movesToGo = 0,
                     std::uint32_t clockTime = 0) {
     SearchLimits limits;
@@ -50,58 +59,15 @@ RunResult runSearch(SearchWorker& worker, Position& pos, SearchMode mode, int ma
     limits.maxDepth = maxDepth;
     limits.time.movesToGo = movesToGo;
     limits.time.clockCs = clockTime;
-    testing::internal::CaptureStdout();
+    limits.thinking = recordReport;
+    reports().clear();
     const SearchResult found = searchPosition(worker, pos, limits);
-    RunResult r{found.score, found.move, found.elapsed, found.depthReached,
-                linesOf(testing::internal::GetCapturedStdout())};
-    return r;
+    return RunResult{found.score, found.move, found.elapsed, found.depthReached, reports()};
 }
-
-int depthOf(const std::string& line) { return std::stoi(line.substr(0, line.find(' '))); }
 
 const char* const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 }  // namespace
-
-// --------------------------------------------------------- thinking lines
-
-// The line shows the moves of the table's line, never the terminator pair
-// that ends it (a GUI shows "g1f3 b1b1" as two moves).
-TEST(ThinkingLines, NormalAndPonderFormats) {
-    struct Case {
-        const char* fen;
-        unsigned depth;
-        int score;
-        std::uint32_t centiseconds;
-        std::uint64_t nodes;
-        Move first, second;
-        bool ponder;
-        const char* expected;
-    };
-    const char* const promotion = "7k/P7/8/8/8/8/8/K7 w - - 0 1";
-    const Case cases[] = {
-        {initialFen, 7, 35, 12, 45678, mv("e2e4"), mv("e7e5"), false, "7 35 12 45678 e2e4 e7e5\n"},
-        {initialFen, 12, -120, 0, 1, mv("g1f3"), PvTableCut, false, "12 -120 0 1 g1f3\n"},
-        {promotion, 31, 9995, 400000000u, 12345678901234ULL, mv("a7a8"), PvRepetition, false,
-         "31 9995 400000000 12345678901234 a7a8\n"},
-        {initialFen, 5, -40, 3, 999, mv("d2d4"), 0, true, "5 -40 3 999 (d2d4)\n"},
-        {initialFen, 6, 20, 4, 1000, mv("d2d4"), mv("g8f6"), true, "6 20 4 1000 (d2d4) g8f6\n"},
-        // A second entry that is no move of the line (white's move again).
-        {initialFen, 8, 10, 5, 2000, mv("e2e4"), mv("d2d4"), false, "8 10 5 2000 e2e4\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        Position root;
-        ASSERT_TRUE(parseFen(root, c.fen));
-        // The line's score is the search's own; the ponder format turns it.
-        const Move pv[3] = {c.first, c.second, PvEndOfLine};
-        const ThinkingLine line{static_cast<int>(c.depth), c.ponder ? -c.score : c.score, c.centiseconds * 10 + 9,
-                                c.nodes, pv, c.ponder ? SearchMode::Pondering : SearchMode::Analysis, &root};
-        testing::internal::CaptureStdout();
-        printXboardThinking(line);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
-    }
-}
 
 // --------------------------------------------------------------- searches
 
@@ -109,20 +75,23 @@ TEST_F(SearchTest, FirstSearchStartsAtDepthOneAndReportsFromDepthThree) {
     Position pos = prepared(Start);
     const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 5);
     ASSERT_FALSE(r.lines.empty());
-    EXPECT_EQ(depthOf(r.lines.front()), 3);
+    EXPECT_EQ(r.lines.front().depth, 3);
     int last = 0;
-    for (const std::string& line : r.lines) {
-        EXPECT_GE(depthOf(line), last) << line;
-        last = depthOf(line);
+    for (const Report& line : r.lines) {
+        EXPECT_GE(line.depth, last);
+        last = line.depth;
     }
     EXPECT_EQ(last, 5);
     EXPECT_EQ(r.depth, 5);
     EXPECT_EQ(isGeneratedMove(pos, moveFrom(r.move), moveTo(r.move)), 1);
     // The last line names the chosen move.
-    EXPECT_EQ(r.lines.back().substr(r.lines.back().size() - 9, 4), moveText(r.move));
+    EXPECT_EQ(moveText(r.lines.back().first), moveText(r.move));
 }
 
-TEST_F(SearchTest, PonderLinesNegateTheScoreAndBracketTheMove) {
+// Pondering reports the lines an analysis does, node for node, in the
+// search's own view: turning the score and marking the pondered move are
+// the front end's.
+TEST_F(SearchTest, PonderingReportsTheLinesOfAnAnalysis) {
     Position pos = prepared("r3k3/pp6/8/3N4/8/8/PP6/4K3 w - - 0 1");
     const RunResult ponder = runSearch(worker, pos, SearchMode::Pondering, 4);
     resetSearchState();
@@ -130,17 +99,17 @@ TEST_F(SearchTest, PonderLinesNegateTheScoreAndBracketTheMove) {
     ASSERT_EQ(ponder.lines.size(), normal.lines.size());
     ASSERT_FALSE(ponder.lines.empty());
     for (std::size_t i = 0; i < normal.lines.size(); ++i) {
-        std::istringstream p(ponder.lines[i]), n(normal.lines[i]);
-        int pd, ps, nd, ns;
-        std::string pt, nt, pn, nn, pm, nm;
-        p >> pd >> ps >> pt >> pn >> pm;
-        n >> nd >> ns >> nt >> nn >> nm;
-        EXPECT_EQ(pd, nd);
-        EXPECT_EQ(ps, -ns);
-        EXPECT_EQ(pn, nn);
-        EXPECT_EQ(pm, "(" + nm + ")");
+        SCOPED_TRACE(i);
+        const Report& p = ponder.lines[i];
+        const Report& n = normal.lines[i];
+        EXPECT_EQ(p.depth, n.depth);
+        EXPECT_EQ(p.score, n.score);
+        EXPECT_EQ(p.nodes, n.nodes);
+        EXPECT_EQ(p.first, n.first);
+        EXPECT_EQ(p.mode, SearchMode::Pondering);
+        EXPECT_EQ(n.mode, SearchMode::Analysis);
     }
-    EXPECT_EQ(ponder.score, normal.score);  // the result itself is not turned
+    EXPECT_EQ(ponder.score, normal.score);
 }
 
 namespace {
@@ -169,7 +138,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
         const RunResult r = runSearch(worker, pos, mode, 12, 0, 6000);
         // The iteration taken from the table reports nothing: it holds no
         // figure of this search (it used to print "12 37 0 1 e2e4").
-        EXPECT_TRUE(r.lines.empty()) << r.lines.front();
+        EXPECT_TRUE(r.lines.empty()) << r.lines.front().depth;
         EXPECT_EQ(r.score, 37);
         EXPECT_EQ(r.move, mv("e2e4"));
         EXPECT_EQ(r.depth, 12);
@@ -203,7 +172,7 @@ TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
         const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 3);
         EXPECT_FALSE(otherEntrySurvived()) << c.name;
         ASSERT_EQ(r.lines.size() > 0, true) << c.name;
-        EXPECT_EQ(depthOf(r.lines.front()), 3) << c.name;
+        EXPECT_EQ(r.lines.front().depth, 3) << c.name;
         EXPECT_GT(worker.nodeCount, 1u) << c.name;
     }
 }
@@ -307,11 +276,14 @@ TEST_F(SearchTest, ThinkingHookGetsTheWholeLineAndTheUnturnedScore) {
             makeMove(walk, moveFrom(m), moveTo(m), undo);
         }
     }
-    // No printer: nothing at all.
+    // Limits as they come, no printer set: the search writes nothing.
     resetSearchState();
     Position pos = prepared(Start);
+    SearchLimits limits;
+    limits.mode = SearchMode::Analysis;
+    limits.maxDepth = 5;
     testing::internal::CaptureStdout();
-    searchPosition(worker, pos, analysisLimits(5));
+    searchPosition(worker, pos, limits);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
