@@ -3,13 +3,10 @@
 
 // Principal-variation search of the main tree: draws, table cut-offs, static
 // and null-move pruning, internal iterative deepening, extensions, late-move
-// pruning and reductions, and the root's thinking lines.
+// pruning and reductions, and the root's reports to the front end.
 #include "search/alphabeta.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "eval/eval.h"
 #include "movegen/geometry.h"
@@ -123,28 +120,26 @@ constexpr std::uint32_t NonQuietFlags = FlagCapture | FlagPromotion | FlagEnPass
 
 int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType,
               int checkState) {
-    const int a = depth;
-    const int p = ply;
     const int side = pos.sideToMove;
     const int us = side - 1;
 
     // 1. Fifty moves and repetition along the game and the search path.
-    if (p > 0 && pos.halfmoveClock >= 4) {
+    if (ply > 0 && pos.halfmoveClock >= 4) {
         if (pos.halfmoveClock >= 100) {
             if (gameResult(pos) == 2) {
-                endRow(worker, p, PvNoLegalMove);
-                return p - MateScore;
+                endRow(worker, ply, PvNoLegalMove);
+                return ply - MateScore;
             }
-            endRow(worker, p, PvFiftyMoves);
+            endRow(worker, ply, PvFiftyMoves);
             return 0;
         }
         const std::uint64_t neutral = sideNeutralKey(pos);
-        const int lowest = RepetitionPathBase + p - pos.halfmoveClock;
-        for (int slot = RepetitionPathBase + p - 1; slot >= lowest; --slot) {
+        const int lowest = RepetitionPathBase + ply - pos.halfmoveClock;
+        for (int slot = RepetitionPathBase + ply - 1; slot >= lowest; --slot) {
             const std::uint64_t k = worker.repetitionKeys[slot];
             if (k == 0) break;
             if (k == neutral) {
-                endRow(worker, p, PvRepetition);
+                endRow(worker, ply, PvRepetition);
                 return 0;
             }
         }
@@ -152,14 +147,15 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
     // 2-3. The path's key, then the leaves. A path too long for the
     // repetition slots is not extended further.
-    if (p >= MaxSearchPly) return quiescence(worker, pos, p, alpha, beta, a < 0 ? a : 0, nodeType, checkState);
-    worker.repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
-    if (p > worker.selDepth) worker.selDepth = p;
-    if (a <= 0) return quiescence(worker, pos, p, alpha, beta, a, nodeType, checkState);
+    if (ply >= MaxSearchPly)
+        return quiescence(worker, pos, ply, alpha, beta, depth < 0 ? depth : 0, nodeType, checkState);
+    worker.repetitionKeys[RepetitionPathBase + ply] = sideNeutralKey(pos);
+    if (ply > worker.selDepth) worker.selDepth = ply;
+    if (depth <= 0) return quiescence(worker, pos, ply, alpha, beta, depth, nodeType, checkState);
 
     // 4. Deadline, and the node budget where one is set. A helper thread
     // reports its nodes here.
-    if (a > 3) {
+    if (depth > 3) {
         if (worker.nodeSink != nullptr) {
             worker.nodeSink->fetch_add(worker.nodeCount - worker.publishedNodes, std::memory_order_relaxed);
             worker.publishedNodes = worker.nodeCount;
@@ -174,30 +170,30 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     }
 
     // 5. Mate distance.
-    if (alpha >= MateScore - p) return alpha;
+    if (alpha >= MateScore - ply) return alpha;
 
     const bool cutOrAll = nodeType == AllNode || nodeType == CutNode;
 
     // 6. Table.
     Move ttMove = 0;
-    if (a >= 2) {
+    if (depth >= 2) {
         HashProbe probe;
         probe.moveFrom = 0;
         probe.moveTo = 0;
-        if (hashProbe(static_cast<unsigned>(a), pos, probe, p)) {
+        if (hashProbe(static_cast<unsigned>(depth), pos, probe, ply)) {
             ttMove = makeMoveCode(probe.moveFrom, probe.moveTo);
             if (cutOrAll) {
                 if (probe.upper < beta) {
                     beta = probe.upper;
                     if (beta <= alpha) {
-                        setRowPair(worker, p, ttMove, PvTableCut);
+                        setRowPair(worker, ply, ttMove, PvTableCut);
                         return probe.upper;
                     }
                 }
                 if (probe.lower > alpha) {
                     alpha = probe.lower;
                     if (alpha >= beta) {
-                        setRowPair(worker, p, ttMove, PvTableCut);
+                        setRowPair(worker, ply, ttMove, PvTableCut);
                         return probe.lower;
                     }
                 }
@@ -212,26 +208,26 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     const int inCheck = nodeCheckState(pos, checkState);
 
     // 8. Static cut-off, verified by a quiescence search above beta.
-    if (a <= 6 && cutOrAll && !inCheck && std::abs(beta0) < 3000) {
-        const int t = beta0 + staticMargin[a];
-        if (quiescence(worker, pos, p, t - 1, t, 0, nodeType, inCheck) >= t) {
-            const int d = a > 1 ? a : 1;
-            endRow(worker, p, pvPair(d + 10));
+    if (depth <= 6 && cutOrAll && !inCheck && std::abs(beta0) < 3000) {
+        const int t = beta0 + staticMargin[depth];
+        if (quiescence(worker, pos, ply, t - 1, t, 0, nodeType, inCheck) >= t) {
+            const int d = depth > 1 ? depth : 1;
+            endRow(worker, ply, pvPair(d + 10));
             return beta0;
         }
     }
 
     // 9. Null move.
     int threat = 0;
-    if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
-        const int e = a <= 7 ? evaluate(pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType, inCheck);
+    if (depth >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
+        const int e = depth <= 7 ? evaluate(pos) : quiescence(worker, pos, ply, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
             makeNullMove(pos, undo);
-            const int v = -alphaBeta(worker, pos, a - 3, p, -beta0, 1 - beta0, childNodeType[nodeType]);
+            const int v = -alphaBeta(worker, pos, depth - 3, ply, -beta0, 1 - beta0, childNodeType[nodeType]);
             unmakeNullMove(pos, undo);
             if (v >= beta0) {
-                endRow(worker, p, PvNullMoveCut);
+                endRow(worker, ply, PvNullMoveCut);
                 return v;
             }
             if (v + 700 < alpha0) threat = 1;
@@ -239,7 +235,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     }
 
     // 10. Root bookkeeping of the ordering tables, once per iteration.
-    if (p == 0 && worker.rootLine == 0) {
+    if (ply == 0 && worker.rootLine == 0) {
         if (worker.iterationDepth == 1)
             clearOrderingTables(worker);
         else
@@ -255,14 +251,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         n = static_cast<int>(generateEvasions(pos, list, kingSquare, checker));
         const int checkerType = typeOf(pos.board[checker]);
         if (checkerType == Pawn || checkerType == Knight || checkerType == Bishop ||
-            !exchangeExceeds(pos, checker, taperedBalance(pos), 499 + worker.plyInfo[p].gain))
+            !exchangeExceeds(pos, checker, taperedBalance(pos), 499 + worker.plyInfo[ply].gain))
             extendAll = 1;
     } else {
         n = static_cast<int>(generateMoves(pos, list, 0));
     }
 
     // 12. Enhanced transposition cut-off over the children.
-    if (a > 4 && cutOrAll && n > 0) {
+    if (depth > 4 && cutOrAll && n > 0) {
         const std::uint64_t savedKey = pos.key;
         const std::uint8_t savedEp = pos.epPawnSquare;
         // Every child's key first, so that all their windows load at once.
@@ -282,10 +278,10 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             pos.epPawnSquare = childEp[k];
             if (pos.halfmoveClock >= 3) {
                 const std::uint64_t childNeutral = side == White ? pos.key ^ sideKey : pos.key;
-                int lowest = RepetitionPathBase + p - pos.halfmoveClock;
+                int lowest = RepetitionPathBase + ply - pos.halfmoveClock;
                 if (lowest < 0) lowest = 0;
                 bool repeated = false;
-                for (int slot = RepetitionPathBase + p; slot >= lowest; --slot) {
+                for (int slot = RepetitionPathBase + ply; slot >= lowest; --slot) {
                     const std::uint64_t key = worker.repetitionKeys[slot];
                     if (key == 0) break;
                     if (key == childNeutral) {
@@ -297,15 +293,15 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                     pos.key = savedKey;
                     pos.epPawnSquare = savedEp;
                     if (beta0 > 0) continue;
-                    setRowPair(worker, p, m, PvChildCut);
+                    setRowPair(worker, ply, m, PvChildCut);
                     return 0;
                 }
             }
             HashProbe probe;
             probe.moveFrom = 0;
             probe.moveTo = 0;
-            if (hashProbe(static_cast<unsigned>(a - 1), pos, probe, p + 1) && -probe.upper >= beta0) {
-                setRowPair(worker, p, m, PvChildCut);
+            if (hashProbe(static_cast<unsigned>(depth - 1), pos, probe, ply + 1) && -probe.upper >= beta0) {
+                setRowPair(worker, ply, m, PvChildCut);
                 pos.key = savedKey;
                 pos.epPawnSquare = savedEp;
                 return -probe.upper;
@@ -316,9 +312,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     }
 
     // 13. Internal iterative deepening for a first move.
-    if (a > 6 && (nodeType == PvNode || nodeType == CutNode) && ttMove == 0) {
-        alphaBeta(worker, pos, iidDepth[a < 15 ? a : 15], p, -NoBound, NoBound, nodeType, inCheck);
-        ttMove = worker.pvTable[p][0];
+    if (depth > 6 && (nodeType == PvNode || nodeType == CutNode) && ttMove == 0) {
+        alphaBeta(worker, pos, iidDepth[depth < 15 ? depth : 15], ply, -NoBound, NoBound, nodeType, inCheck);
+        ttMove = worker.pvTable[ply][0];
     }
 
     // 14. Ordering: the table's move first, the rest after it has been tried.
@@ -337,14 +333,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         good = n;
         sorted = false;
     } else {
-        good = orderBestFirst(worker, pos, list, n, a, p, laterMoves);
+        good = orderBestFirst(worker, pos, list, n, depth, ply, laterMoves);
         laterUnsorted = true;
         sorted = true;
     }
 
     // 15. The moves.
     int max = -NoBound;
-    if (p == 0) worker.rootUpperBound = false;
+    if (ply == 0) worker.rootUpperBound = false;
     int j = 0;
     const int balance0 = taperedBalance(pos);
     const int child = childNodeType[nodeType];
@@ -352,11 +348,11 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     findCheckSquares(pos, checks);
     // Moves from this index on are late: pruned when quiet, once a move has
     // been searched, unless they give check.
-    const int lateMove = cutOrAll && !inCheck && a < 10 ? lateMoveCount[a] : MaxMoves;
-    assert(p > 0 || !cutOrAll);
+    const int lateMove = cutOrAll && !inCheck && depth < 10 ? lateMoveCount[depth] : MaxMoves;
+    assert(ply > 0 || !cutOrAll);
     for (int k = 0; k < n; ++k) {
         if (k == 1 && !sorted) {
-            good = orderMoves(worker, pos, list + 1, n - 1, a, p) + 1;
+            good = orderMoves(worker, pos, list + 1, n - 1, depth, ply) + 1;
             sorted = true;
         } else if (k == 1 && laterUnsorted) {
             sortRest(laterMoves, list);
@@ -376,14 +372,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             if (k == n) break;
         }
         const Move m = list[k];
-        if (p == 0 && worker.rootMoves != nullptr && !moveInList(worker.rootMoves, worker.rootMoveCount, m)) continue;
+        if (ply == 0 && worker.rootMoves != nullptr && !moveInList(worker.rootMoves, worker.rootMoveCount, m)) continue;
         // The next move's table window and evaluation slot start loading
         // now, a whole subtree before they are read; loads started after the
         // move is made come too late for memory to answer in time. The list
         // is in order from the second move on.
         if (k >= 1 && k + 1 < n && k + 1 < lateMove) {
             const std::uint64_t next = childKey(pos, list[k + 1]);
-            if (a >= 3) prefetchHashWindow(next);
+            if (depth >= 3) prefetchHashWindow(next);
             prefetchEvalCache(next);
         }
         const Square from = moveFrom(m);
@@ -396,7 +392,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // every child evaluates. From the third move on the two loads were
         // started a move ahead; asking again for a line on its way costs
         // next to nothing, and skipping the request measured no faster.
-        if (a >= 3) prefetchHashWindow(pos.key);
+        if (depth >= 3) prefetchHashWindow(pos.key);
         prefetchEvalCache(pos.key);
         prefetchPawnTable(pos.pawnKey);
         // The king's own square after the move: `to` names the rook in
@@ -407,9 +403,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         }
         // The root's current move, once the search has run long enough to
         // be worth watching; it reads the clock only at the root.
-        if (p == 0 && worker.currentMove != nullptr &&
+        if (ply == 0 && worker.currentMove != nullptr &&
             platform::milliseconds() - worker.searchStartTime >= worker.currentMoveAfterMs)
-            worker.currentMove(a, m, j + 1 + worker.rootLine);
+            worker.currentMove(depth, m, j + 1 + worker.rootLine);
         const bool quiet = (undo.flags & NonQuietFlags) == 0;
         const int childCheck = checkStateAfter(pos, checks, undo);
         const bool givesCheck = childCheck != 0;
@@ -423,9 +419,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                 ++j;
                 continue;
             }
-            if (a <= 6 && pieceValue[capturedType] < pieceValue[arrivedType]) {
+            if (depth <= 6 && pieceValue[capturedType] < pieceValue[arrivedType]) {
                 const int h = taperedBalance(pos);
-                if (exchangeExceeds(pos, to, h, -seeMargin[a] - h - balance0)) {
+                if (exchangeExceeds(pos, to, h, -seeMargin[depth] - h - balance0)) {
                     unmakeMove(pos, undo);
                     ++j;
                     continue;
@@ -433,44 +429,44 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             }
         }
 
-        PlyInfo& next = worker.plyInfo[p + 1];
+        PlyInfo& next = worker.plyInfo[ply + 1];
         next.gain = -(taperedBalance(pos) + balance0);
         next.capture = captureWeight[capturedType];
-        next.chain = next.capture - worker.plyInfo[p].chain;
-        worker.plyInfo[p].extended = 0;
+        next.chain = next.capture - worker.plyInfo[ply].chain;
+        worker.plyInfo[ply].extended = 0;
 
         // Extensions: checks answered, recaptures of equal weight, threats.
-        int newDepth = a;
+        int newDepth = depth;
         const bool extended =
             extendAll == 1 ||
             (next.capture != 0 && std::abs(next.chain) < 3 && next.capture >= captureWeight[arrivedType]) ||
-            (threat == 1 && (p > 0 ? worker.plyInfo[p - 1].extended : 0) <= 0 && a < 4);
+            (threat == 1 && (ply > 0 ? worker.plyInfo[ply - 1].extended : 0) <= 0 && depth < 4);
         if (extended) {
-            newDepth = a + 1;
-            worker.plyInfo[p].extended = 1;
+            newDepth = depth + 1;
+            worker.plyInfo[ply].extended = 1;
         }
 
         // Logarithmic late-move reduction.
         int r = 0;
-        if (a >= 5 && !inCheck && k > good && cutOrAll && !extended && !givesCheck) r = lateMoveReduction(a, k);
+        if (depth >= 5 && !inCheck && k > good && cutOrAll && !extended && !givesCheck) r = lateMoveReduction(depth, k);
 
         ++worker.nodeCount;
 
         int s;
         bool researchFailedLow = false;
         if (j == 0 && nodeType == PvNode) {
-            s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode, childCheck);
+            s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -beta0, -alpha, PvNode, childCheck);
         } else {
             if (r > 0) {
-                s = -alphaBeta(worker, pos, newDepth - r - 1, p + 1, -alpha + 9, -alpha + 10, child, childCheck);
+                s = -alphaBeta(worker, pos, newDepth - r - 1, ply + 1, -alpha + 9, -alpha + 10, child, childCheck);
                 if (s > alpha - 10)
-                    s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child, childCheck);
+                    s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -alpha - 1, -alpha, child, childCheck);
             } else {
-                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child, childCheck);
+                s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -alpha - 1, -alpha, child, childCheck);
             }
             if (s > alpha && (nodeType == PvNode || s < beta0)) {
                 const int b = s == alpha + 1 ? alpha : s;
-                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType], childCheck);
+                s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -beta0, -b, researchNodeType[nodeType], childCheck);
                 // The re-search's window starts at the first search's
                 // score; a result at or below it is only an upper bound.
                 researchFailedLow = s <= b;
@@ -481,14 +477,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         if (worker.searchAborted) return max;
 
         ++j;
-        if (quiet) addHistoryTried(worker, us, movedType, to, a * a);
+        if (quiet) addHistoryTried(worker, us, movedType, to, depth * depth);
 
         if (s > max) {
             max = s;
-            setPvLine(worker, p, m);
-            if (p == 0) worker.rootUpperBound = researchFailedLow;
-            if (p == 0 && a > 2 && worker.thinking != nullptr)
-                worker.thinking(ThinkingLine{a, s, platform::milliseconds() - worker.searchStartTime,
+            setPvLine(worker, ply, m);
+            if (ply == 0) worker.rootUpperBound = researchFailedLow;
+            if (ply == 0 && depth > 2 && worker.thinking != nullptr)
+                worker.thinking(ThinkingLine{depth, s, platform::milliseconds() - worker.searchStartTime,
                                              totalNodes(worker), worker.pvTable[0], worker.mode, &pos, 0,
                                              worker.selDepth, researchFailedLow});
             if (s > alpha) alpha = s;
@@ -496,26 +492,26 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
         // Cut-off; the first three iterations look at every move.
         if (s >= beta0 && worker.iterationDepth > 3) {
-            if (a > 2 && quiet) recordKiller(worker, p, m);
-            if (quiet) addHistoryScore(worker, us, movedType, to, a * a);
-            const int penalty = (a * a) >> 3;
+            if (depth > 2 && quiet) recordKiller(worker, ply, m);
+            if (quiet) addHistoryScore(worker, us, movedType, to, depth * depth);
+            const int penalty = (depth * depth) >> 3;
             for (int i = 0; i < k; ++i) {
                 const Square earlierTo = moveTo(list[i]);
                 if (pos.board[earlierTo] == 0)
                     addHistoryScore(worker, us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
             }
-            if (a >= 2 && (p > 0 || worker.rootMoves == nullptr))
-                hashStore(alpha0, beta0, s, worker.pvTable[p][0], a, pos, p);
+            if (depth >= 2 && (ply > 0 || worker.rootMoves == nullptr))
+                hashStore(alpha0, beta0, s, worker.pvTable[ply][0], depth, pos, ply);
             return s;
         }
     }
 
     // 16. End of the list.
     if (j == 0) {
-        endRow(worker, p, PvNoLegalMove);
-        return inCheck ? p - MateScore : 0;
+        endRow(worker, ply, PvNoLegalMove);
+        return inCheck ? ply - MateScore : 0;
     }
-    if (a >= 2 && !worker.searchAborted && (p > 0 || worker.rootMoves == nullptr))
-        hashStore(alpha0, beta0, max, worker.pvTable[p][0], a, pos, p);
+    if (depth >= 2 && !worker.searchAborted && (ply > 0 || worker.rootMoves == nullptr))
+        hashStore(alpha0, beta0, max, worker.pvTable[ply][0], depth, pos, ply);
     return max;
 }

@@ -271,11 +271,19 @@ bool exchangeExceeds(Position& pos, Square square, int balance, int threshold);
 // CheckUnknown lets the node find out itself.
 constexpr int CheckUnknown = -1;
 
+// The quiescence search of a node `ply` plies from the root, with the window
+// (alpha, beta): `qdepth` is the depth left, 0 or below, one less each ply
+// (quiet checks are tried only at 0, below a PV node); `nodeType` is what
+// the parent expects of the node (PvNode, CutNode, AllNode). The score is the
+// side to move's; the node's line is row `ply` of the principal variations.
 int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType,
                int checkState = CheckUnknown);
 
 int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply);
 
+// The principal-variation search of a node `ply` plies from the root with
+// `depth` plies left (0 or below: the quiescence search) and the window
+// (alpha, beta); `nodeType`, the score and the line as for quiescence.
 int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType,
               int checkState = CheckUnknown);
 
