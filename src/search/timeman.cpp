@@ -73,7 +73,8 @@ SearchTime searchTime(const TimeRequest& request) {
     time.usagePercent = request.usagePercent;
     const std::int64_t overhead = request.overheadMs;
     if (request.moveTimeMs >= 0)
-        time.moveTimeMs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(request.moveTimeMs - overhead, 1, NoTimeLimitMs));
+        time.moveTimeMs =
+            static_cast<std::uint32_t>(std::clamp<std::int64_t>(request.moveTimeMs - overhead, 1, NoTimeLimitMs));
     else if (request.clockMs < 0)
         time.moveTimeMs = NoTimeLimitMs;
     if (request.clockMs >= 0) {
@@ -113,8 +114,8 @@ TimeLimits clockLimits(std::uint32_t movesToGo, std::uint32_t clockCs, bool cont
     } else {
         limits.soft = truncate32((std::max(t, ControlLeastClockMs) - ControlMarginMs) / SoftShareDivisor /
                                  (movesToGo + ExtraMovesToGo));
-        limits.hard = truncate32(std::min(t - ControlMarginMs - (movesToGo - 1.0) * moveShareCs * OtherMovesMsPerShareCs,
-                                          HardPerSoft * limits.soft));
+        limits.hard = truncate32(std::min(
+            t - ControlMarginMs - (movesToGo - 1.0) * moveShareCs * OtherMovesMsPerShareCs, HardPerSoft * limits.soft));
     }
     if (continued) {
         limits.soft = truncate32(limits.soft * ContinuedShare);
@@ -139,8 +140,7 @@ TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockCs
     return atLeastZero(scaled);
 }
 
-std::int32_t softLimitAfterIteration(std::int32_t soft, int depth, bool bestMoveChanged, bool mateSeen,
-                                     int scoreJump) {
+std::int32_t softLimitAfterIteration(std::int32_t soft, int depth, bool bestMoveChanged, bool mateSeen, int scoreJump) {
     std::int32_t limit = soft;
     if (depth >= BestMoveChangeDepth && bestMoveChanged) limit = truncate32(soft * BestMoveChangeFactor);
     if (mateSeen || scoreJump > ScoreJumpCp) limit = truncate32(UnsettledFactor * soft);

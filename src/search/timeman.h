@@ -105,8 +105,7 @@ TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockCs
 // iteration to the next, three times as much while the search is unsettled
 // (a mate has been seen, or the score moved by more than a pawn from the
 // iteration before; `scoreJump` is that move, 0 when there is none).
-std::int32_t softLimitAfterIteration(std::int32_t soft, int depth, bool bestMoveChanged, bool mateSeen,
-                                     int scoreJump);
+std::int32_t softLimitAfterIteration(std::int32_t soft, int depth, bool bestMoveChanged, bool mateSeen, int scoreJump);
 
 // The clock's share per move in centiseconds: what is left above the
 // reserve over the moves (never negative; 0 without moves).

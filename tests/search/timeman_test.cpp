@@ -79,10 +79,10 @@ TEST(TimeLimits, NoRuleGivesANegativeLimit) {
                         for (int percent : {MinTimeUsagePercent, 100, MaxTimeUsagePercent}) {
                             const SearchTime time{clock, movesToGo, increment, share, 0, percent};
                             const TimeLimits limits = searchTimeLimits(time, true, continued);
-                            ASSERT_GE(limits.soft, 0) << clock << " " << increment << " " << movesToGo << " "
-                                                      << share << " " << continued << " " << percent;
-                            ASSERT_GE(limits.hard, 0) << clock << " " << increment << " " << movesToGo << " "
-                                                      << share << " " << continued << " " << percent;
+                            ASSERT_GE(limits.soft, 0) << clock << " " << increment << " " << movesToGo << " " << share
+                                                      << " " << continued << " " << percent;
+                            ASSERT_GE(limits.hard, 0) << clock << " " << increment << " " << movesToGo << " " << share
+                                                      << " " << continued << " " << percent;
                         }
 }
 
@@ -192,18 +192,12 @@ TEST(TimeRequests, ReadIntoTheRulesUnits) {
         {"a clock with an increment and moves to go",
          {.clockMs = 60009, .incrementMs = 500, .movesToGo = 20, .overheadMs = 0, .usagePercent = 150},
          {6000, 20, 500, (6000 - 300) / 20, 0, 150}},
-        {"the overhead comes off the clock",
-         {.clockMs = 60000, .overheadMs = 1000},
-         {5900, 0, 0, 0, 0, 100}},
-        {"an overhead larger than the clock leaves none",
-         {.clockMs = 300, .overheadMs = 1000},
-         {0, 0, 0, 0, 0, 100}},
+        {"the overhead comes off the clock", {.clockMs = 60000, .overheadMs = 1000}, {5900, 0, 0, 0, 0, 100}},
+        {"an overhead larger than the clock leaves none", {.clockMs = 300, .overheadMs = 1000}, {0, 0, 0, 0, 0, 100}},
         {"the front end's own share is kept",
          {.clockMs = 300000, .movesToGo = 40, .moveShareCs = 742},
          {30000, 40, 0, 742, 0, 100}},
-        {"a negative increment is none",
-         {.clockMs = 1000, .incrementMs = -50},
-         {100, 0, 0, 0, 0, 100}},
+        {"a negative increment is none", {.clockMs = 1000, .incrementMs = -50}, {100, 0, 0, 0, 0, 100}},
         {"a move time less the overhead",
          {.moveTimeMs = 1000, .overheadMs = 200},
          {0, 0, 0, DefaultMoveShareCs, 800, 100}},
@@ -213,9 +207,7 @@ TEST(TimeRequests, ReadIntoTheRulesUnits) {
         {"a move time beyond ten hours is ten hours",
          {.moveTimeMs = 100000000},
          {0, 0, 0, DefaultMoveShareCs, NoTimeLimitMs, 100}},
-        {"neither a clock nor a move time: no limit",
-         {},
-         {0, 0, 0, DefaultMoveShareCs, NoTimeLimitMs, 100}},
+        {"neither a clock nor a move time: no limit", {}, {0, 0, 0, DefaultMoveShareCs, NoTimeLimitMs, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
