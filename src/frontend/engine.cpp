@@ -12,33 +12,12 @@
 #include "eval/eval.h"
 #include "frontend/book.h"
 #include "frontend/levels.h"
+#include "frontend/options.h"
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
 Engine theEngine;
-
-const SpinOption spinOptions[] = {
-    {"MultiPV", 1, 1, MaxMultiPv, &Engine::multiPv, "a number of lines"},
-    {"Move Overhead", 0, 0, 5000, &Engine::moveOverheadMs, "milliseconds"},
-    {"Time Usage", 100, 10, 500, &Engine::timeUsage, "a percentage of the usual time"},
-    {"UCI_Elo", DefaultLevelElo, MinLevelElo, MaxLevelElo, &Engine::elo, "a rating", true},
-    {"Variety", 0, 0, 100, &Engine::variety, "centipawns"},
-    {"Random Seed", 0, 0, 2147483647, &Engine::randomSeed, "a seed (0: none)"},
-};
-const int spinOptionCount = static_cast<int>(sizeof spinOptions / sizeof spinOptions[0]);
-
-const SpinOption* findSpinOption(const char* name, std::size_t length) {
-    for (const SpinOption& option : spinOptions) {
-        if (std::strlen(option.name) != length) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < length && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(option.name[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        if (same) return &option;
-    }
-    return nullptr;
-}
 
 namespace {
 
@@ -341,10 +320,7 @@ void resetEngine(Engine& engine) {
     engine.clock = GameClock{};
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;
-    for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
-    engine.xboardWholeLine = false;
-    engine.xboardMateScores = false;
-    engine.limitStrength = false;
+    resetPlainOptions(engine);
     engine.chess960 = false;
     theBook.enabled = false;
     theBook.bestMove = false;

@@ -131,6 +131,10 @@ struct Engine {
     // change them while it does (analysis goes on after "exit").
     std::atomic<bool> xboardWholeLine{false};
     std::atomic<bool> xboardMateScores{false};
+    // UCI's Ponder (the GUI will send "go ponder") and UCI_AnalyseMode
+    // (accepted; the search is the same either way).
+    std::atomic<bool> ponder{false};
+    std::atomic<bool> analyseMode{false};
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 
@@ -224,25 +228,6 @@ void clearTables(Engine& engine);
 // Back to the state after start-up: no search, a new game, default clock and
 // limits (tests, fuzzing).
 void resetEngine(Engine& engine);
-
-// The engine's whole-number options, offered by both protocols (UCI
-// "setoption", xboard "option NAME=VALUE"): one table for their names,
-// ranges and the engine field each sets.
-struct SpinOption {
-    const char* name;
-    int defaultValue;
-    int minimum;
-    int maximum;
-    int Engine::*field;
-    const char* meaning;  // for the refusal: "<name> takes <meaning> from <min> to <max>"
-    // A number out of range is brought into it rather than refused (a
-    // rating a GUI asks for that the levels do not reach).
-    bool clamped = false;
-};
-extern const SpinOption spinOptions[];
-extern const int spinOptionCount;
-// The option of that name (case ignored), nullptr for none.
-const SpinOption* findSpinOption(const char* name, std::size_t length);
 
 // How often a stop is repeated while waiting for a search to end.
 constexpr std::uint32_t StopRetryMs = 5;

@@ -8,6 +8,7 @@
 #include "frontend/loop.h"
 #include "frontend/book.h"
 #include "frontend/numbers.h"
+#include "frontend/options.h"
 #include "frontend/uci.h"
 
 #include <algorithm>
@@ -391,40 +392,34 @@ void commandMemory(Cursor& cur) {
     if (setHash(theEngine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 
-// The check options: the xboard-only switches of the thinking lines, and the
-// strength limit that UCI offers as well.
-struct CheckOption {
-    const char* name;
-    std::atomic<bool> Engine::*field;
-};
-const CheckOption checkOptions[] = {
-    {"Full PV", &Engine::xboardWholeLine},
-    {"Mate Scores", &Engine::xboardMateScores},
-    {"UCI_LimitStrength", &Engine::limitStrength},
-};
-
-const CheckOption* findCheckOption(const char* name, std::size_t length) {
-    for (const CheckOption& option : checkOptions)
-        if (std::strlen(option.name) == length && std::memcmp(option.name, name, length) == 0) return &option;
-    return nullptr;
-}
-
 // The second feature line: the protocol's features, the engine's options
 // (xboard shows them in its engine settings), and done=1.
 void writeFeatures() {
     std::string line =
         "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
         "smp=1 exclude=1 variants=\"normal,fischerandom\"";
-    for (int i = 0; i < spinOptionCount; ++i) {
-        const SpinOption& option = spinOptions[i];
-        line += " option=\"" + std::string(option.name) + " -spin " + std::to_string(option.defaultValue) + " " +
-                std::to_string(option.minimum) + " " + std::to_string(option.maximum) + "\"";
+    for (int place = 1; place <= static_cast<int>(engineOptions().size()); ++place) {
+        for (const EngineOption& option : engineOptions()) {
+            if ((option.protocols & OfferedToXboard) == 0 || option.xboardPlace != place) continue;
+            line += " option=\"" + std::string(option.name);
+            switch (option.kind) {
+                case OptionKind::Spin:
+                    line += " -spin " + std::to_string(shownDefault(theEngine, option)) + " " +
+                            std::to_string(option.minimum) + " " + std::to_string(option.maximum);
+                    break;
+                case OptionKind::Check:
+                    line += " -check " + std::to_string(shownDefault(theEngine, option));
+                    break;
+                case OptionKind::File:
+                    line += " -file " + shownDefaultText(theEngine, option);
+                    break;
+                case OptionKind::Button:
+                    line += " -button";
+                    break;
+            }
+            line += "\"";
+        }
     }
-    for (const CheckOption& option : checkOptions) line += " option=\"" + std::string(option.name) + " -check 0\"";
-    // The book's defaults are the settings of the command line.
-    line += std::string(" option=\"OwnBook -check ") + (theBook.enabled ? "1" : "0") + "\"";
-    line += " option=\"Book File -file " + theBook.path + "\"";
-    line += " option=\"Best Book Move -check 0\"";
     line += " done=1\n";
     writeLine(line.c_str());
 }
@@ -472,29 +467,11 @@ void commandExclusion(FrontEndState& state, Cursor& cur, bool exclude) {
     }
 }
 
-// The book's options: "OwnBook=0|1", "Best Book Move=0|1" and "Book File=PATH"
-// (the rest of the line). False when NAME is none of them. A problem with
-// the book file shows now, while the options are being set.
-bool commandBookOption(std::string_view name, std::string_view value, std::string_view command) {
-    if (name == "Book File") {
-        setBookPath(theBook, std::string(value));
-    } else if (name == "OwnBook" || name == "Best Book Move") {
-        if (value != "0" && value != "1") {
-            replyError("bad value", command);
-            return true;
-        }
-        (name == "OwnBook" ? theBook.enabled : theBook.bestMove) = value == "1";
-    } else {
-        return false;
-    }
-    const std::string problem = prepareBook(theBook, false);
-    if (!problem.empty()) writeLine(("telluser " + problem + "\n").c_str());
-    return true;
-}
-
 // "option NAME=VALUE" sets one of the engine's options. An option the
 // engine does not have is answered "Error (unknown option): NAME", a value
-// it cannot take "Error (bad value): NAME=VALUE"; either changes nothing.
+// it cannot take "Error (bad value): NAME=VALUE"; either changes nothing. A
+// problem the setting brings to light (a book file that cannot be read) is
+// told to the user.
 void commandOption(Cursor& cur) {
     cur.advance(6);
     while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
@@ -505,28 +482,32 @@ void commandOption(Cursor& cur) {
     const std::size_t equals = command.find('=');
     const std::string_view name = command.substr(0, equals);
     const std::string_view value = equals == std::string_view::npos ? std::string_view() : command.substr(equals + 1);
-    if (commandBookOption(name, value, command)) return;
-    const CheckOption* check = findCheckOption(name.data(), name.size());
-    const SpinOption* spin = check == nullptr ? findSpinOption(name.data(), name.size()) : nullptr;
-    if (check == nullptr && spin == nullptr) {
+    const EngineOption* option = findOption(name);
+    if (option == nullptr || (option->protocols & OfferedToXboard) == 0) {
         replyError("unknown option", name);
         return;
     }
-    if (check != nullptr) {
-        if (value == "0" || value == "1")
-            (theEngine.*check->field).store(value == "1", std::memory_order_relaxed);
-        else
-            replyError("bad value", command);
-        return;
+    OptionValue read;
+    bool valid = equals != std::string_view::npos;
+    switch (option->kind) {
+        case OptionKind::Spin:
+            valid = valid && readNumberWord(value, NumberSign::Signed, read.number);
+            break;
+        case OptionKind::Check:
+            valid = valid && (value == "0" || value == "1");
+            read.on = value == "1";
+            break;
+        case OptionKind::File:
+            read.text = std::string(value);
+            break;
+        case OptionKind::Button:
+            break;
     }
-    std::int64_t number = 0;
-    const bool isNumber = equals != std::string_view::npos && readNumberWord(value, NumberSign::Signed, number);
-    if (isNumber && spin->clamped) number = clampNumber(number, spin->minimum, spin->maximum);
-    if (!isNumber || number < spin->minimum || number > spin->maximum) {
+    const OptionResult result = valid ? setOption(theEngine, *option, read) : OptionResult{OptionOutcome::BadValue, ""};
+    if (result.outcome != OptionOutcome::Set)
         replyError("bad value", command);
-        return;
-    }
-    theEngine.*spin->field = static_cast<int>(number);
+    else if (!result.note.empty())
+        writeLine(("telluser " + result.note + "\n").c_str());
 }
 
 // While the engine thinks on its own move the dialogue stays open: "?"

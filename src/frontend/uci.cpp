@@ -25,6 +25,7 @@
 #include "frontend/book.h"
 #include "frontend/levels.h"
 #include "frontend/loop.h"
+#include "frontend/options.h"
 #include "frontend/numbers.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
@@ -39,12 +40,6 @@ namespace {
 bool dialogueStarted = false;
 
 constexpr std::size_t MaxLineBytes = 1u << 16;
-
-// Options, as the client set them.
-struct UciOptions {
-    bool ponder = false;
-    bool analyseMode = false;  // UCI_AnalyseMode: accepted; the search is the same either way
-};
 
 // A clock or move time beyond this is read as this: ten hours, the longest
 // any search runs (a longer clock's deadline could pass the search clock's
@@ -68,7 +63,6 @@ struct GoRequest {
     std::vector<std::string> searchMoves;        // as written, checked against the position at "go"
 };
 
-UciOptions options;
 void say(const std::string& line) { writeLine((line + "\n").c_str()); }
 
 void infoString(const std::string& text) { say("info string " + text); }
@@ -264,49 +258,29 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // then the search's lines, the clock, the book, and last the UCI_ switches
 // (the variant, the strength limit followed by its rating, then analysis).
 void printOptions() {
-    char line[160];
-    std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
-    writeLine(line);
-    std::snprintf(line, sizeof line, "option name Hash type spin default %zu min 1 max %zu\n", DefaultHashMegabytes,
-                  MaxHashMegabytes);
-    writeLine(line);
-    writeLine("option name Clear Hash type button\n");
-    writeLine("option name Ponder type check default false\n");
-    const auto printSpins = [&](bool uciSwitches) {
-        for (int i = 0; i < spinOptionCount; ++i) {
-            const SpinOption& option = spinOptions[i];
-            if ((std::strncmp(option.name, "UCI_", 4) == 0) != uciSwitches) continue;
-            std::snprintf(line, sizeof line, "option name %s type spin default %d min %d max %d\n", option.name,
-                          option.defaultValue, option.minimum, option.maximum);
-            writeLine(line);
+    for (const EngineOption& option : engineOptions()) {
+        if ((option.protocols & OfferedToUci) == 0) continue;
+        std::string line = std::string("option name ") + option.name;
+        switch (option.kind) {
+            case OptionKind::Spin:
+                line += " type spin default " + std::to_string(shownDefault(theEngine, option)) + " min " +
+                        std::to_string(option.minimum) + " max " + std::to_string(option.maximum);
+                break;
+            case OptionKind::Check:
+                line += std::string(" type check default ") + (shownDefault(theEngine, option) ? "true" : "false");
+                break;
+            case OptionKind::File: {
+                // "<empty>" is the protocol's empty string.
+                const std::string path = shownDefaultText(theEngine, option);
+                line += " type string default " + (path.empty() ? std::string("<empty>") : path);
+                break;
+            }
+            case OptionKind::Button:
+                line += " type button";
+                break;
         }
-    };
-    printSpins(false);
-    // The book options' defaults are the settings of the command line.
-    std::snprintf(line, sizeof line, "option name OwnBook type check default %s\n",
-                  theBook.enabled ? "true" : "false");
-    writeLine(line);
-    say("option name Book File type string default " + (theBook.path.empty() ? std::string("<empty>") : theBook.path));
-    writeLine("option name Best Book Move type check default false\n");
-    writeLine("option name UCI_Chess960 type check default false\n");
-    writeLine("option name UCI_LimitStrength type check default false\n");
-    printSpins(true);
-    writeLine("option name UCI_AnalyseMode type check default false\n");
-}
-
-// A check option's value: true or false, case ignored. False when it is
-// neither (the option is then left as it was).
-bool readCheckValue(bool hasValue, std::string_view value, bool& out) {
-    if (hasValue && sameWordIgnoringCase(value, "true")) out = true;
-    else if (hasValue && sameWordIgnoringCase(value, "false")) out = false;
-    else return false;
-    return true;
-}
-
-// After a book option: the file is read now if the book is on, so that a
-// problem with it shows while the options are being set.
-void reportBookProblem(const std::string& problem) {
-    if (!problem.empty()) infoString(problem);
+        say(line);
+    }
 }
 
 void commandSetOption(const std::vector<std::string_view>& words, std::size_t at) {
@@ -335,99 +309,42 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             value.append(words[i]);
         }
     }
-    std::int64_t number = 0;
-    if (sameWordIgnoringCase(name, "Hash")) {
-        if (!hasValue || !readNumberWord(value, NumberSign::Unsigned, number) || number < 1 ||
-            number > static_cast<std::int64_t>(MaxHashMegabytes)) {
-            infoString("Hash takes a whole number of MiB from 1 to " + std::to_string(MaxHashMegabytes) +
-                       ", the table is unchanged");
-            return;
-        }
-        if (searchRunning()) {
-            infoString("Hash cannot change while the engine thinks, the table is unchanged");
-            return;
-        }
-        const std::size_t wanted = allowedHashMegabytes(static_cast<std::size_t>(number));
-        const std::size_t size = setHash(theEngine, static_cast<std::size_t>(number));
-        if (size != wanted)
-            infoString("not enough memory for " + std::to_string(wanted) + " MiB, Hash stays " +
-                       std::to_string(size) + " MiB");
-        else if (size != static_cast<std::size_t>(number))
-            infoString("Hash " + std::to_string(number) + " rounded down to " + std::to_string(size) +
-                       " MiB (a power of two)");
-    } else if (sameWordIgnoringCase(name, "Ponder")) {
-        if (hasValue && sameWordIgnoringCase(value, "true")) {
-            options.ponder = true;
-        } else if (hasValue && sameWordIgnoringCase(value, "false")) {
-            options.ponder = false;
-        } else {
-            infoString("Ponder takes true or false, unchanged");
-        }
-    } else if (sameWordIgnoringCase(name, "UCI_AnalyseMode")) {
-        if (hasValue && sameWordIgnoringCase(value, "true")) {
-            options.analyseMode = true;
-        } else if (hasValue && sameWordIgnoringCase(value, "false")) {
-            options.analyseMode = false;
-        } else {
-            infoString("UCI_AnalyseMode takes true or false, unchanged");
-        }
-    } else if (sameWordIgnoringCase(name, "UCI_LimitStrength")) {
-        bool limited = false;
-        if (readCheckValue(hasValue, value, limited))
-            theEngine.limitStrength.store(limited, std::memory_order_relaxed);
-        else
-            infoString("UCI_LimitStrength takes true or false, unchanged");
-    } else if (sameWordIgnoringCase(name, "OwnBook")) {
-        if (!readCheckValue(hasValue, value, theBook.enabled)) {
-            infoString("OwnBook takes true or false, unchanged");
-            return;
-        }
-        reportBookProblem(prepareBook(theBook, false));
-    } else if (sameWordIgnoringCase(name, "Book File")) {
-        // "<empty>" is the protocol's empty string.
-        setBookPath(theBook, rawValue == "<empty>" ? std::string() : rawValue);
-        reportBookProblem(prepareBook(theBook, false));
-    } else if (sameWordIgnoringCase(name, "Best Book Move")) {
-        if (!readCheckValue(hasValue, value, theBook.bestMove)) infoString("Best Book Move takes true or false, unchanged");
-    } else if (sameWordIgnoringCase(name, "UCI_Chess960")) {
-        // The game position is read again under the new castling rules;
-        // GUIs send "position" before their next "go" in any case.
-        bool on = theEngine.chess960;
-        if (readCheckValue(hasValue, value, on))
-            setChess960(theEngine, on);
-        else
-            infoString("UCI_Chess960 takes true or false, unchanged");
-    } else if (sameWordIgnoringCase(name, "Clear Hash")) {
-        if (searchRunning()) {
-            infoString("Clear Hash cannot run while the engine thinks");
-            return;
-        }
-        clearTables(theEngine);
-    } else if (const SpinOption* option = findSpinOption(name.data(), name.size())) {
-        // A rating below the levels is still a rating, brought into their
-        // range like one above them; no other option takes a sign.
-        const NumberSign sign = option->clamped ? NumberSign::Signed : NumberSign::Unsigned;
-        const bool isNumber = hasValue && readNumberWord(value, sign, number);
-        if (isNumber && option->clamped) number = clampNumber(number, option->minimum, option->maximum);
-        if (!isNumber || number < option->minimum || number > option->maximum) {
-            infoString(std::string(option->name) + " takes " + option->meaning + " from " +
-                       std::to_string(option->minimum) + " to " + std::to_string(option->maximum) + ", unchanged");
-            return;
-        }
-        theEngine.*option->field = static_cast<int>(number);
-    } else if (sameWordIgnoringCase(name, "Threads")) {
-        if (!hasValue || !readNumberWord(value, NumberSign::Unsigned, number) || number < 1 ||
-            number > MaxSearchThreads) {
-            infoString("Threads takes a whole number from 1 to " + std::to_string(MaxSearchThreads) + ", unchanged");
-            return;
-        }
-        if (searchRunning()) {
-            infoString("Threads cannot change while the engine thinks, unchanged");
-            return;
-        }
-        setThreads(theEngine, static_cast<int>(number));
-    } else {
+    const EngineOption* option = findOption(name);
+    if (option == nullptr || (option->protocols & OfferedToUci) == 0) {
         infoString("unknown option '" + quoted(name) + "'");
+        return;
+    }
+    OptionValue read;
+    bool valid = true;
+    switch (option->kind) {
+        case OptionKind::Spin:
+            valid = hasValue && readNumberWord(value, option->clamped ? NumberSign::Signed : NumberSign::Unsigned,
+                                               read.number);
+            break;
+        case OptionKind::Check:
+            valid = hasValue && (sameWordIgnoringCase(value, "true") || sameWordIgnoringCase(value, "false"));
+            read.on = valid && sameWordIgnoringCase(value, "true");
+            break;
+        case OptionKind::File:
+            read.text = rawValue == "<empty>" ? std::string() : rawValue;
+            break;
+        case OptionKind::Button:
+            break;
+    }
+    const OptionResult result = valid ? setOption(theEngine, *option, read) : OptionResult{OptionOutcome::BadValue, ""};
+    if (result.outcome == OptionOutcome::BadValue) {
+        if (option->kind == OptionKind::Spin)
+            infoString(std::string(option->name) + " takes " + option->meaning + " from " +
+                       std::to_string(option->minimum) + " to " + std::to_string(option->maximum) + option->unchanged);
+        else
+            infoString(std::string(option->name) + " takes true or false" + option->unchanged);
+    } else if (result.outcome == OptionOutcome::Busy) {
+        infoString(std::string(option->name) +
+                   (option->kind == OptionKind::Button ? " cannot run while the engine thinks"
+                                                       : std::string(" cannot change while the engine thinks") +
+                                                             option->unchanged));
+    } else if (!result.note.empty()) {
+        infoString(result.note);
     }
 }
 
@@ -575,7 +492,7 @@ bool answerFromBook(const GoRequest& request) {
     const Position& pos = theEngine.game.position;
     std::string problem, note;
     const Move move = probeBook(theBook, pos, problem, note);
-    reportBookProblem(problem);
+    if (!problem.empty()) infoString(problem);
     if (move == 0) return false;
     char text[6];
     writeMoveText(pos, move, text);
@@ -635,7 +552,6 @@ void stopUciSearch() {
 void resetUci() {
     stopUciSearch();
     dialogueStarted = false;
-    options = UciOptions{};
     resetEngine(theEngine);
 }
 
