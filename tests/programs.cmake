@@ -186,3 +186,13 @@ set_tests_properties(xboard_human_game PROPERTIES LABELS "match" TIMEOUT 600 SKI
 add_test(NAME elo_statistics
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/bench/elo-stats.sh ${PROJECT_SOURCE_DIR}/bench/elo-stats.pl)
 set_tests_properties(elo_statistics PROPERTIES LABELS "bench-tools" TIMEOUT 60)
+
+# ------------------------------------------------------- search: tablebases
+# The table of tablebase positions that the search tests compare the
+# engine's probes with, against Debian's fathom prober run now on the same
+# tables (whose checksums it checks first). Skipped without fathom, except
+# where ZELVO_REQUIRE_ALL=1 makes that a failure.
+add_test(NAME tablebase_fathom
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_fathom.sh
+          ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_positions.txt ${CMAKE_CURRENT_SOURCE_DIR}/data/syzygy)
+set_tests_properties(tablebase_fathom PROPERTIES LABELS "tablebase" TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -232,14 +232,6 @@ bool rankByWdl(Tablebases& tables, const Position& pos, const Move* legal, int c
 
 }  // namespace
 
-Tablebases::~Tablebases() {
-#ifdef ZELVO_SYZYGY
-    // Unmaps the tables. (Fathom's tb_free would also free its index, which
-    // a later tb_init then uses again: it is never called.)
-    if (largest > 0) tb_init("");
-#endif
-}
-
 TablebaseLoad loadTablebases(Tablebases& tables, std::string_view pathList) {
     std::lock_guard<std::mutex> guard(tables.lock);
     TablebaseLoad load;

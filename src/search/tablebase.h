@@ -42,17 +42,15 @@ constexpr char TablebasePathSeparator = ';';
 constexpr char TablebasePathSeparator = ':';
 #endif
 
+// The tables stay mapped until the next load or the end of the process:
+// Fathom's release writes a line to standard error for every table it unmaps
+// (it takes munmap's success for a failure), so it happens only when a new
+// path replaces the old one.
 struct Tablebases {
-    Tablebases() = default;
-    // Releases Fathom's tables.
-    ~Tablebases();
-    Tablebases(const Tablebases&) = delete;
-    Tablebases& operator=(const Tablebases&) = delete;
-
     // The most men (kings included) of a loaded table, 0 when none is loaded:
     // no position with more men is probed.
     int largest = 0;
-    // Guards every call into Fathom (see above).
+    // Guards every call into Fathom (see above); the record cannot be copied.
     std::mutex lock;
 };
 
