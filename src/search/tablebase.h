@@ -62,7 +62,9 @@ struct TablebaseLoad {
     // One line ("\n"-terminated) for each folder of the list that is
     // missing, not a folder or unreadable, and each table file that cannot
     // be read or is cut short; empty when all is well. The front end reports
-    // it once. Fathom itself passes such folders and files by in silence.
+    // it once. Fathom itself passes missing folders by in silence, and of a
+    // table cut short it writes a line of its own to standard error and one
+    // ("info string Incomplete tablebase file ...") to standard output.
     std::string problems;
 };
 
@@ -126,6 +128,8 @@ struct RootTableProbe {
 // of one rank in the generator's order). False when the tables cannot rank
 // them: castling rights remain, the position has more men than `largest`, a
 // table is missing, or there is no legal move (the search knows mate and
-// stalemate itself). With DTZ tables the 50-move counter counts; a DTZ
-// table missing falls back to the WDL tables (byDtz false).
+// stalemate itself). With DTZ tables the 50-move counter counts; where a
+// DTZ table is missing the WDL tables rank (byDtz false). (Fathom needs no
+// DTZ table for a draw, nor where a capture or pawn move decides each
+// result: such roots are ranked by distance even with WDL tables alone.)
 bool probeRoot(Tablebases& tables, const Position& pos, const RootProbeOptions& options, RootTableProbe& out);
