@@ -17,8 +17,8 @@
 # book move and no thinking) and Stockfish:
 #   REAL_GUIS_XBOARD_ENGINE="phalanx -b-" REAL_GUIS_UCI_ENGINE=stockfish \
 #       tests/match/real-guis.sh phalanx
-# REAL_GUIS_ONLY="chessx scid" runs a subset. Not in CI: it takes about
-# five minutes, most of it PyChess's game.
+# REAL_GUIS_ONLY="chessx scid" runs a subset. Not in CI: it takes two to
+# three minutes, most of it PyChess's game.
 #
 # What is checked, from each GUI's own engine log:
 #   ChessX: its analysis pane (Ctrl+F2, Analyze) with the xboard engine.
@@ -135,7 +135,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 tmp=$(mktemp -d /tmp/zelvo-real-guis-tmp.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
-echo "engines: xboard $xboardEngine ${xboardArgs[*]}, UCI $uciEngine ${uciArgs[*]}; output in $out"
+echo "engines: xboard $xboardEngine${xboardArgs[*]:+ ${xboardArgs[*]}}, UCI $uciEngine${uciArgs[*]:+ ${uciArgs[*]}}; output in $out"
 
 # ---------------------------------------------------------------------------
 # The session of one GUI: run in a subshell, with its own display, window
@@ -350,8 +350,10 @@ EOF
     [ "${changed%.*}" -gt 500 ] 2>/dev/null ||
         fail "the analysis pane shows no lines (its text area hardly changed; see analysis.png)"
     ok "the analysis pane shows the lines (analysis.png)"
-    # File > Quit (Ctrl+Q).
-    quitGui "$main" ctrl+q
+    # The window's close (openbox's Alt+F4): ChessX stops the engine.
+    quitGui "$main" alt+F4
+    grep -q '^<-- quit$' "$dir/engine.log" 2>/dev/null || grep -q '^<-- quit$' "$log" &&
+        echo "(ChessX sent quit to the engine)"
 }
 
 # ---------------------------------------------------------------------------
