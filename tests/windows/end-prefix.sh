@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Ends the wine server of the Windows tests' prefix once the tests are over,
 # and removes its folder from the temporary directory. Debian's wine keeps
 # the server's socket in a folder that it makes in $TMPDIR (else /tmp) for
