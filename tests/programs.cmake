@@ -197,3 +197,13 @@ set_tests_properties(elo_statistics PROPERTIES LABELS "bench-tools" TIMEOUT 60)
 add_test(NAME virtual_display
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/virtual_display_test.sh)
 set_tests_properties(virtual_display PROPERTIES LABELS "match" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# ------------------------------------------------------- search: tablebases
+# The table of tablebase positions that the search tests compare the
+# engine's probes with, against Debian's fathom prober run now on the same
+# tables (whose checksums it checks first). Skipped without fathom, except
+# where ZELVO_REQUIRE_ALL=1 makes that a failure.
+add_test(NAME tablebase_fathom
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_fathom.sh
+          ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_positions.txt ${CMAKE_CURRENT_SOURCE_DIR}/data/syzygy)
+set_tests_properties(tablebase_fathom PROPERTIES LABELS "tablebase" TIMEOUT 300 SKIP_RETURN_CODE 77)
