@@ -11,7 +11,7 @@
 #include <string>
 
 #include "frontend/commands.h"
-#include "frontend/loop.h"
+#include "frontend/xboard.h"
 #include "movegen/perft.h"
 #include "search/bench.h"
 #include "search/threads.h"

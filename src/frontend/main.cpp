@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "frontend/book.h"
 #include "frontend/commands.h"
-#include "frontend/loop.h"
+#include "frontend/dialogue.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     writeGreeting();
-    int code = runCommandLoop();
+    FrontEndState dialogue;
+    const auto in = std::make_unique<LineAssembler>();
+    int code = runDialogue(dialogue, *in, platform::readInput);
 #ifdef _WIN32
     // Wine sometimes reports a process that ends while another of its
     // threads is still searching as killed, not as exited with its code.

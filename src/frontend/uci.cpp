@@ -24,7 +24,8 @@
 #include "eval/eval.h"
 #include "frontend/book.h"
 #include "frontend/levels.h"
-#include "frontend/loop.h"
+#include "frontend/line_reader.h"
+#include "frontend/output.h"
 #include "frontend/options.h"
 #include "frontend/numbers.h"
 #include "movegen/movegen.h"
@@ -38,8 +39,6 @@ namespace {
 
 // Set once "uci" has handed the process to this front end.
 bool dialogueStarted = false;
-
-constexpr std::size_t MaxLineBytes = 1u << 16;
 
 // A clock or move time beyond this is read as this: ten hours, the longest
 // any search runs (a longer clock's deadline could pass the search clock's
@@ -602,42 +601,59 @@ void stopFrontEndSearch() {
     }
 }
 
-int runUciLoop(const char* pending, std::size_t length, InputReader read) {
+namespace {
+
+// Handles each line of block[0, n): lines end at a line feed or a carriage
+// return, and a zero byte inside one means nothing and is dropped. False on
+// "quit".
+bool handleUciLines(const char* block, std::size_t n) {
+    std::size_t start = 0;
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && block[end] != '\n' && block[end] != '\r') ++end;
+        if (end > start) {
+            std::string line(block + start, end - start);
+            line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+            if (!handleUciLine(line.data(), line.size())) return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
     dialogueStarted = true;
     setGamePosition(theEngine, theEngine.game.position, false);
     printIdentity();
-    std::string buffer(pending, length);
-    static char chunk[InputBlockBytes];
-    bool discarding = false;  // inside an overlong line
-    for (;;) {
-        std::size_t end;
-        while ((end = buffer.find('\n')) != std::string::npos) {
-            std::size_t lineLength = end;
-            if (lineLength > 0 && buffer[lineLength - 1] == '\r') --lineLength;
-            if (!discarding) {
-                // A zero byte ends nothing and means nothing: it is dropped.
-                std::string line = buffer.substr(0, lineLength);
-                line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-                if (!handleUciLine(line.data(), line.size())) return 0;
+    // What was read after "uci" becomes the unfinished input the next lines
+    // are gathered onto.
+    const std::size_t rest = in.total > start ? in.total - start : 0;
+    std::memmove(in.block, in.block + start, rest);
+    in.pending = rest;
+    in.ready = in.total = 0;
+    std::size_t n = 0;  // the first round handles what is pending without a read
+    for (bool first = true;; first = false) {
+        if (!first) {
+            std::size_t capacity = 0;
+            char* space = readSpace(in, capacity);
+            n = read(space, capacity);
+            if (n == 0) {
+                // End of input: a last line without its line end still counts.
+                if (const std::size_t last = takeLastLine(in); last > 0 && !handleUciLines(in.block, last)) return 0;
+                stopUciSearch();
+                return 0;
             }
-            discarding = false;
-            buffer.erase(0, end + 1);
         }
-        if (buffer.size() > MaxLineBytes) {
-            if (!discarding) infoString("line longer than 64 KiB ignored");
-            discarding = true;
-            buffer.clear();
+        const std::size_t ready = takeLines(in, n);
+        if (in.dropped) {
+            in.dropped = false;
+            infoString("line longer than 64 KiB ignored");
         }
-        const std::size_t n = read(chunk, sizeof chunk);
-        if (n == 0) {
-            // End of input: a last line without its line end still counts.
-            if (!discarding && !buffer.empty()) {
-                buffer.erase(std::remove(buffer.begin(), buffer.end(), '\0'), buffer.end());
-                if (!handleUciLine(buffer.data(), buffer.size())) return 0;
-            }
-            stopUciSearch();
-            return 0;
+        if (ready > 0) {
+            if (!handleUciLines(in.block, ready)) return 0;
+            keepRest(in);
         }
-        buffer.append(chunk, n);
     }
 }

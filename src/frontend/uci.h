@@ -10,14 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/line_reader.h"
 #include "position/position.h"
 
 // Runs the UCI dialogue until "quit" or the end of input, answering the
-// opening "uci" first. `pending` holds the input already read after that
-// word. Returns the process exit code (0).
-// `read` behaves as platform::readInput.
-using InputReader = std::size_t (*)(char* buffer, std::size_t capacity);
-int runUciLoop(const char* pending, std::size_t length, InputReader read);
+// opening "uci" first. in.block[start, in.total) holds the input already
+// read after that word; the dialogue goes on gathering lines in `in`.
+// Returns the process exit code (0).
+int runUciLoop(LineAssembler& in, std::size_t start, InputReader read);
 
 // Handles one input line (without its line end). Returns false on "quit".
 // For the loop above and for tests.

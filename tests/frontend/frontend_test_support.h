@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/loop.h"
+#include "frontend/xboard.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
 #include "position/position.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/dialogue.h"
 #include "frontend/frontend_test_support.h"
 
 using frontendtest::FrontEndTest;
@@ -52,7 +53,7 @@ protected:
     int run(std::initializer_list<std::string> reads) {
         scriptedReads().assign(reads.begin(), reads.end());
         readCount = 0;
-        return runCommandLoop(state, *in, scriptedRead);
+        return runDialogue(state, *in, scriptedRead);
     }
 
     static std::string repeat(const std::string& text, std::size_t times) {
@@ -111,17 +112,18 @@ TEST_F(InputLines, BlocksThatEndAtALineEndAreHandledOneByOne) {
 }
 
 TEST_F(InputLines, BurstThatFillsTheBlockCutsNoCommand) {
-    // 1600 lines of 11 bytes: the first read stops 4 bytes into a line.
-    const std::size_t lines = 1600;
+    // Lines of 11 bytes past the block's size: the first read stops inside a
+    // line.
+    const std::size_t lines = InputBlockBytes / 11 + 100;
     ASSERT_GT(lines * 11, InputBlockBytes);
     EXPECT_EQ(run({repeat("protover 2\n", lines)}), 0);
     EXPECT_EQ(output(), repeat(feature, lines));
 }
 
 TEST_F(InputLines, OverlongLineIsDroppedAndTheNextLinesAreHandled) {
-    // 4000 "xboard" words on one line (28000 bytes) do not fit in the block:
-    // none of them is obeyed.
-    const std::string longLine = repeat("xboard ", 4000);
+    // "xboard" words on one line longer than the block: none of them is
+    // obeyed.
+    const std::string longLine = repeat("xboard ", InputBlockBytes / 7 + 100);
     ASSERT_GT(longLine.size(), InputBlockBytes);
     EXPECT_EQ(run({"protover 2\n" + longLine + "\nprotover 2\n"}), 0);
     EXPECT_EQ(output(), feature + feature);
@@ -129,7 +131,7 @@ TEST_F(InputLines, OverlongLineIsDroppedAndTheNextLinesAreHandled) {
     // The same line cut into many small reads, and a line of exactly the
     // block's size without its line end, ended by the next read.
     frontendtest::capturedOutput().clear();
-    EXPECT_EQ(run({longLine.substr(0, 5000), longLine.substr(5000, 9000), longLine.substr(14000), "\nxboard\n"}), 0);
+    EXPECT_EQ(run({longLine.substr(0, 5000), longLine.substr(5000, InputBlockBytes / 2), longLine.substr(5000 + InputBlockBytes / 2), "\nxboard\n"}), 0);
     EXPECT_EQ(output(), greeting);
     frontendtest::capturedOutput().clear();
     EXPECT_EQ(run({std::string(InputBlockBytes - 1, 'x'), "\n", "xboard\n"}), 0);

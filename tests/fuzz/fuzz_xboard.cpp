@@ -19,7 +19,8 @@
 #include <ctime>
 #include <memory>
 
-#include "frontend/loop.h"
+#include "frontend/dialogue.h"
+#include "frontend/xboard.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
 #include "position/game.h"
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setHash(theEngine, 1);
     setThreads(theEngine, 1);
     *in = LineAssembler{};
-    runCommandLoop(*state, *in, fuzzRead);
+    runDialogue(*state, *in, fuzzRead);
     // A "quit" leaves the search of the front end that ran it going (the
     // engine then ends the process); each front end stops its own search.
     stopFrontEndSearch();

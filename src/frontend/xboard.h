@@ -10,10 +10,9 @@
 #include <string>
 
 #include "frontend/engine.h"
+#include "frontend/line_reader.h"
+#include "frontend/output.h"
 
-// One read of standard input: at most InputBlockBytes - 1 bytes plus the
-// terminating zero.
-constexpr std::size_t InputBlockBytes = 16384;
 
 // What the xboard dialogue keeps between blocks; the game and its clock are
 // the engine's.
@@ -37,11 +36,6 @@ struct FrontEndState {
     Move allowedMoves[MaxMoves] = {};
 };
 
-// Where the front ends' own lines go (the "move" line, feature lines, error
-// replies). Standard output by default; tests swap in a capture.
-using OutputSink = void (*)(const char* text, std::size_t length);
-extern OutputSink frontEndOutput;
-void writeLine(const char* text);
 
 // Restores the initial state of the dialogue and of the engine (no search, a
 // new game, the default clock).
@@ -66,38 +60,12 @@ void writeXboardMoveText(const Position& pos, Move move, char* out);
 // Both of the above, as the loop does for each read.
 BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n);
 
-// Gathers reads into whole lines. A read may stop in the middle of a line (a
-// fast GUI's burst fills the block, or a pipe hands over a line in pieces):
-// the unfinished line is kept at the start of the block and handled whole
-// with the next read. A line that does not fit in the block even with
-// nothing before it is dropped whole, up to and including its line end;
-// none of it is read as commands, and the lines after it are handled as
-// usual.
-struct LineAssembler {
-    char block[InputBlockBytes];
-    std::size_t pending = 0;  // bytes of an unfinished line at block[0, pending)
-    std::size_t ready = 0;    // bytes handed out by takeLines, zero-terminated
-    std::size_t total = 0;    // bytes in the block, the handed-out ones included
-    char savedByte = 0;       // the byte the terminating zero covers
-    bool discarding = false;  // inside a line longer than the block
-};
-// Where the next read goes: `capacity` bytes from the returned pointer.
-char* readSpace(LineAssembler& in, std::size_t& capacity);
-// After a read of `n` bytes into readSpace: returns how many bytes of whole
-// lines now start the block (block[that] is a zero byte), 0 for none. A
-// block that ends at a line end is handed out whole.
-std::size_t takeLines(LineAssembler& in, std::size_t n);
-// After the lines from takeLines were handled: keeps the unfinished rest.
-void keepRest(LineAssembler& in);
-// At the end of input: hands out an unfinished last line (0 if none).
-std::size_t takeLastLine(LineAssembler& in);
-
 // Reads with `read` until "quit" or the end of input (a read of 0 bytes);
 // returns the process exit code (0). `read` behaves as platform::readInput.
-using InputReader = std::size_t (*)(char* buffer, std::size_t capacity);
-int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read);
-// The engine's loop over standard input.
-int runCommandLoop();
+// Returns Uci when "uci" came before any xboard command: the UCI dialogue
+// takes over at in.block[state.uciStart] (everything read after the word,
+// an unfinished last line included, is then in in.block[uciStart, total)).
+BlockResult runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read);
 
 // Waits until the engine's own move, if it is thinking on one, is out
 // (tests: a block's move is complete before they look at the output).

@@ -5,11 +5,10 @@
 // commands of each block in turn. Words are recognised by prefix in a fixed
 // order; what is not recognised is skipped. Every scan stops at the block's
 // terminating zero, so no input can make the loop read outside the block.
-#include "frontend/loop.h"
+#include "frontend/xboard.h"
 #include "frontend/book.h"
 #include "frontend/numbers.h"
 #include "frontend/options.h"
-#include "frontend/uci.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +24,6 @@
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"
-
-OutputSink frontEndOutput = platform::writeOutput;
-
-void writeLine(const char* text) { frontEndOutput(text, std::strlen(text)); }
 
 void resetFrontEnd(FrontEndState& state) {
     resetEngine(theEngine);
@@ -715,63 +710,7 @@ BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n) 
     return BlockResult::Continue;
 }
 
-char* readSpace(LineAssembler& in, std::size_t& capacity) {
-    capacity = InputBlockBytes - 1 - in.pending;
-    return in.block + in.pending;
-}
-
-std::size_t takeLines(LineAssembler& in, std::size_t n) {
-    char* fresh = in.block + in.pending;
-    if (in.discarding) {
-        // Still inside an over-long line: drop up to its line end.
-        std::size_t i = 0;
-        while (i < n && !isLineEnd(fresh[i])) ++i;
-        if (i == n) {
-            in.ready = in.total = 0;
-            return 0;
-        }
-        in.discarding = false;
-        ++i;
-        std::memmove(fresh, fresh + i, n - i);
-        n -= i;
-    }
-    in.total = in.pending + n;
-    std::size_t ready = in.total;
-    while (ready > 0 && !isLineEnd(in.block[ready - 1])) --ready;
-    if (ready == 0 && in.total == InputBlockBytes - 1) {
-        // One line fills the whole block and has not ended yet.
-        in.discarding = true;
-        in.pending = in.ready = in.total = 0;
-        return 0;
-    }
-    if (ready == 0) {
-        // Only the start of a line so far: wait for the rest.
-        in.pending = in.total;
-        in.total = 0;
-        return 0;
-    }
-    in.ready = ready;
-    in.savedByte = in.block[ready];
-    in.block[ready] = '\0';
-    return ready;
-}
-
-void keepRest(LineAssembler& in) {
-    in.block[in.ready] = in.savedByte;
-    in.pending = in.total - in.ready;
-    std::memmove(in.block, in.block + in.ready, in.pending);
-    in.ready = in.total = 0;
-}
-
-std::size_t takeLastLine(LineAssembler& in) {
-    if (in.discarding || in.pending == 0) return 0;
-    in.ready = in.total = in.pending;
-    in.pending = 0;
-    in.block[in.ready] = '\0';
-    return in.ready;
-}
-
-int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read) {
+BlockResult runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read) {
     for (;;) {
         std::size_t capacity = 0;
         char* space = readSpace(in, capacity);
@@ -781,31 +720,24 @@ int runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read) {
             // its line end is still obeyed.
             if (const std::size_t last = takeLastLine(in); last > 0) {
                 const BlockResult result = handleBlock(state, in.block, last);
-                if (result == BlockResult::Quit) return 0;
-                if (result == BlockResult::Uci) return runUciLoop(in.block + state.uciStart, last - state.uciStart, read);
+                if (result != BlockResult::Continue) return result;
             }
             waitForEngineMove();
             stopAndJoin(theEngine);
-            return 0;
+            return BlockResult::Quit;
         }
         if (const std::size_t ready = takeLines(in, n); ready > 0) {
             const BlockResult result = handleBlock(state, in.block, ready);
-            if (result == BlockResult::Quit) return 0;
+            if (result == BlockResult::Quit) return result;
             if (result == BlockResult::Uci) {
                 // The UCI dialogue takes over with everything read after
                 // "uci", an unfinished last line included.
                 in.block[in.ready] = in.savedByte;
-                return runUciLoop(in.block + state.uciStart, in.total - state.uciStart, read);
+                return result;
             }
             keepRest(in);
         }
     }
-}
-
-int runCommandLoop() {
-    static FrontEndState state;
-    static LineAssembler in;
-    return runCommandLoop(state, in, platform::readInput);
 }
 
 void waitForEngineMove() { waitForAnswer(theEngine); }

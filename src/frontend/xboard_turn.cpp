@@ -13,7 +13,7 @@
 
 #include "frontend/book.h"
 #include "frontend/levels.h"
-#include "frontend/loop.h"
+#include "frontend/xboard.h"
 #include "platform/platform.h"
 #include "position/game.h"
 #include "position/position.h"
