@@ -70,11 +70,9 @@ struct OpeningBook {
     std::vector<BookEntry> entries;
     // The weighted draws: from a seed that differs from run to run, or,
     // with a fixed seed, from that seed again at every new game.
-    GameDraws draws;
+    GameDraws draws = freshDraws();
 };
 
-// The engine's book.
-extern OpeningBook theBook;
 
 // Names a book file (the file is read again when next needed, even if the
 // name is the same: it may have been replaced).

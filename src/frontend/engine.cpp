@@ -71,7 +71,7 @@ void newGame(Engine& engine) {
     makeTranspositionTableResident();
     clearPawnTable();
     startRecord(engine);
-    restartBookDraws(theBook);
+    restartBookDraws(engine.book);
     restartDraws(engine.draws);
 }
 
@@ -177,6 +177,13 @@ SearchLimits searchLimits(Engine& engine, int mode) {
     limits.gameKeys = engine.job.gameKeys;
     limits.control = &engine.control;
     return limits;
+}
+
+// ------------------------------------------------------------------ book
+
+Move bookMove(Engine& engine, const BookQuestion& question, std::string& problem, std::string& note) {
+    if (!question.playsMove || question.mateSearch || question.restricted) return 0;
+    return probeBook(engine.book, engine.game.position, problem, note);
 }
 
 // ------------------------------------------------------------------ search
@@ -322,9 +329,9 @@ void resetEngine(Engine& engine) {
     engine.nodeBudget = 0;
     resetPlainOptions(engine);
     engine.chess960 = false;
-    theBook.enabled = false;
-    theBook.bestMove = false;
-    setBookPath(theBook, "");
+    engine.book.enabled = false;
+    engine.book.bestMove = false;
+    setBookPath(engine.book, "");
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
+#include "frontend/book.h"
 #include "frontend/draws.h"
 #include "position/game.h"
 #include "position/position.h"
@@ -121,6 +123,7 @@ struct Engine {
     int variety = 0;         // centipawns: the opening moves drawn among those this close to the best
     int randomSeed = 0;      // fixes the draws of the engine's choices; 0: they differ from game to game
     GameDraws draws = freshDraws();  // the choices of levels and variety
+    OpeningBook book;                // the engine's own opening book
     // The game is Chess960 (xboard's "variant fischerandom", UCI's
     // UCI_Chess960): positions are read with Chess960 castling, the initial
     // position included, and castling is the king taking its own rook.
@@ -194,6 +197,20 @@ void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLi
 // The limits of a search in `mode` with the engine's depth, budget and
 // repetition keys, no time yet, printing xboard thinking lines.
 SearchLimits searchLimits(Engine& engine, int mode);
+
+// ------------------------------------------------------------------ book
+// What a protocol knows of the move it is about to search for.
+struct BookQuestion {
+    bool playsMove = true;   // the answer is a move to play now (not analysis, not pondering)
+    bool mateSearch = false;
+    bool restricted = false;  // only some root moves may be searched
+};
+// The book's move for the game position, by the one rule of both protocols:
+// the book is asked only for a move the engine is to play now, and not for
+// a mate search or one restricted to some root moves. 0 when there is none;
+// `problem` receives a problem with the book file the first time it shows,
+// `note` what was chosen.
+Move bookMove(Engine& engine, const BookQuestion& question, std::string& problem, std::string& note);
 
 // ------------------------------------------------------------------ search
 // Starts `limits` on the search thread from the game position; `finish`

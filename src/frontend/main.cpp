@@ -50,15 +50,15 @@ int main(int argc, char** argv) {
     startupInit();
     if (bookFile != nullptr) {
         // The engine with its own book on, read from the file named.
-        theBook.enabled = true;
-        setBookPath(theBook, bookFile);
+        theEngine.book.enabled = true;
+        setBookPath(theEngine.book, bookFile);
     }
     // A fixed seed for the book's weighted draws replays a game's book moves
     // (tests); without it they differ from run to run.
     if (const char* seed = std::getenv("ZELVO_BOOK_SEED"); seed != nullptr && *seed != '\0') {
         char* end = nullptr;
         const unsigned long long value = std::strtoull(seed, &end, 10);
-        if (*end == '\0') setBookSeed(theBook, value);
+        if (*end == '\0') setBookSeed(theEngine.book, value);
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     writeGreeting();

@@ -46,21 +46,21 @@ OptionResult applyChess960(Engine& engine, const OptionValue& value) {
 
 // After a book option the file is read at once if the book is on, so that a
 // problem with it shows while the options are being set.
-OptionResult preparedBook() { return {OptionOutcome::Set, prepareBook(theBook, false)}; }
+OptionResult preparedBook(OpeningBook& book) { return {OptionOutcome::Set, prepareBook(book, false)}; }
 
-OptionResult applyOwnBook(Engine&, const OptionValue& value) {
-    theBook.enabled = value.on;
-    return preparedBook();
+OptionResult applyOwnBook(Engine& engine, const OptionValue& value) {
+    engine.book.enabled = value.on;
+    return preparedBook(engine.book);
 }
 
-OptionResult applyBookFile(Engine&, const OptionValue& value) {
-    setBookPath(theBook, value.text);
-    return preparedBook();
+OptionResult applyBookFile(Engine& engine, const OptionValue& value) {
+    setBookPath(engine.book, value.text);
+    return preparedBook(engine.book);
 }
 
-OptionResult applyBestBookMove(Engine&, const OptionValue& value) {
-    theBook.bestMove = value.on;
-    return preparedBook();
+OptionResult applyBestBookMove(Engine& engine, const OptionValue& value) {
+    engine.book.bestMove = value.on;
+    return preparedBook(engine.book);
 }
 
 constexpr const char* Unchanged = ", unchanged";
@@ -126,13 +126,13 @@ const EngineOption* findOption(std::string_view name) {
     return nullptr;
 }
 
-std::int64_t shownDefault(const Engine&, const EngineOption& option) {
-    if (option.apply == applyOwnBook) return theBook.enabled ? 1 : 0;
+std::int64_t shownDefault(const Engine& engine, const EngineOption& option) {
+    if (option.apply == applyOwnBook) return engine.book.enabled ? 1 : 0;
     return option.defaultValue;
 }
 
-std::string shownDefaultText(const Engine&, const EngineOption& option) {
-    return option.apply == applyBookFile ? theBook.path : std::string();
+std::string shownDefaultText(const Engine& engine, const EngineOption& option) {
+    return option.apply == applyBookFile ? engine.book.path : std::string();
 }
 
 OptionResult setOption(Engine& engine, const EngineOption& option, const OptionValue& value) {

@@ -482,15 +482,14 @@ void startGo(const GoRequest& request) {
     }
 }
 
-// The book's move for a "go" that plays a move: not for an infinite or
-// pondering search (analysis, or a search whose answer waits for the
-// opponent), nor for a mate search or one restricted to some moves. The
-// answer comes at once, with an "info string" naming the book move.
+// The book's move for a "go" that plays a move (an infinite search is
+// analysis, a pondering one waits for the opponent). The answer comes at
+// once, with an "info string" naming the book move.
 bool answerFromBook(const GoRequest& request) {
-    if (request.infinite || request.ponder || request.mate > 0 || request.hasSearchMoves) return false;
     const Position& pos = theEngine.game.position;
     std::string problem, note;
-    const Move move = probeBook(theBook, pos, problem, note);
+    const BookQuestion question{!request.infinite && !request.ponder, request.mate > 0, request.hasSearchMoves};
+    const Move move = bookMove(theEngine, question, problem, note);
     if (!problem.empty()) infoString(problem);
     if (move == 0) return false;
     char text[6];

@@ -161,7 +161,7 @@ bool finishOwnMove(Engine& engine, const SearchResult& result) {
 bool playBookMove(FrontEndState& state) {
     Engine& engine = theEngine;
     std::string problem, note;
-    const Move move = probeBook(theBook, engine.game.position, problem, note);
+    const Move move = bookMove(engine, BookQuestion{}, problem, note);
     if (!problem.empty()) writeLine(("telluser " + problem + "\n").c_str());
     if (move == 0) return false;
     writeLine(("# book move " + note + "\n").c_str());
