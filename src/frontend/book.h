@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/draws.h"
+#include "search/draws.h"
 #include "position/position.h"
 
 // One 16-byte entry of the file (stored big-endian): the position's

@@ -11,7 +11,7 @@
 
 #include "eval/eval.h"
 #include "frontend/book.h"
-#include "frontend/levels.h"
+#include "search/levels.h"
 #include "frontend/options.h"
 #include "platform/platform.h"
 #include "search/threads.h"
@@ -177,6 +177,14 @@ SearchLimits searchLimits(Engine& engine, int mode) {
     limits.gameKeys = engine.job.gameKeys;
     limits.control = &engine.control;
     return limits;
+}
+
+// ------------------------------------------------------------------ play
+
+MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits) {
+    const PlayingStrength strength{engine.limitStrength.load(std::memory_order_relaxed), engine.elo, engine.variety,
+                                   engine.randomSeed, engine.game.movesPlayed};
+    return preparePlayingSearch(strength, engine.draws, limits);
 }
 
 // ------------------------------------------------------------------ book

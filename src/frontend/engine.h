@@ -17,7 +17,8 @@
 #include <string>
 
 #include "frontend/book.h"
-#include "frontend/draws.h"
+#include "search/draws.h"
+#include "search/levels.h"
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
@@ -85,17 +86,6 @@ struct Engine;
 // Returns true to search again with the limits it left in `job` (the ponder
 // search that follows the engine's own move).
 using SearchFinish = bool (*)(Engine& engine, const SearchResult& result);
-
-// How the move to play is chosen from the lines a search found: the best
-// one (the default), or one drawn among the better ones (a weaker level, an
-// opening played for variety; see levels.h).
-struct MoveChoice {
-    bool drawn = false;
-    // A line that loses `loss` centipawns against the best is drawn with
-    // weight exp(-loss / temperature); lines losing more than maxLoss never.
-    int temperature = 0;
-    int maxLoss = 0;
-};
 
 struct SearchJob {
     Position root;
@@ -197,6 +187,11 @@ void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLi
 // The limits of a search in `mode` with the engine's depth, budget and
 // repetition keys, no time yet, printing xboard thinking lines.
 SearchLimits searchLimits(Engine& engine, int mode);
+
+// ------------------------------------------------------------------ play
+// Prepares a search whose move the engine will play (not analysis) by the
+// options' strength and variety (search/levels.h).
+MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits);
 
 // ------------------------------------------------------------------ book
 // What a protocol knows of the move it is about to search for.

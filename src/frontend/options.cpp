@@ -8,7 +8,7 @@
 
 #include "frontend/book.h"
 #include "frontend/engine.h"
-#include "frontend/levels.h"
+#include "search/levels.h"
 #include "search/threads.h"
 #include "search/tt.h"
 

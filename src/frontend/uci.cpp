@@ -23,7 +23,8 @@
 
 #include "eval/eval.h"
 #include "frontend/book.h"
-#include "frontend/levels.h"
+#include "frontend/engine.h"
+#include "search/levels.h"
 #include "frontend/line_reader.h"
 #include "frontend/output.h"
 #include "frontend/options.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "frontend/book.h"
-#include "frontend/levels.h"
+#include "search/levels.h"
 #include "frontend/xboard.h"
 #include "platform/platform.h"
 #include "position/game.h"

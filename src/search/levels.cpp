@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The strength levels and the choice of the move to play.
-#include "frontend/levels.h"
+#include "search/levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +31,8 @@ int blend(int low, int high, double t) { return static_cast<int>(std::lround(low
 
 // The draws follow the Random Seed option: fixed from it while it is set,
 // from where they stand otherwise.
-void followSeed(Engine& engine) {
-    GameDraws& draws = engine.draws;
-    const auto seed = static_cast<std::uint64_t>(engine.randomSeed);
+void followSeed(const PlayingStrength& strength, GameDraws& draws) {
+    const auto seed = static_cast<std::uint64_t>(strength.randomSeed);
     if (seed != 0 && (!draws.fixedSeed || draws.seed != seed)) fixDrawSeed(draws, seed);
     if (seed == 0) draws.fixedSeed = false;
 }
@@ -59,16 +58,16 @@ LevelSettings levelSettings(int elo) {
     return level;
 }
 
-MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits) {
+MoveChoice preparePlayingSearch(const PlayingStrength& strength, GameDraws& draws, SearchLimits& limits) {
     MoveChoice choice;
-    const bool limited = engine.limitStrength.load(std::memory_order_relaxed);
+    const bool limited = strength.limitStrength;
     // The first moves of each side since the game began (or was set up).
-    const bool opening = engine.variety > 0 && engine.game.movesPlayed < 2 * VarietyMoves;
+    const bool opening = strength.variety > 0 && strength.movesPlayed < 2 * VarietyMoves;
     if (!limited && !opening) return choice;
-    followSeed(engine);
+    followSeed(strength, draws);
     limits.shownLines = limits.multiPv;
     if (limited) {
-        const LevelSettings level = levelSettings(engine.elo);
+        const LevelSettings level = levelSettings(strength.elo);
         limits.maxDepth = std::min(limits.maxDepth, level.depth);
         if (level.nodes != 0)
             limits.nodeBudget = limits.nodeBudget == 0 ? level.nodes : std::min(limits.nodeBudget, level.nodes);
@@ -79,8 +78,8 @@ MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits) {
     } else {
         limits.multiPv = std::max(limits.multiPv, VarietyLines);
         // Nearly as likely among the moves within the margin.
-        choice.temperature = 2 * engine.variety;
-        choice.maxLoss = engine.variety;
+        choice.temperature = 2 * strength.variety;
+        choice.maxLoss = strength.variety;
     }
     choice.drawn = true;
     return choice;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "frontend/engine.h"
+#include "search/draws.h"
 #include "search/search.h"
 
 // The ratings the levels cover (UCI_Elo), on the scale of the calibration
@@ -41,11 +41,31 @@ constexpr int VarietyMoves = 8;
 // Root lines searched to find the moves nearly as good as the best.
 constexpr int VarietyLines = 4;
 
+// How the move to play is chosen from the lines a search found: the best
+// one (the default), or one drawn among the better ones (a weaker level, an
+// opening played for variety; see levels.h).
+struct MoveChoice {
+    bool drawn = false;
+    // A line that loses `loss` centipawns against the best is drawn with
+    // weight exp(-loss / temperature); lines losing more than maxLoss never.
+    int temperature = 0;
+    int maxLoss = 0;
+};
+
+// What the options ask of the engine's play, and how far the game is.
+struct PlayingStrength {
+    bool limitStrength = false;  // UCI_LimitStrength
+    int elo = 0;                 // UCI_Elo, when the strength is limited
+    int variety = 0;             // centipawns: the opening moves drawn among those this close to the best
+    int randomSeed = 0;          // fixes the draws; 0: they differ from game to game
+    std::uint32_t movesPlayed = 0;  // of both sides since the game began or was set up
+};
+
 // Prepares a search whose move the engine will play (not analysis): the
 // level's limits when the strength is limited, the extra lines variety
 // needs in the first moves of the game. Returns how the move is to be
 // chosen from what the search finds.
-MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits);
+MoveChoice preparePlayingSearch(const PlayingStrength& strength, GameDraws& draws, SearchLimits& limits);
 
 // The move to play: the search's own, or one drawn by `choice` among the
 // lines it found (`draws` advanced).

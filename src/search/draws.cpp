@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Random draws from a seed that is fixed or differs from run to run.
-#include "frontend/draws.h"
+#include "search/draws.h"
 
 #include <chrono>
 #include <random>
