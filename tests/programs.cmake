@@ -189,3 +189,9 @@ set_tests_properties(xboard_human_game PROPERTIES LABELS "match" TIMEOUT 600 SKI
 add_test(NAME elo_statistics
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/bench/elo-stats.sh ${PROJECT_SOURCE_DIR}/bench/elo-stats.pl)
 set_tests_properties(elo_statistics PROPERTIES LABELS "bench-tools" TIMEOUT 60)
+
+# ------------------------------------------------------------------ layers
+# The source folders include only their own layer and those below it
+# (platform < position < movegen < rules < eval < search < frontend).
+add_test(NAME layers COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layers.sh ${PROJECT_SOURCE_DIR}/src)
+set_tests_properties(layers PROPERTIES LABELS "layers" TIMEOUT 60)

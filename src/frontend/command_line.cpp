@@ -11,7 +11,7 @@
 #include <string>
 
 #include "frontend/commands.h"
-#include "movegen/perft.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/threads.h"
 

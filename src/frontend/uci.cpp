@@ -25,7 +25,7 @@
 #include "frontend/loop.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "position/position.h"
 #include "platform/memory.h"
+#include "position/types.h"
 
 constinit GeometryTables geometryTables{};
 std::uint64_t magicSeed = 0x231df0e27ac6903bULL;
@@ -23,8 +23,6 @@ const std::uint64_t bishopMagicStart[64] = {
 };
 
 void initGeometryTables() {
-    initCastleMask();
-
     // 1. Distance and line steps.
     std::memset(lineStep, 0, sizeof lineStep);
     for (Square a = 0; a < 64; ++a)

@@ -82,7 +82,7 @@ constexpr std::size_t RookAttackEntries = 102400;
 constexpr std::size_t BishopAttackEntries = 5248;
 constexpr std::size_t SliderAttackBytes = (RookAttackEntries + BishopAttackEntries) * sizeof(Bitboard);
 
-// Fills the geometry and leaper tables (and castleMask first).
+// Fills the geometry and leaper tables.
 void initGeometryTables();
 // Builds the slider tables in the store taken from the search memory block.
 void initSliderAttacks();

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "movegen/geometry.h"
 #include "position/position.h"
 
 // Byte i of a mask pairs with castling[i] (Q, K, q, k): a king or rook
@@ -158,7 +157,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         // 7. Pawn move to an empty square: en passant, double step or push.
         pos.halfmoveClock = 0;
         pawnDelta = keyDelta;
-        if (lineStep[from][to] > 1) {
+        if (leavesFile(from, to)) {
             const Square e = enPassantVictim(from, to);
             undo.flags = FlagCapture | FlagEnPassant;
             undo.captureSquare = static_cast<std::uint8_t>(e);
@@ -170,7 +169,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             undo.capturedPiece = pos.board[e];
             pos.board[e] = 0;
             togglePiece(pos, them, them, squareBit(e));
-        } else if (squareDistance[from][to] > 1) {
+        } else if (isDoubleStep(from, to)) {
             pos.epPawnSquare = static_cast<std::uint8_t>(to);
         }
     }

@@ -60,6 +60,7 @@ void initKeys() {
         for (Square s = 0; s < 64; ++s)
             if ((s & 7) == 0 || (s & 7) == 7) pieceKeys[colour][s] = pawnKeys[colour][s] = 0;
     sideKey = gen.key();
+    initCastleMask();
 }
 
 std::uint64_t computeKey(const Position& pos) {

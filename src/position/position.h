@@ -99,6 +99,7 @@ inline constexpr std::uint64_t& sideKey = positionTables.sideKey;
 inline constexpr const std::int32_t (&signatureWeight)[12] = positionTables.signatureWeight;
 inline constexpr const std::int32_t (&phaseWeight)[8] = positionTables.phaseWeight;
 
+// The keys and the standard layout's castleMask, the first tables start-up fills.
 void initKeys();
 std::uint64_t computeKey(const Position& pos);
 std::uint64_t computePawnKey(const Position& pos);
@@ -188,6 +189,11 @@ inline void turnPsqSums(Position& pos, int us, int dMiddle, int dEnd) {
 // The pawn an en-passant capture from `from` to `to` takes: beside the
 // from-square, on the to-square's file.
 inline Square enPassantVictim(Square from, Square to) { return to > from ? from + 8 : from - 8; }
+
+// The shape of a pawn's move to an empty square: it leaves its file only to
+// capture en passant, and two squares along it is the double step.
+inline bool leavesFile(Square from, Square to) { return fileOf(from) != fileOf(to); }
+inline bool isDoubleStep(Square from, Square to) { return to - from == 2 || from - to == 2; }
 
 // Castling is told by the king's two squares alone.
 inline bool isCastling(Square from, Square to) {

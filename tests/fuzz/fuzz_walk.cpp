@@ -16,8 +16,8 @@
 #include "frontend/startup.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 
 namespace {
 

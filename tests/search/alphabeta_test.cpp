@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search_test_support.h"
 #include "search/state.h"
 

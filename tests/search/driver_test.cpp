@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/bench.h"
 #include "search/driver.h"
 #include "search/search_test_support.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search_test_support.h"
 #include "search/threads.h"
 

@@ -3,7 +3,7 @@
 
 // Whether the side to move has a legal move, and whether a move is one the
 // generators would produce.
-#include "position/game.h"
+#include "rules/game.h"
 
 #include <initializer_list>
 
