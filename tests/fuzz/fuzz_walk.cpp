@@ -18,12 +18,11 @@
 #include "movegen/perft.h"
 #include "position/position.h"
 #include "rules/game.h"
+#include "support/same_position.h"
 
 namespace {
 
 [[noreturn]] void fail() { __builtin_trap(); }
-
-bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
 
 bool inList(const Move* list, unsigned count, Move move) {
     for (unsigned i = 0; i < count; ++i)

@@ -18,7 +18,6 @@
 
 using coretest::moveText;
 using coretest::mv;
-using coretest::samePosition;
 using searchtest::prepared;
 using searchtest::SearchTest;
 

@@ -22,7 +22,6 @@
 
 using coretest::moveText;
 using coretest::mv;
-using coretest::samePosition;
 using searchtest::analysisLimits;
 using searchtest::prepared;
 using searchtest::SearchTest;

@@ -65,7 +65,7 @@ TEST_F(TwoThreads, LegalMovesAndTheForcedResultsOfOneThread) {
             EXPECT_EQ(found.score, c.score) << c.fen;
         }
         EXPECT_LT(std::abs(found.score), NoBound) << c.fen;
-        EXPECT_TRUE(coretest::samePosition(pos, before)) << c.fen;
+        EXPECT_TRUE(samePosition(pos, before)) << c.fen;
     }
 }
 
