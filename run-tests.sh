@@ -19,7 +19,8 @@
 #   lane 3  games: whole games through headless xboard, side by side: one
 #             against Fairy-Max on each route a GUI takes (protocol 1,
 #             protocol 2, UCI through polyglot), a person's game played with
-#             the mouse, a Chess960 game and a strength level's game
+#             the mouse, a Chess960 game and a strength level's game;
+#             the virtual display's start against stand-in servers
 #           package (only with ZELVO_PACKAGE_CHECK=1, as CI runs it): the
 #             Debian package built, checked with lintian, installed, one
 #             game with the installed engine through xboard, purged

@@ -54,7 +54,7 @@
 #                    20 move sequences of tests/match/openings.pgn.
 #   --out DIR        keep every batch (PGN, xboard's and polyglot's logs,
 #                    gzipped once checked) and the report here (default: a new
-#                    folder under /tmp)
+#                    folder in $TMPDIR, else /tmp)
 #
 # Pondering is off on both sides. Both get xboard's hash size (memory).
 # polyglot hands its UCI engine no increment that is not a whole number of
@@ -221,7 +221,7 @@ for side in first second; do
     done
 done
 
-out=${out:-$(mktemp -d /tmp/zelvo-elo.XXXXXX)}
+out=${out:-$(mktemp -d -t zelvo-elo.XXXXXX)}
 mkdir -p "$out"
 report="$out/report.txt"
 

@@ -26,7 +26,7 @@
 #   --clock C     bench/elo.sh's clock (default 10+0.1)
 #   --jobs J      pairings played at once (default 1; each takes one core)
 #   --out DIR     every pairing's games and report, and the table (default: a
-#                 new folder under /tmp). A pairing played to its end in DIR
+#                 new folder in $TMPDIR, else /tmp). A pairing played to its end in DIR
 #                 before is kept, not played again: a calibration cut short
 #                 carries on where it stopped, and a pairing added later joins
 #                 the fit of those already played.
@@ -70,7 +70,7 @@ zelvo=${args[0]}
 [ -x "$zelvo" ] && [ -f "$zelvo" ] || fail "$zelvo is no executable"
 zelvo=$(cd "$(dirname "$zelvo")" && pwd)/$(basename "$zelvo")
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || fail "--jobs takes a positive number"
-out=${out:-$(mktemp -d /tmp/zelvo-levels.XXXXXX)}
+out=${out:-$(mktemp -d -t zelvo-levels.XXXXXX)}
 mkdir -p "$out"
 
 # Each pairing: its folder, the level, the opponent as bench/elo.sh takes

@@ -13,20 +13,21 @@ engine=${1:-build/release/zelvo-popcnt}
 runs=${2:-21}
 [ -x "$engine" ] || { echo "no engine at $engine (cmake --workflow --preset release)"; exit 1; }
 
+peakFile=$(mktemp -t zelvo-startup.XXXXXX)
+trap 'rm -f "$peakFile"' EXIT
 times=()
 peaks=()
 cpus=()
 for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
-    out=$(printf 'xboard\nquit\n' | /usr/bin/time -f '%M %U %S' "$engine" 2>/tmp/startup-peak.$$)
+    out=$(printf 'xboard\nquit\n' | /usr/bin/time -f '%M %U %S' "$engine" 2>"$peakFile")
     end=$(date +%s%N)
-    [ "$out" = "Zelvo 1.1 started sucessfully" ] || { echo "unexpected answer: $out"; exit 1; }
+    [ "$out" = $'Zelvo 1.1 by the Zelvo developers\nZelvo 1.1 started sucessfully' ] || { echo "unexpected answer: $out"; exit 1; }
     times+=($(((end - start) / 1000)))
-    read -r peak user sys < <(tail -1 /tmp/startup-peak.$$)
+    read -r peak user sys < <(tail -1 "$peakFile")
     peaks+=("$peak")
     cpus+=($(echo "($user + $sys) * 1000" | bc | cut -d. -f1))
 done
-rm -f /tmp/startup-peak.$$
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)], a[1], a[NR]}'; }
 read -r tm tlo thi <<<"$(median "${times[@]}")"

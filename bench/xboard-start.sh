@@ -11,22 +11,35 @@
 #
 #   bench/xboard-start.sh RUNS ENGINE [ENGINE...]
 set -uo pipefail
+# shellcheck source=tests/support/virtual-display.sh
+. "$(dirname "$0")/../tests/support/virtual-display.sh"
 runs=${1:?usage: xboard-start.sh RUNS ENGINE [ENGINE...]}
 shift
 export PATH="$PATH:/usr/games"
-for tool in xboard xvfb-run fairymax; do
+for tool in xboard fairymax $(virtualDisplayMissing); do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed (tests/match/install-deps.sh)"; exit 1; }
 done
-work=$(mktemp -d /tmp/zelvo-xboard-start.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# xboard starts the engines in the run's folder: a relative path would not
+# find them from there.
+engines=()
+for engine in "$@"; do
+    case "$engine" in */*) engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine") ;; esac
+    engines+=("$engine")
+done
+set -- "${engines[@]}"
+work=$(mktemp -d -t zelvo-xboard-start.XXXXXX)
+trap 'stopVirtualDisplay; rm -rf "$work"' EXIT
+# One display for every launch, as a person's desktop is there before the
+# GUI starts.
+startVirtualDisplay "$work" || exit 1
 
 # One launch: prints "NEW_MS MOVE_MS".
 measure() {
     local engine=$1 dir=$work/run
     rm -rf "$dir" && mkdir -p "$dir"
-    # Its own process group, so that the whole run (xvfb-run, Xvfb, xboard
-    # and the engines) ends together after the first move.
-    setsid xvfb-run -a xboard -noGUI -fcp "$engine" -fd "$dir" -scp fairymax -sd "$dir" \
+    # Its own process group, so that the whole run (xboard and the engines)
+    # ends together after the first move.
+    setsid xboard -noGUI -fcp "$engine" -fd "$dir" -scp fairymax -sd "$dir" \
         -matchGames 1 -tc 0:10 -inc 0.1 -autoCallFlag true -popupExitMessage false \
         -saveSettingsOnExit false -settingsFile "$dir/x.settings" \
         -debugMode true -nameOfDebugFile "$dir/x.debug" >"$dir/out" 2>&1 &

@@ -190,6 +190,14 @@ add_test(NAME elo_statistics
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/bench/elo-stats.sh ${PROJECT_SOURCE_DIR}/bench/elo-stats.pl)
 set_tests_properties(elo_statistics PROPERTIES LABELS "bench-tools" TIMEOUT 60)
 
+# ---------------------------------------------------------- virtual display
+# The virtual display of every xboard test (tests/support/virtual-display.sh)
+# against stand-in servers that name their display before they answer, or
+# end at the first start, and a client refused the display once.
+add_test(NAME virtual_display
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/virtual_display_test.sh)
+set_tests_properties(virtual_display PROPERTIES LABELS "match" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
 # ------------------------------------------------------------------ layers
 # The source folders include only their own layer and those below it
 # (platform < position < movegen < rules < eval < search < frontend).

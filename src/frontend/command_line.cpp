@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frontend/commands.h"
+#include "frontend/loop.h"
 #include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/threads.h"
@@ -74,6 +75,8 @@ bool isHelpOption(const char* argument) {
 }
 
 void writeVersion(std::FILE* to) { std::fprintf(to, "Zelvo %s\n", ZELVO_VERSION); }
+
+void writeGreeting() { writeLine("Zelvo " ZELVO_VERSION " by the Zelvo developers\n"); }
 
 void writeHelp(std::FILE* to) {
     std::fprintf(to,

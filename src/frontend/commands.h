@@ -27,6 +27,11 @@ bool isHelpOption(const char* argument);
 void writeHelp(std::FILE* to);
 // zelvo --version: "Zelvo 1.1".
 void writeVersion(std::FILE* to);
+// The engine's first line, written before it reads any input: "Zelvo 1.1 by
+// the Zelvo developers". Some GUIs (Scid) wait for the engine to speak before
+// they send their first command; xboard, polyglot and every UCI GUI pass over
+// a line they do not know (UCI GUIs over anything before "uciok").
+void writeGreeting();
 // A refused command line, on standard error: "TOOL: MESSAGE" (or
 // "zelvo: MESSAGE" with no tool), then the usage: the line of `tool`
 // ("perft", "eval", "bench") when one is named, every line otherwise.

@@ -89,6 +89,7 @@ void searchThreadEntry() {
 void newGame(Engine& engine) {
     parseFen(engine.game.position, initialFen, engine.chess960);
     clearTranspositionTable();
+    makeTranspositionTableResident();
     clearPawnTable();
     startRecord(engine);
     restartBookDraws(theBook);
@@ -317,7 +318,11 @@ void ponderHitSearch(Engine& engine) {
 
 std::size_t setHash(Engine& engine, std::size_t megabytes) {
     stopAndJoin(engine);
-    return resizeTranspositionTable(megabytes);
+    const std::size_t size = resizeTranspositionTable(megabytes);
+    // The table's pages now, before "isready" is answered, not in the first
+    // search's time.
+    makeTranspositionTableResident();
+    return size;
 }
 
 void setThreads(Engine& engine, int threads) {

@@ -159,8 +159,9 @@ struct Engine {
 extern Engine theEngine;
 
 // ------------------------------------------------------------------ game
-// A fresh game on the initial position, the tables cleared; in Chess960 the
-// initial position is read as Chess960 (FRC's position 518).
+// A fresh game on the initial position, the tables cleared (the hash table's
+// pages made resident if they are not yet); in Chess960 the initial position
+// is read as Chess960 (FRC's position 518).
 void newGame(Engine& engine);
 // Switches the game to Chess960 or back: the game position is read again in
 // that mode, and starts a new record (xboard's "variant", UCI_Chess960).
@@ -182,6 +183,9 @@ int buildRepetitionList(Engine& engine);
 // seconds over the moves (never negative).
 std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves);
 // Fills the time fields of `limits` from `request`, less the move overhead.
+// A clock of 0 (or one the overhead uses up) and a move time of 0 are the
+// least time, not none: the driver still searches a move, and stops within
+// its first iterations.
 void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits);
 // The limits of a search in `mode` with the engine's depth, budget and
 // repetition keys, no time yet, printing xboard thinking lines.
@@ -210,8 +214,9 @@ bool answerDue(Engine& engine);
 void ponderHitSearch(Engine& engine);
 
 // ------------------------------------------------------------------ tables
-// Resizes the transposition table (the search is joined first). Returns the
-// size it has now.
+// Resizes the transposition table (the search is joined first) and makes its
+// pages resident where the machine has the memory. Returns the size it has
+// now.
 std::size_t setHash(Engine& engine, std::size_t megabytes);
 void setThreads(Engine& engine, int threads);
 void clearTables(Engine& engine);

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         if (*end == '\0') setBookSeed(theBook, value);
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    writeGreeting();
     int code = runCommandLoop();
 #ifdef _WIN32
     // Wine sometimes reports a process that ends while another of its

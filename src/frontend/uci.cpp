@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "frontend/book.h"
 #include "frontend/levels.h"
 #include "frontend/loop.h"
+#include "frontend/numbers.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "rules/game.h"
@@ -43,17 +46,24 @@ struct UciOptions {
     bool analyseMode = false;  // UCI_AnalyseMode: accepted; the search is the same either way
 };
 
-// One "go", as parsed.
+// A clock or move time beyond this is read as this: ten hours, the longest
+// any search runs (a longer clock's deadline could pass the search clock's
+// 32-bit wrap).
+constexpr std::int64_t LongestTimeMs = 36000000;
+
+// One "go", as parsed: each limit in the range the engine honours. A limit
+// given at or below zero asks for as little search as gives a move: a clock
+// or move time of 0, depth 1, one node.
 struct GoRequest {
-    std::int64_t time[2] = {-1, -1};  // wtime, btime (ms); -1 when not given
-    std::int64_t increment[2] = {0, 0};
-    std::int64_t movesToGo = 0;
-    std::int64_t moveTime = -1;
-    std::int64_t depth = 0;
-    std::uint64_t nodes = 0;
+    std::int64_t time[2] = {-1, -1};  // wtime, btime (ms, 0 to ten hours); -1 when not given
+    std::int64_t increment[2] = {0, 0};  // ms, 0 to ten hours
+    std::int64_t movesToGo = 0;          // 0: none given
+    std::int64_t moveTime = -1;          // ms, 0 to ten hours; -1 when not given
+    std::int64_t depth = 0;              // 1 to MaxSearchDepth; 0 when not given
+    std::uint64_t nodes = 0;             // 0 when not given
     bool infinite = false;
     bool ponder = false;
-    std::int64_t mate = 0;                       // moves; 0: no mate goal
+    std::int64_t mate = 0;                       // moves, 1 to 100; 0: no mate goal
     bool hasSearchMoves = false;
     std::vector<std::string> searchMoves;        // as written, checked against the position at "go"
 };
@@ -85,22 +95,6 @@ bool sameWordIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A whole word of decimal digits with an optional minus sign, saturating far
-// beyond any clock. False for anything else.
-bool readInteger(std::string_view word, std::int64_t& value) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
-    if (i == word.size()) return false;
-    std::int64_t v = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return false;
-        if (v < 1000000000000000LL) v = v * 10 + (word[i] - '0');
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
 std::string quoted(std::string_view word) {
     std::string text(word.substr(0, 80));
     for (char& c : text)
@@ -117,8 +111,8 @@ bool searchRunning() { return answerDue(theEngine); }
 // nps X hashfull H time T pv ...", the line played out on a copy of the root so
 // that each move is written in UCI text; the line stops at its first
 // terminator (or a move that does not fit, which the table's line may hold
-// after a cut). "multipv" only when several lines were asked for; no
-// "seldepth" for a line taken from the table without a search.
+// after a cut). "multipv" only when several lines were asked for;
+// "seldepth" only when the line knows it.
 void printUciThinking(const ThinkingLine& line) {
     char text[4096];
     char score[24];
@@ -159,39 +153,44 @@ void printUciCurrentMove(int depth, Move move, int number) {
     writeLine(text);
 }
 
+// The reply the engine expects to its move `best` (a legal move of `root`),
+// written into `text`: the second move of the search's line when the line
+// begins with `best`, or else the table's move in the position after `best`
+// (a search that went on from the previous one's table entry has a line of
+// one move; a move drawn by a level is not the line's). False, and no text,
+// when neither is a legal move there: a GUI stops pondering for good after a
+// "bestmove" without a ponder move, so one is given whenever one is known.
+bool expectedReply(const Position& root, Move best, const Move* line, char* text) {
+    Position after = root;
+    UndoRecord undo;
+    makeMove(after, moveFrom(best), moveTo(best), undo);
+    const auto legalThere = [&after](Move m) {
+        return moveFrom(m) != moveTo(m) && isLegalMove(after, moveFrom(m), moveTo(m));
+    };
+    Move reply = line[0] == best ? line[1] : 0;
+    if (!legalThere(reply)) reply = tableMove(after);
+    if (!legalThere(reply)) return false;
+    writeMoveText(after, reply, text);
+    return true;
+}
+
 // On the search thread when the search of a "go" is over: the move, the
 // expected reply, and the "bestmove" line once the client may have it.
 bool finishGo(Engine& engine, const SearchResult& found) {
     const Position& root = engine.job.root;
     Move best = chooseMove(found, engine.job.choice, engine.draws);
-    Move reply = 0;
-    if (best == 0 || !isLegalMove(root, moveFrom(best), moveTo(best))) {
-        best = firstLegalMove(root);
-    } else if (engine.worker.pvTable[0][0] == best) {
-        // The expected reply: the line's second entry, when it is a legal move.
-        const Move second = engine.worker.pvTable[0][1];
-        Position after = root;
-        UndoRecord undo;
-        makeMove(after, moveFrom(best), moveTo(best), undo);
-        if (moveFrom(second) != moveTo(second) && isLegalMove(after, moveFrom(second), moveTo(second)))
-            reply = second;
-    }
+    if (best == 0 || !isLegalMove(root, moveFrom(best), moveTo(best))) best = firstLegalMove(root);
     char line[40];
     if (best == 0) {
         std::snprintf(line, sizeof line, "bestmove 0000\n");
     } else {
         char bestText[6];
         writeMoveText(root, best, bestText);
-        if (reply != 0) {
-            Position after = root;
-            UndoRecord undo;
-            makeMove(after, moveFrom(best), moveTo(best), undo);
-            char replyText[6];
-            writeMoveText(after, reply, replyText);
+        char replyText[6];
+        if (expectedReply(root, best, engine.worker.pvTable[0], replyText))
             std::snprintf(line, sizeof line, "bestmove %s ponder %s\n", bestText, replyText);
-        } else {
+        else
             std::snprintf(line, sizeof line, "bestmove %s\n", bestText);
-        }
     }
     // An infinite or pondering "go" answers only after "stop" (or, when
     // pondering, "ponderhit"), even if the search ended by itself.
@@ -338,7 +337,7 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
     }
     std::int64_t number = 0;
     if (sameWordIgnoringCase(name, "Hash")) {
-        if (!hasValue || !readInteger(value, number) || number < 1 ||
+        if (!hasValue || !readNumberWord(value, NumberSign::Unsigned, number) || number < 1 ||
             number > static_cast<std::int64_t>(MaxHashMegabytes)) {
             infoString("Hash takes a whole number of MiB from 1 to " + std::to_string(MaxHashMegabytes) +
                        ", the table is unchanged");
@@ -405,8 +404,11 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         }
         clearTables(theEngine);
     } else if (const SpinOption* option = findSpinOption(name.data(), name.size())) {
-        const bool isNumber = hasValue && readInteger(value, number);
-        if (isNumber && option->clamped) number = std::clamp<std::int64_t>(number, option->minimum, option->maximum);
+        // A rating below the levels is still a rating, brought into their
+        // range like one above them; no other option takes a sign.
+        const NumberSign sign = option->clamped ? NumberSign::Signed : NumberSign::Unsigned;
+        const bool isNumber = hasValue && readNumberWord(value, sign, number);
+        if (isNumber && option->clamped) number = clampNumber(number, option->minimum, option->maximum);
         if (!isNumber || number < option->minimum || number > option->maximum) {
             infoString(std::string(option->name) + " takes " + option->meaning + " from " +
                        std::to_string(option->minimum) + " to " + std::to_string(option->maximum) + ", unchanged");
@@ -414,7 +416,8 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         }
         theEngine.*option->field = static_cast<int>(number);
     } else if (sameWordIgnoringCase(name, "Threads")) {
-        if (!hasValue || !readInteger(value, number) || number < 1 || number > MaxSearchThreads) {
+        if (!hasValue || !readNumberWord(value, NumberSign::Unsigned, number) || number < 1 ||
+            number > MaxSearchThreads) {
             infoString("Threads takes a whole number from 1 to " + std::to_string(MaxSearchThreads) + ", unchanged");
             return;
         }
@@ -430,8 +433,18 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
 
 // ---------------------------------------------------------------------- go
 
+// The words "go" takes, each a parameter or a switch.
+bool isGoWord(std::string_view w) {
+    static constexpr std::string_view goWords[] = {"wtime", "btime", "winc",     "binc", "movestogo",  "movetime",
+                                                   "depth", "nodes", "infinite", "mate", "searchmoves", "ponder"};
+    return std::find(std::begin(goWords), std::end(goWords), w) != std::end(goWords);
+}
+
 // Fills `request` from the words of "go"; unknown or malformed parts are
-// reported and left out.
+// reported and left out. Every number is a whole word of digits, read by the
+// protocols' one number reader; a minus sign is allowed where a value below
+// zero means something (a clock a GUI lets run below zero, a limit of
+// "nothing"), which is then read as zero or the least limit.
 void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoRequest& request) {
     for (std::size_t i = at; i < words.size(); ++i) {
         const std::string_view w = words[i];
@@ -443,37 +456,7 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
             request.ponder = true;
             continue;
         }
-        std::int64_t* target = nullptr;
-        if (w == "wtime") target = &request.time[0];
-        else if (w == "btime") target = &request.time[1];
-        else if (w == "winc") target = &request.increment[0];
-        else if (w == "binc") target = &request.increment[1];
-        else if (w == "movestogo") target = &request.movesToGo;
-        else if (w == "movetime") target = &request.moveTime;
-        else if (w == "depth") target = &request.depth;
-        std::int64_t value = 0;
-        if (target != nullptr) {
-            if (i + 1 < words.size() && readInteger(words[i + 1], value)) {
-                *target = value;
-                ++i;
-            } else {
-                infoString("go " + std::string(w) + " needs a number, left out");
-            }
-        } else if (w == "nodes") {
-            if (i + 1 < words.size() && readInteger(words[i + 1], value) && value > 0) {
-                request.nodes = static_cast<std::uint64_t>(value);
-                ++i;
-            } else {
-                infoString("go nodes needs a positive number, left out");
-            }
-        } else if (w == "mate") {
-            if (i + 1 < words.size() && readInteger(words[i + 1], value) && value > 0) {
-                request.mate = std::min<std::int64_t>(value, 100);
-                ++i;
-            } else {
-                infoString("go mate needs a positive number of moves, left out");
-            }
-        } else if (w == "searchmoves") {
+        if (w == "searchmoves") {
             // The moves run to the next word that is no move text; each is
             // checked against the position when the search starts.
             request.hasSearchMoves = true;
@@ -481,8 +464,41 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
                    isFileLetter(words[i + 1][0]) && isRankDigit(words[i + 1][1]) && isFileLetter(words[i + 1][2]) &&
                    isRankDigit(words[i + 1][3]))
                 request.searchMoves.emplace_back(words[++i]);
-        } else {
+            continue;
+        }
+        if (!isGoWord(w)) {
             infoString("unknown go parameter '" + quoted(w) + "', left out");
+            continue;
+        }
+        // A number follows. A word that is no number is taken as this
+        // parameter's bad value unless it is the next parameter.
+        const NumberSign sign = w == "movestogo" ? NumberSign::Unsigned : NumberSign::Signed;
+        std::int64_t value = 0;
+        if (i + 1 >= words.size() || isGoWord(words[i + 1])) {
+            infoString("go " + std::string(w) + " needs a whole number, left out");
+            continue;
+        }
+        if (!readNumberWord(words[++i], sign, value)) {
+            infoString("go " + std::string(w) + " takes a whole number, not '" + quoted(words[i]) + "', left out");
+            continue;
+        }
+        const int side = w[0] == 'b' ? 1 : 0;
+        if (w == "wtime" || w == "btime") {
+            request.time[side] = clampNumber(value, 0, LongestTimeMs);
+        } else if (w == "winc" || w == "binc") {
+            request.increment[side] = clampNumber(value, 0, LongestTimeMs);
+        } else if (w == "movestogo") {
+            request.movesToGo = clampNumber(value, 0, 1000);
+        } else if (w == "movetime") {
+            request.moveTime = clampNumber(value, 0, LongestTimeMs);
+        } else if (w == "depth") {
+            request.depth = clampNumber(value, 1, MaxSearchDepth);
+        } else if (w == "nodes") {
+            request.nodes = static_cast<std::uint64_t>(clampNumber(value, 1, std::numeric_limits<std::int64_t>::max()));
+        } else if (value > 0) {  // "mate"
+            request.mate = clampNumber(value, 1, 100);
+        } else {
+            request.depth = 1;  // a mate in no moves: nothing to look for, the least search
         }
     }
 }
@@ -493,14 +509,16 @@ void startGo(const GoRequest& request) {
     SearchLimits limits = searchLimits(engine, 0);
     limits.thinking = printUciThinking;
     limits.currentMove = printUciCurrentMove;
-    if (request.depth > 0) limits.maxDepth = static_cast<int>(std::min<std::int64_t>(request.depth, MaxSearchDepth));
+    if (request.depth > 0) limits.maxDepth = static_cast<int>(request.depth);
     limits.nodeBudget = request.nodes;
+    // The clock as xboard's "time" and "st" give it: a clock or move time
+    // of 0 is the least time, in which the engine still searches a move.
     TimeRequest time;
     if (request.moveTime >= 0) time.moveTimeMs = request.moveTime;
     if (request.time[us] >= 0) {
         time.clockMs = request.time[us];
-        time.incrementMs = std::max<std::int64_t>(request.increment[us], 0);
-        time.movesToGo = static_cast<std::uint32_t>(request.movesToGo > 0 ? std::min<std::int64_t>(request.movesToGo, 1000) : 0);
+        time.incrementMs = request.increment[us];
+        time.movesToGo = static_cast<std::uint32_t>(request.movesToGo);
     }
     applyTimeRequest(engine, time, limits);
     const bool timed = request.time[us] >= 0 || request.moveTime >= 0;
@@ -537,6 +555,11 @@ void startGo(const GoRequest& request) {
     MoveChoice choice;
     if (!request.infinite && request.mate == 0) choice = preparePlayingSearch(engine, limits);
     buildRepetitionList(engine);
+    // A root without a legal move is not searched: its score is said at once,
+    // so that a GUI does not go on showing the last position's analysis, and
+    // "bestmove 0000" follows when the search may answer.
+    if (const int outcome = gameResult(engine.game.position); outcome != 0)
+        say(outcome == 2 ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
     if (!startSearch(engine, limits, finishGo, request.infinite, request.ponder, choice)) {
         infoString("no search thread could be started");
         writeLine("bestmove 0000\n");

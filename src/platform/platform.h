@@ -47,6 +47,14 @@ bool threadRunning();
 // happens). Released only with releaseZeroPages and the same size.
 void* allocateZeroPages(std::size_t bytes);
 void releaseZeroPages(void* block, std::size_t bytes);
+// Makes the first `bytes` of a block of allocateZeroPages resident now, each
+// page written once with what it holds (nothing changes), so that the
+// system's work for them is done here rather than page by page in whatever
+// writes them first.
+void makePagesResident(void* block, std::size_t bytes);
+// Memory the system can give without taking it from anything else (Linux:
+// MemAvailable; Windows: available physical memory); 0 when not known.
+std::size_t availableMemoryBytes();
 
 // One large zero-or-garbage block, huge pages when the OS grants them.
 // Never released. `hugePages` tells how it was obtained.

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -133,6 +135,42 @@ void* allocateZeroPages(std::size_t bytes) {
 
 void releaseZeroPages(void* block, std::size_t bytes) {
     if (block != nullptr) ::munmap(block, roundToHugePages(bytes));
+}
+
+void makePagesResident(void* block, std::size_t bytes) {
+    if (block == nullptr || bytes == 0) return;
+#ifdef MADV_POPULATE_WRITE
+    // The kernel faults the range in for writing in one call (Linux 5.14
+    // on), in huge pages where the mapping takes them.
+    if (::madvise(block, roundToHugePages(bytes), MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // Otherwise one word of every page is read and written back.
+    constexpr std::size_t PageBytes = 4096;
+    auto* base = static_cast<unsigned char*>(block);
+    for (std::size_t at = 0; at < bytes; at += PageBytes) {
+        auto* word = reinterpret_cast<std::uint64_t*>(base + at);
+        __atomic_store_n(word, __atomic_load_n(word, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+    }
+}
+
+std::size_t availableMemoryBytes() {
+#ifdef __linux__
+    if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kib = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, meminfo) != nullptr)
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+        std::fclose(meminfo);
+        if (found) return static_cast<std::size_t>(kib) * 1024u;
+    }
+#endif
+#ifdef _SC_AVPHYS_PAGES
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageBytes > 0) return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageBytes);
+#endif
+    return 0;
 }
 
 void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {

@@ -119,6 +119,25 @@ void releaseZeroPages(void* block, std::size_t) {
     if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
 }
 
+void makePagesResident(void* block, std::size_t bytes) {
+    if (block == nullptr) return;
+    // Committed pages are demand-zero: one word of every page is read and
+    // written back.
+    constexpr std::size_t PageBytes = 4096;
+    auto* base = static_cast<unsigned char*>(block);
+    for (std::size_t at = 0; at < bytes; at += PageBytes) {
+        auto* word = reinterpret_cast<std::uint64_t*>(base + at);
+        __atomic_store_n(word, __atomic_load_n(word, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+    }
+}
+
+std::size_t availableMemoryBytes() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return static_cast<std::size_t>(status.ullAvailPhys);
+}
+
 namespace {
 
 // Large pages need the "lock pages in memory" right, which an administrator

@@ -308,11 +308,14 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
                                std::memory_order_relaxed);
 
         if (reused && i == startDepth) {
+            // Taken from the table, not searched: nothing is reported. Its
+            // line would carry the earlier search's depth and score with
+            // this search's empty counts (one node, no time, an aged table);
+            // the next iteration reports what this search has found.
             pv[0][0] = makeMoveCode(probe.moveFrom, probe.moveTo);
             pv[0][1] = PvTableCut;
             worker.nodeCount = 1;
             score = probe.lower;
-            if (worker.thinking != nullptr) worker.thinking(ThinkingLine{i, score, 0, 1, pv[0], mode, &pos});
         } else if (!severalLines) {
             worker.selDepth = 0;
             score = alphaBeta(worker, pos, i, 0, -NoBound, NoBound, PvNode);

@@ -64,8 +64,8 @@ struct HistoryEntry {
 constexpr int HistoryEntries = 2 * 6 * 64;
 
 // One report of the root: a move has improved the best score of an
-// iteration (or a continued search has taken its first iteration from the
-// table). `pv` is row 0 of the principal variations, read up to its first
+// iteration. (A continued search's first iteration, taken from the table,
+// is not reported: it holds nothing this search has found.) `pv` is row 0 of the principal variations, read up to its first
 // terminator pair (two equal bytes); entries after the first may themselves
 // be terminators that say why the line ends.
 struct ThinkingLine {

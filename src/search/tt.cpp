@@ -18,6 +18,7 @@ namespace {
 HashEntry* reservedTable = nullptr;  // the table's share of the memory block
 HashEntry* ownTable = nullptr;       // a larger table allocated on its own
 std::size_t ownTableBytes = 0;
+bool ownTableResident = false;       // every page of ownTable has been written
 // The memory block may come from the heap with anything in it: the first
 // clearing writes zeros once, so that no leftover byte passes for an entry
 // of a live generation. Fresh zero pages and a resize need nothing more.
@@ -122,6 +123,7 @@ std::size_t resizeTranspositionTable(std::size_t megabytes) {
     platform::releaseZeroPages(ownTable, ownTableBytes);
     ownTable = own;
     ownTableBytes = ownBytes;
+    ownTableResident = false;
     transpositionTable = table;
     hashSlotMask = slots - 1;
     if (own == nullptr) {
@@ -135,6 +137,14 @@ std::size_t resizeTranspositionTable(std::size_t megabytes) {
     return size;
 }
 
+bool makeTranspositionTableResident() {
+    // The block's share: written whole by zeroTable whenever it is taken up.
+    if (ownTable == nullptr || ownTableResident) return true;
+    if (platform::availableMemoryBytes() < ownTableBytes) return false;
+    platform::makePagesResident(ownTable, ownTableBytes);
+    ownTableResident = true;
+    return true;
+}
 
 namespace {
 constexpr int MateBound = 9800;
@@ -207,6 +217,23 @@ int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
         else if (bound == BoundLower) probe.lower = s;
         else if (bound == BoundUpper) probe.upper = s;
         return 1;
+    }
+    return 0;
+}
+
+Move tableMove(const Position& pos) {
+    const HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
+    const unsigned generation = tableGeneration();
+    const unsigned clearedAt = tableClearedAt();
+    for (int i = 0; i < 4; ++i) {
+        const EntryRead r = readEntry(window[i], generation, clearedAt);
+        if (r.key != pos.key) continue;
+        // The en-passant rule of hashProbe: a move that may be the capture
+        // of another en-passant state does not serve this one.
+        const HashData& d = r.data;
+        const int diff = static_cast<int>(d.epPawnSquare) - static_cast<int>(d.moveTo);
+        if (d.epPawnSquare != pos.epPawnSquare && (diff < 0 ? -diff : diff) <= 1) continue;
+        return makeMoveCode(d.moveFrom, d.moveTo);
     }
     return 0;
 }

@@ -131,11 +131,21 @@ std::size_t allowedHashMegabytes(std::size_t megabytes);
 // Gives the table allowedHashMegabytes(megabytes) of start slots, cleared.
 // Sizes whose window tail fits the reserved 128 MiB use it; larger ones get
 // their own block of untouched zero pages (allocateZeroPages), which become
-// resident only as the searches write them. No search may run meanwhile.
-// Returns the size in effect: the old one, table and contents unchanged,
-// when the system refuses the memory.
+// resident only as they are written (see makeTranspositionTableResident). No
+// search may run meanwhile. Returns the size in effect: the old one, table
+// and contents unchanged, when the system refuses the memory.
 std::size_t resizeTranspositionTable(std::size_t megabytes);
 std::size_t transpositionTableMegabytes();
+// Makes every page of the table resident, contents kept, so that the first
+// search in a new table does not pay the system for its pages one fault at a
+// time inside its clock (about a second of a 1 GiB table's first search).
+// Front ends call it where the table is set up (a new size, a new game).
+// The block's share is resident once written whole; a table of its own is
+// made resident once, and only when it fits in the memory the system has
+// available: a larger one stays as the searches fill it, rather than
+// pushing the machine into swap (or the engine out of memory) before any
+// search. Returns whether the table is resident.
+bool makeTranspositionTableResident();
 
 // How full the table is, per mille: the share of the first 1000 slots (or
 // of all, in a smaller table) that hold an entry of the current search
@@ -157,4 +167,9 @@ inline void prefetchHashWindow(std::uint64_t key) {
 }
 
 int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply);
+// The move of the table's entry for `pos` (0 when there is none), read
+// without touching the entry: a front end asking after a search has ended
+// (the reply it expects) leaves the table as the search left it. The move
+// is not checked against the position.
+Move tableMove(const Position& pos);
 void hashStore(int alpha, int beta, int score, Move move, int depth, const Position& pos, int ply);

@@ -155,6 +155,10 @@ TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
         {"setoption name Hash value 0", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         {"setoption name Hash value 33554433", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         {"setoption name Hash value lots", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
+        // Digits only: no sign, and no length of digits wraps into a size.
+        {"setoption name Hash value +16", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
+        {"setoption name Hash value -1", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
+        {"setoption name Hash value 18446744073709551632", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         {"setoption name Hash", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         // Above the memory block's share: a table of its own, untouched.
         {"setoption name Hash value 2000", 1024, "info string Hash 2000 rounded down to 1024 MiB (a power of two)\n"},
@@ -179,6 +183,8 @@ TEST_F(UciTest, SetoptionThreadsSetsTheSearchThreads) {
         {"setoption name Threads value 2", 2, ""},
         {"setoption name threads value 0", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
         {"setoption name Threads value 65", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
+        {"setoption name Threads value +3", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
+        {"setoption name Threads value 3x", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
         {"setoption name Threads", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
         {"setoption name Threads value 1", 1, ""},
     };
@@ -199,6 +205,10 @@ TEST_F(UciTest, SetoptionOtherOptionsAndBadOnes) {
         {"setoption name Move Overhead value 100", ""},
         {"setoption name Move Overhead value -1", "info string Move Overhead takes milliseconds from 0 to 5000, unchanged\n"},
         {"setoption name Move Overhead value 5001", "info string Move Overhead takes milliseconds from 0 to 5000, unchanged\n"},
+        {"setoption name MultiPV value +2", "info string MultiPV takes a number of lines from 1 to 64, unchanged\n"},
+        {"setoption name Random Seed value 2147483648", "info string Random Seed takes a seed (0: none) from 0 to 2147483647, unchanged\n"},
+        // A rating beyond the levels is brought into their range, however long.
+        {"setoption name UCI_Elo value 99999999999999999999", ""},
         {"setoption name Ponder value true", ""},
         {"setoption name Ponder value maybe", "info string Ponder takes true or false, unchanged\n"},
         {"setoption name Clear Hash", ""},

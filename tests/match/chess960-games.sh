@@ -26,7 +26,7 @@ out=${5:-$(mktemp -d -t zelvo-chess960.XXXXXX)}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 export PATH="$PATH:/usr/games"
-for tool in xboard xvfb-run polyglot glaurung stockfish; do
+for tool in xboard Xvfb xauth xdpyinfo polyglot glaurung stockfish; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed"
         exit 77

@@ -32,18 +32,19 @@
 # it) instead of starting ZELVO with -fcp; ZELVO still runs the legality
 # checks.
 #
-# OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
+# OUTPUT_DIR (default: a new folder in $TMPDIR, else /tmp) keeps xboard's debug log
 # (xboard.debug: every line exchanged with the engine), its output and
 # screenshots of the display after each step and at a failure. The session
 # itself (Xvfb, xboard, the clicks and keys, the log) is xboard-session.sh's,
 # shared with xboard-analysis.sh.
 # Exit codes: 0 the game went as a person expects, 1 it did not (the message
-# says where), 77 xboard, Xvfb or xdotool is not installed (skipped;
-# tests/match/install-deps.sh installs them).
+# says where), 77 xboard, xdotool or a tool of the virtual display (Xvfb,
+# xauth, xdpyinfo) is not installed (skipped; tests/match/install-deps.sh
+# installs them).
 set -u
 
 zelvo=${1:?usage: human-game.sh ZELVO [OUTPUT_DIR]}
-out=${2:-$(mktemp -d /tmp/zelvo-human-game.XXXXXX)}
+out=${2:-$(mktemp -d -t zelvo-human-game.XXXXXX)}
 started=$SECONDS
 # shellcheck source=tests/match/xboard-session.sh
 . "$(dirname "${BASH_SOURCE[0]}")/xboard-session.sh"

@@ -3,15 +3,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # Debian packages for the whole-game match tests: the xboard GUI, a virtual
-# X display to run it headless, the opponent engines (polyglot lets xboard
-# talk to the UCI engine glaurung, and builds opening books), a real
-# Polyglot opening book (gnuchess-book) for the book tests, and for the game
-# played with the mouse (human-game.sh) xdotool to click and type and xwd to
-# take screenshots.
+# X display to run it headless (Xvfb, xauth for its cookie and x11-utils'
+# xdpyinfo to see it answer: tests/support/virtual-display.sh), the opponent
+# engines (polyglot lets xboard talk to the UCI engine glaurung, and builds
+# opening books), a real Polyglot opening book (gnuchess-book) for the book
+# tests, and for the game played with the mouse (human-game.sh) xdotool to
+# click and type and xwd (x11-apps) to take screenshots.
 # With --list, prints their names instead (.ci/run installs them with the
 # rest in one apt-get call).
 set -e
-packages="xboard xvfb xauth fairymax phalanx glaurung polyglot gnuchess-book xdotool x11-apps"
+packages="xboard xvfb xauth x11-utils fairymax phalanx glaurung polyglot gnuchess-book xdotool x11-apps"
 if [ "${1:-}" = --list ]; then
     echo $packages
     exit 0

@@ -43,10 +43,14 @@
 # MATCH_POLYGLOT_LOG=1: each polyglot keeps its dialogue in
 #   OUTPUT_DIR/first-polyglot.log or second-polyglot.log.
 # MATCH_OUTPUT_DIR keeps the PGN, the summary and xboard's debug log (with
-# every line exchanged with the engines) in a chosen folder; MATCH_XBOARD_ARGS
-# adds xboard options, for instance "-mps 40" for 40 moves per session.
+# every line exchanged with the engines) in a chosen folder. Without it they
+# go to a new folder in the temporary directory ($TMPDIR, else /tmp), which
+# is removed when every game ended normally and kept, and named, when the
+# match fails. MATCH_XBOARD_ARGS adds xboard options, for instance "-mps 40"
+# for 40 moves per session.
 # Exit codes: 0 all games normal, 1 an abnormal game or no match, 77 when
-# xboard, Xvfb or the opponent is not installed (the test is skipped).
+# xboard, a tool of the virtual display (Xvfb, xauth, xdpyinfo) or the
+# opponent is not installed (the test is skipped).
 set -u
 
 zelvo=${1:?usage: run-match.sh ZELVO [GAMES] [TIME_CONTROL] [INCREMENT] [OPPONENT]}
@@ -56,10 +60,12 @@ increment=${4:-0.2}
 opponent=${5:-fairymax}
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support/virtual-display.sh
+. "$here/../support/virtual-display.sh"
 zelvo=$(cd "$(dirname "$zelvo")" && pwd)/$(basename "$zelvo")
 export PATH="$PATH:/usr/games"
 
-for tool in xboard xvfb-run "$opponent"; do
+for tool in xboard $(virtualDisplayMissing) "$opponent"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed (tests/match/install-deps.sh installs it)"
         exit 77
@@ -75,8 +81,26 @@ if { [ $uciOpponent = 1 ] || [ "$route" = uci ] ||
     exit 77
 fi
 
-out=${MATCH_OUTPUT_DIR:-$(mktemp -d /tmp/zelvo-match.XXXXXX)}
+if [ -n "${MATCH_OUTPUT_DIR:-}" ]; then
+    out=$MATCH_OUTPUT_DIR
+    ownFolder=0
+else
+    out=$(mktemp -d -t zelvo-match.XXXXXX)
+    ownFolder=1
+fi
 mkdir -p "$out"
+# (xboard runs in the folder: a relative name would not find it there.)
+out=$(cd "$out" && pwd)
+# A passed match leaves nothing in a folder of its own making; a failed one
+# keeps it for its logs.
+finish() {
+    local status=$?
+    stopVirtualDisplay
+    if ((ownFolder)); then
+        if ((status == 0)); then rm -rf "$out"; else echo "run-match.sh: the match's files stay in $out"; fi
+    fi
+}
+trap finish EXIT
 pgn="$out/games.pgn"
 rm -f "$pgn"
 # xboard runs in the output folder: an engine named by a relative path is
@@ -139,16 +163,21 @@ WRAP
 [ -n "${MATCH_FIRST_OPTIONS:-}" ] && first+=(-firstOptions "$MATCH_FIRST_OPTIONS")
 [ -n "${MATCH_SECOND_OPTIONS:-}" ] && second+=(-secondOptions "$MATCH_SECOND_OPTIONS")
 # Flags are called only with autoCallFlag; noGUI runs end only without the
-# exit popup.
-(cd "$out" && timeout 7200 xvfb-run -a xboard -noGUI \
-    "${first[@]}" -fd "$out" \
-    "${second[@]}" -sd "$out" \
-    -matchGames "$games" -tc "$timeControl" -inc "$increment" \
-    "${variantArgs[@]}" "${openings[@]}" \
-    -sgf "$pgn" -autoCallFlag true -popupExitMessage false -saveSettingsOnExit false \
-    -settingsFile "$out/xboard.settings" \
-    -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-    -debugMode true -nameOfDebugFile "$out/xboard.debug" ${MATCH_XBOARD_ARGS:-} >"$out/xboard.out" 2>&1)
+# exit popup. xboard runs in the output folder, on a virtual display of its
+# own (started once more when xboard could not open it).
+playMatch() (
+    cd "$out" && exec timeout 7200 xboard -noGUI \
+        "${first[@]}" -fd "$out" \
+        "${second[@]}" -sd "$out" \
+        -matchGames "$games" -tc "$timeControl" -inc "$increment" \
+        "${variantArgs[@]}" "${openings[@]}" \
+        -sgf "$pgn" -autoCallFlag true -popupExitMessage false -saveSettingsOnExit false \
+        -settingsFile "$out/xboard.settings" \
+        -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
+        -debugMode true -nameOfDebugFile "$out/xboard.debug" ${MATCH_XBOARD_ARGS:-}
+)
+rm -f "$out/xboard.out" "$out/xvfb.out"
+withVirtualDisplay "$out" 1280x1024x24 "$out/xboard.out" playMatch
 status=$?
 
 if [ ! -s "$pgn" ]; then

@@ -24,17 +24,17 @@
 #   5. Exit (Ctrl+Q): xboard sends "quit" and both end.
 # Not in CI (it takes about half a minute); run by hand or from a bench run.
 #
-# OUTPUT_DIR (default: a new folder under /tmp) keeps xboard's debug log
+# OUTPUT_DIR (default: a new folder in $TMPDIR, else /tmp) keeps xboard's debug log
 # (xboard.debug: every line exchanged with the engine), its output and the
 # screenshots. The session itself (Xvfb, xboard, the clicks and keys, the
 # log) is xboard-session.sh's, shared with human-game.sh. Exit codes: 0
-# everything as expected, 1 not (the message says where), 77 xboard, Xvfb or
-# xdotool is not installed (skipped; tests/match/install-deps.sh installs
-# them).
+# everything as expected, 1 not (the message says where), 77 xboard,
+# xdotool or a tool of the virtual display (Xvfb, xauth, xdpyinfo) is not
+# installed (skipped; tests/match/install-deps.sh installs them).
 set -u
 
 zelvo=${1:?usage: xboard-analysis.sh ZELVO [OUTPUT_DIR] [LINES]}
-out=${2:-$(mktemp -d /tmp/zelvo-xboard-analysis.XXXXXX)}
+out=${2:-$(mktemp -d -t zelvo-xboard-analysis.XXXXXX)}
 want=${3:-3}
 # shellcheck source=tests/match/xboard-session.sh
 . "$(dirname "${BASH_SOURCE[0]}")/xboard-session.sh"

@@ -7,14 +7,18 @@
 # the mouse and keys on a virtual display (human-game.sh, xboard-analysis.sh).
 # Sourced, not run: the script sets `zelvo` (the engine's path, or a command
 # name found on PATH) and `out` (the output folder), then calls
-#   startSession SCREEN    the tools are checked (exit 77 when xboard, Xvfb
-#                          or xdotool is missing, 1 when the engine is),
+#   startSession SCREEN    the tools are checked (exit 77 when xboard,
+#                          xdotool or a tool of the virtual display is
+#                          missing, 1 when the engine is),
 #                          the output folder is emptied of an earlier run's
-#                          files and Xvfb starts with a screen of SCREEN
-#                          (WIDTHxHEIGHTxDEPTH);
+#                          files and a virtual display with a screen of
+#                          SCREEN (WIDTHxHEIGHTxDEPTH) starts
+#                          (tests/support/virtual-display.sh);
 #   startXboard LOG ARGS   xboard with its debug log in LOG and the ARGS that
 #                          name the engine; it returns once the window is up
-#                          and the handshake is over;
+#                          and the handshake is over (an xboard that could
+#                          not open the display is started once more, on a
+#                          new display);
 # and uses the helpers below: the log's lines (lines, sentSince, sentLine),
 # waitUntil, the board's squares on the screen (squareCentre), pressKey,
 # engineOutputAside, quitXboard, shot and fail. On exit xboard, the engine
@@ -23,14 +27,17 @@
 # script names another), its output (xboard.out), its settings, Xvfb's
 # output and the screenshots.
 
-xvfbPid="" xboardPid="" enginePid=""
+# shellcheck source=tests/support/virtual-display.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/virtual-display.sh"
+
+xboardPid="" enginePid=""
 log=""
 
 cleanUp() {
     [ -n "$xboardPid" ] && kill "$xboardPid" 2>/dev/null
     [ -n "$enginePid" ] && kill "$enginePid" 2>/dev/null
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-    wait 2>/dev/null
+    [ -n "$xboardPid" ] && wait "$xboardPid" 2>/dev/null
+    stopVirtualDisplay
 }
 
 # A picture of the whole display, as PNG where ImageMagick is installed.
@@ -52,12 +59,12 @@ fail() {
 }
 
 startSession() {
-    local screen=$1 tool i
+    local screen=$1 tool
     export PATH="$PATH:/usr/games"
     case "$zelvo" in
         */*) zelvo=$(cd "$(dirname "$zelvo")" && pwd)/$(basename "$zelvo") ;;
     esac
-    for tool in xboard Xvfb xdotool; do
+    for tool in xboard xdotool $(virtualDisplayMissing); do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "SKIP: $tool is not installed (tests/match/install-deps.sh installs it)"
             exit 77
@@ -66,25 +73,16 @@ startSession() {
     command -v "$zelvo" >/dev/null 2>&1 || { echo "FAIL: no engine $zelvo"; exit 1; }
 
     mkdir -p "$out"
-    rm -f "$out"/*.debug "$out"/xboard.out "$out"/*.png "$out"/*.xwd
+    # (xboard runs in the folder: a relative name would not find it there.)
+    out=$(cd "$out" && pwd)
+    rm -f "$out"/*.debug "$out"/xboard.out "$out"/xvfb.out "$out"/*.png "$out"/*.xwd
     log=$out/xboard.debug
     settings=$out/xboard.settings
     rm -f "$settings"
     trap cleanUp EXIT
 
-    # The virtual display: Xvfb picks a free display number itself and
-    # writes it to the file, so parallel tests never race for one.
-    exec 3>"$out/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp >"$out/xvfb.out" 2>&1 &
-    xvfbPid=$!
-    exec 3>&-
-    for ((i = 0; i < 300; i++)); do
-        [ -s "$out/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$out/display" ] || fail "Xvfb did not start"
-    DISPLAY=:$(head -1 "$out/display")
-    export DISPLAY
+    displayScreen=$screen
+    startVirtualDisplay "$out" "$screen" || fail "no virtual display (see xvfb.out)"
 }
 
 # The log grows while it is read; every search starts at a line number taken
@@ -123,14 +121,36 @@ handshakeDone() { grep -q '<first : pong' "$log" 2>/dev/null; }
 # the clicks go: "middling" draws 49-pixel squares between 1-pixel lines.
 pitch=50
 # Starts xboard with its debug log in LOG and the ARGS that name the engine,
-# and waits for its window and the end of the handshake.
+# and waits for its window and the end of the handshake. An xboard that could
+# not open the display is started once more, on a new display.
 startXboard() {
     log=$1
     shift
-    (cd "$out" && exec xboard -settingsFile "$settings" -saveSettingsFile "$settings" -size middling \
-        -debug -nameOfDebugFile "$log" "$@" >>"$out/xboard.out" 2>&1) &
-    xboardPid=$!
-    waitUntil 60 findWindow || fail "no xboard window appeared"
+    local attempt from deadline
+    for attempt in 1 2; do
+        : >>"$out/xboard.out"
+        from=$(($(wc -l <"$out/xboard.out") + 1))
+        (cd "$out" && exec xboard -settingsFile "$settings" -saveSettingsFile "$settings" -size middling \
+            -debug -nameOfDebugFile "$log" "$@" >>"$out/xboard.out" 2>&1) &
+        xboardPid=$!
+        deadline=$((SECONDS + 60))
+        until findWindow; do
+            if ! kill -0 "$xboardPid" 2>/dev/null; then
+                wait "$xboardPid" 2>/dev/null
+                xboardPid=""
+                if ((attempt == 1)) && displayRefusedIn "$out/xboard.out" "$from"; then
+                    echo "xboard could not open display $DISPLAY; once more on a new display"
+                    stopVirtualDisplay
+                    startVirtualDisplay "$out" "$displayScreen" || fail "no virtual display (see xvfb.out)"
+                    continue 2
+                fi
+                fail "xboard ended unexpectedly (see xboard.out)"
+            fi
+            ((SECONDS < deadline)) || fail "no xboard window appeared"
+            sleep 0.1
+        done
+        break
+    done
     waitUntil 60 handshakeDone || fail "xboard's handshake with the engine did not end (no pong)"
     enginePid=$(pgrep -P "$xboardPid" | head -1)
     # The board fills the bottom left of xboard's window inside a 2-pixel

@@ -16,6 +16,8 @@ set -euo pipefail
 build=$(cd "${1:?usage: check-installed.sh BUILD_DIR [GAMES]}" && pwd)
 games=${2:-1}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support/virtual-display.sh
+. "$here/../support/virtual-display.sh"
 if [ "$(id -u)" -eq 0 ]; then sudo=; else sudo=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
 # Debian puts /usr/games on users' PATH; root's PATH lacks it.
@@ -25,11 +27,19 @@ shopt -s nullglob
 debs=("$build"/zelvo_*_amd64.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "FAIL: expected one zelvo_*_amd64.deb in $build (cpack -G DEB), found ${#debs[@]}"; exit 1; }
 deb=${debs[0]}
-for tool in xboard xvfb-run fairymax Xvfb xdotool; do
+for tool in xboard fairymax xdotool Xvfb xauth xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (tests/match/install-deps.sh)"; exit 1; }
 done
 
-out=$(mktemp -d /tmp/zelvo-package.XXXXXX)
+out=$(mktemp -d -t zelvo-package.XXXXXX)
+# A passed check leaves nothing in the temporary directory; a failed one
+# keeps its logs there.
+finish() {
+    local status=$?
+    stopVirtualDisplay
+    if ((status == 0)); then rm -rf "$out"; else echo "package check: the logs stay in $out"; fi
+}
+trap finish EXIT
 fail=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi; }
 
@@ -64,14 +74,17 @@ command=$(sed -n 2p "$eng")
 # it (no protocol options), a fresh settings file that xboard saves on exit.
 # HOME points into the scratch folder so no user's settings are touched.
 echo "match: '$command' against fairymax, $games games at 0:20+0.2"
-(cd "$out" && HOME="$out" timeout 1800 xvfb-run -a xboard -noGUI \
-    -fcp "$command" -fd "$out" -scp fairymax -sd "$out" \
-    -matchGames "$games" -tc 0:20 -inc 0.2 \
-    -lpf "$here/../match/openings.fen" -lpi -2 \
-    -sgf "$out/games.pgn" -autoCallFlag true -popupExitMessage false \
-    -settingsFile "$out/xboard.settings" -saveSettingsFile "$out/xboard.settings" -saveSettingsOnExit true \
-    -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-    -debugMode true -nameOfDebugFile "$out/xboard.debug" >"$out/xboard.out" 2>&1) || true
+playMatch() (
+    cd "$out" && HOME="$out" exec timeout 1800 xboard -noGUI \
+        -fcp "$command" -fd "$out" -scp fairymax -sd "$out" \
+        -matchGames "$games" -tc 0:20 -inc 0.2 \
+        -lpf "$here/../match/openings.fen" -lpi -2 \
+        -sgf "$out/games.pgn" -autoCallFlag true -popupExitMessage false \
+        -settingsFile "$out/xboard.settings" -saveSettingsFile "$out/xboard.settings" -saveSettingsOnExit true \
+        -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
+        -debugMode true -nameOfDebugFile "$out/xboard.debug"
+)
+withVirtualDisplay "$out" 1280x1024x24 "$out/xboard.out" playMatch || true
 if [ -s "$out/games.pgn" ]; then
     bash "$here/../match/check-games.sh" "$out/games.pgn" "$games" "fairymax (installed package)" || fail=1
 else
@@ -99,6 +112,6 @@ left=$(while read -r f; do if [ -f "$f" ] || [ -L "$f" ]; then echo "$f"; fi; do
 check "none of its files is left${left:+: $left}" '[ -z "$left" ]'
 check "zelvo is no longer on PATH" '! command -v zelvo >/dev/null'
 
-[ $fail -eq 0 ] && { echo "package check passed"; rm -rf "$out"; exit 0; }
-echo "package check FAILED; see $out"
+[ $fail -eq 0 ] && { echo "package check passed"; exit 0; }
+echo "package check FAILED"
 exit 1

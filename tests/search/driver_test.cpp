@@ -295,8 +295,9 @@ TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
         storeRoot(pos, 37, mv("e2e4"), 12);
         hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
         const RunResult r = runSearch(worker, pos, mode, 12, 0, 6000);
-        ASSERT_EQ(r.lines.size(), 1u);
-        EXPECT_EQ(r.lines[0], mode == 1 ? "12 -37 0 1 (e2e4)" : "12 37 0 1 e2e4");
+        // The iteration taken from the table reports nothing: it holds no
+        // figure of this search (it used to print "12 37 0 1 e2e4").
+        EXPECT_TRUE(r.lines.empty()) << r.lines.front();
         EXPECT_EQ(r.score, 37);
         EXPECT_EQ(r.move, mv("e2e4"));
         EXPECT_EQ(r.depth, 12);

@@ -150,7 +150,27 @@ TEST_F(TranspositionTest, EnPassantStateMatching) {
         hashStore(-1, 1, 0, makeMoveCode(sq("b1"), c.moveTo), 3, withKey(k, c.storedEp), 0);
         HashProbe probe{};
         EXPECT_EQ(hashProbe(3, withKey(k, c.probeEp), probe, 0), c.found) << c.storedEp << " " << c.moveTo;
+        // The front end's look-up of a move follows the same rule.
+        EXPECT_EQ(tableMove(withKey(k, c.probeEp)), c.found ? makeMoveCode(sq("b1"), c.moveTo) : 0)
+            << c.storedEp << " " << c.moveTo;
     }
+}
+
+// A front end asks for a move after the search (the reply it expects): the
+// entry's move, with the entry left as it was, stale or not; nothing from a
+// cleared table or for another key of the window.
+TEST_F(TranspositionTest, TableMoveReadsWithoutTouching) {
+    const Position pos = withKey(0x4440000000000070ULL);
+    const Move move = makeMoveCode(sq("g8"), sq("f6"));
+    hashStore(-1, 1, 0, move, 9, pos, 0);
+    ageTranspositionTable();
+    const HashEntry& slot = transpositionTable[pos.key & HashSlotMask];
+    ASSERT_TRUE(entryStale(slot));
+    EXPECT_EQ(tableMove(pos), move);
+    EXPECT_TRUE(entryStale(slot));
+    EXPECT_EQ(tableMove(withKey(pos.key + 1)), 0);
+    clearTranspositionTable();
+    EXPECT_EQ(tableMove(pos), 0);
 }
 
 TEST_F(TranspositionTest, AgeingMarksStaleAndProbeRefreshes) {
@@ -356,6 +376,38 @@ TEST(TranspositionTableSize, LargeTablesStayUntouchedAndRefusalsKeepTheOldTable)
         hashStore(-1, 1, 0, makeMoveCode(1, 2), 5, marked, 0);
     }
     ASSERT_EQ(resizeTranspositionTable(DefaultHashMegabytes), DefaultHashMegabytes);
+}
+
+// A table of its own is made resident on request (a front end sets up a new
+// table before the first search needs it): its pages are there, its entries
+// kept; a second request costs nothing. The block's share always is.
+TEST(TranspositionTableSize, ATableOfItsOwnIsMadeResidentWithItsEntries) {
+    ASSERT_EQ(resizeTranspositionTable(64), 64u);
+    EXPECT_TRUE(makeTranspositionTableResident());
+    const long before = residentKiB();
+    ASSERT_EQ(resizeTranspositionTable(256), 256u);
+    const Position marked = withKey(0x6660000000000456ULL);
+    hashStore(-1, 1, 0, makeMoveCode(5, 6), 7, marked, 0);
+    const long lazy = residentKiB();
+    const bool resident = makeTranspositionTableResident();
+    const long after = residentKiB();
+    HashProbe probe{};
+    EXPECT_EQ(hashProbe(0, marked, probe, 0), 1);
+    EXPECT_EQ(probe.moveFrom, 5);
+    EXPECT_EQ(probe.depth, 7);
+    if (before >= 0) {
+        std::printf("table of 256 MiB: resident memory grew by %ld KiB, then by %ld KiB (%s)\n", lazy - before,
+                    after - lazy, resident ? "made resident" : "too large for the free memory");
+        EXPECT_LT(lazy - before, 64 * 1024);  // untouched until asked
+        if (resident) {
+            EXPECT_GE(after - before, 250 * 1024);
+        } else {
+            EXPECT_LT(after - before, 64 * 1024);
+        }
+    }
+    EXPECT_EQ(makeTranspositionTableResident(), resident);
+    ASSERT_EQ(resizeTranspositionTable(DefaultHashMegabytes), DefaultHashMegabytes);
+    EXPECT_TRUE(makeTranspositionTableResident());
 }
 
 TEST(SearchMemory, LayoutAndSizes) {

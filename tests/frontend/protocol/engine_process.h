@@ -50,8 +50,11 @@ inline bool startEngine(EngineProcess& engine, const char* path, rlim_t addressS
     if (const char* other = std::getenv("ZELVO_ENGINE_UNDER_TEST"); other != nullptr && *other != '\0') path = other;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return false;
-    char templ[] = "/tmp/zelvo-stderr-XXXXXX";
-    int err = mkstemp(templ);
+    // The engine's standard error goes to a file in the temporary directory
+    // (TMPDIR, else /tmp), removed by finishEngine.
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string templ = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/zelvo-stderr-XXXXXX";
+    int err = mkstemp(templ.data());
     if (err < 0) return false;
     engine.stderrPath = templ;
     pid_t pid = fork();

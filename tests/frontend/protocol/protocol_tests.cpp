@@ -14,6 +14,9 @@ namespace {
 
 const char* const fastClock = "level 40 0:10 0\ntime 1000\notim 1000\n";
 
+// The engine's first line, before it has read anything.
+const char* const startupLine = "Zelvo 1.1 by the Zelvo developers";
+
 class Protocol : public ::testing::Test {
 protected:
     EngineProcess engine;
@@ -52,10 +55,11 @@ bool hasMoveLine(const std::vector<std::string>& lines) {
 TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
     send(engine, "xboard\nprotover 2\nquit\n");
     EXPECT_EQ(waitExit(engine), 0);
-    ASSERT_EQ(engine.lines.size(), 3u);
-    EXPECT_EQ(engine.lines[0], "Zelvo 1.1 started sucessfully");
-    EXPECT_EQ(engine.lines[1], "feature setboard=1");
-    EXPECT_EQ(engine.lines[2], "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 "
+    ASSERT_EQ(engine.lines.size(), 4u);
+    EXPECT_EQ(engine.lines[0], startupLine);
+    EXPECT_EQ(engine.lines[1], "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(engine.lines[2], "feature setboard=1");
+    EXPECT_EQ(engine.lines[3], "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 "
                                "setboard=1 usermove=0 memory=1 smp=1 exclude=1 variants=\"normal,fischerandom\" "
                                "option=\"MultiPV -spin 1 1 64\" "
                                "option=\"Move Overhead -spin 0 0 5000\" option=\"Time Usage -spin 100 10 500\" "
@@ -67,11 +71,24 @@ TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
     expectCleanStderr();
 }
 
+// A GUI that waits for the engine to speak first (Scid) gets one line before
+// it has sent anything; the dialogue then starts as it always did.
+TEST_F(Protocol, TheEngineNamesItselfBeforeReadingAnything) {
+    EXPECT_EQ(waitForLine(engine, [](const std::string&) { return true; }), startupLine);
+    send(engine, "xboard\n");
+    // Nothing else came before the answer to the first command.
+    EXPECT_EQ(waitForLine(engine, [](const std::string&) { return true; }), "Zelvo 1.1 started sucessfully");
+    send(engine, "quit\n");
+    EXPECT_EQ(waitExit(engine), 0);
+    EXPECT_EQ(engine.lines.size(), 2u);
+    expectCleanStderr();
+}
+
 TEST_F(Protocol, EndOfInputExitsCleanly) {
     send(engine, "xboard\n");
     closeInput(engine);
     EXPECT_EQ(waitExit(engine), 0);
-    EXPECT_EQ(engine.lines.size(), 1u);
+    EXPECT_EQ(engine.lines, (std::vector<std::string>{startupLine, "Zelvo 1.1 started sucessfully"}));
     expectCleanStderr();
 }
 
@@ -225,8 +242,11 @@ TEST_F(Protocol, BurstOfLinesCutsNoCommand) {
     EXPECT_EQ(waitExit(engine), 0);
     while (readSome(engine, 1000)) {
     }  // what the engine wrote before it ended
+    ASSERT_FALSE(engine.lines.empty());
+    EXPECT_EQ(engine.lines.front(), startupLine);
     int features = 0;
-    for (const std::string& line : engine.lines) {
+    for (std::size_t i = 1; i < engine.lines.size(); ++i) {
+        const std::string& line = engine.lines[i];
         EXPECT_EQ(line, "Zelvo 1.1 started sucessfully");
         features += line == "Zelvo 1.1 started sucessfully";
     }
@@ -242,7 +262,7 @@ TEST_F(Protocol, OverlongLineIsDroppedAndTheNextCommandsAreObeyed) {
     while (readSome(engine, 1000)) {
     }
     const std::string greeting = "Zelvo 1.1 started sucessfully";
-    EXPECT_EQ(engine.lines, (std::vector<std::string>{greeting, greeting}));
+    EXPECT_EQ(engine.lines, (std::vector<std::string>{startupLine, greeting, greeting}));
     expectCleanStderr();
 }
 

@@ -72,6 +72,33 @@ TEST_F(ProtocolThreads, AnalyzeThenAMoveRestartsTheAnalysis) {
     EXPECT_TRUE(fromRanks(t, '7', '8')) << line;
 }
 
+// Analysis started again on the same position (xboard restarts it after
+// every command) goes on from the table's exact root entry of the analysis
+// it replaces. The iteration it takes from the table is not shown: its line
+// would give that depth with one node and no time. The first line is the
+// next iteration's, searched, with its own node count.
+TEST_F(ProtocolThreads, AnalysisGoingOnFromTheTableShowsOnlySearchedLines) {
+    send(engine, "new\nanalyze\n");
+    ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 11; })), "");
+    std::vector<std::string> before;
+    sync(&before);
+    unsigned deepest = 11;
+    for (const std::string& line : before) {
+        ThinkingLine t;
+        if (parseThinking(line, t) && t.depth > deepest) deepest = t.depth;
+    }
+    const std::string next = waitForLine(engine, thinking());
+    unsigned depth = 0, centiseconds = 0;
+    int score = 0;
+    unsigned long long nodes = 0;
+    ASSERT_EQ(std::sscanf(next.c_str(), "%u %d %u %llu", &depth, &score, &centiseconds, &nodes), 4) << next;
+    EXPECT_GT(nodes, 1u) << next;
+    // Not a fresh start from the first depths: it went on from the entry.
+    EXPECT_GE(depth, deepest) << next;
+    send(engine, "force\n");
+    sync();
+}
+
 TEST_F(ProtocolThreads, ExitAloneDoesNotStopTheAnalysis) {
     send(engine, "new\nanalyze\n");
     ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 4; })), "");

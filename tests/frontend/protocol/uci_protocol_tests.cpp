@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -168,9 +170,12 @@ TEST_F(UciProtocol, HandshakeAnswersInOrder) {
     send(engine, "uci\nisready\n");
     std::vector<std::string> lines;
     ASSERT_EQ(waitForLine(engine, exactly("readyok"), &lines), "readyok");
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "id name Zelvo 1.1");
-    EXPECT_EQ(lines[1].rfind("id author ", 0), 0u);
+    ASSERT_GE(lines.size(), 4u);
+    // The line the engine starts with, which UCI GUIs pass over, then the
+    // answer to "uci".
+    EXPECT_EQ(lines[0], "Zelvo 1.1 by the Zelvo developers");
+    EXPECT_EQ(lines[1], "id name Zelvo 1.1");
+    EXPECT_EQ(lines[2].rfind("id author ", 0), 0u);
     EXPECT_EQ(lines.back(), "uciok");
     EXPECT_EQ(countStarting(lines, "option name "), 16);  // UCI_Elo, Variety, Random Seed and UCI_LimitStrength among them
     send(engine, "quit\n");
@@ -181,10 +186,11 @@ TEST_F(UciProtocol, AfterAnXboardCommandUciIsOnlyAWord) {
     send(engine, "xboard\nuci\nprotover 2\n");
     std::vector<std::string> before;
     ASSERT_NE(waitForLine(engine, startingWith("feature ping=1"), &before), "");
-    ASSERT_EQ(before.size(), 3u);
-    EXPECT_EQ(before[0], "Zelvo 1.1 started sucessfully");
-    EXPECT_EQ(before[1], "Error (unknown command): uci");
-    EXPECT_EQ(before[2], "feature setboard=1");
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[0], "Zelvo 1.1 by the Zelvo developers");
+    EXPECT_EQ(before[1], "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(before[2], "Error (unknown command): uci");
+    EXPECT_EQ(before[3], "feature setboard=1");
     EXPECT_EQ(countStarting(engine.lines, "uciok"), 0);
 }
 
@@ -326,18 +332,42 @@ TEST_F(UciProtocol, MateScoresAreCountedInMovesWithTheirSign) {
     EXPECT_TRUE(sawMate);
 }
 
-TEST_F(UciProtocol, NoLegalMoveAnswersBestmove0000) {
+// A root without a legal move: its score at once, as the one line of the
+// "go" (a GUI would otherwise go on showing the previous position's
+// analysis), and "bestmove 0000" when the search ends: at once, or after
+// "stop" for an infinite search and after "ponderhit" for a ponder one.
+TEST_F(UciProtocol, NoLegalMoveSaysItsScoreAtOnceAndAnswersBestmove0000) {
+    struct Case {
+        const char* fen;
+        const char* score;
+    };
+    const Case cases[] = {
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "info depth 0 score mate 0"},  // mated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},         // stalemate
+    };
+    const char* const goes[] = {"go depth 5", "go movetime 100", "go wtime 1000 btime 1000", "go nodes 100",
+                                "go mate 2"};
     handshake();
-    const char* const fens[] = {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"};
-    for (const char* fen : fens) {
-        SCOPED_TRACE(fen);
-        send(engine, std::string("position fen ") + fen + "\ngo depth 5\n");
-        EXPECT_EQ(bestmove(), "bestmove 0000");
-        // Infinite: still only after "stop".
-        send(engine, "go infinite\n");
-        EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
-        send(engine, "stop\n");
-        EXPECT_EQ(bestmove(), "bestmove 0000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        send(engine, std::string("position fen ") + c.fen + "\n");
+        for (const char* go : goes) {
+            SCOPED_TRACE(go);
+            send(engine, std::string(go) + "\n");
+            std::vector<std::string> before;
+            EXPECT_EQ(bestmove(&before), "bestmove 0000");
+            EXPECT_EQ(before, std::vector<std::string>{c.score});
+        }
+        for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+            SCOPED_TRACE(go);
+            send(engine, std::string(go) + "\n");
+            // Said before the search ends, and nothing more until it may answer.
+            EXPECT_EQ(sync(), std::vector<std::string>{c.score});
+            send(engine, go[3] == 'i' ? "stop\n" : "ponderhit\n");
+            std::vector<std::string> before;
+            EXPECT_EQ(bestmove(&before), "bestmove 0000");
+            EXPECT_TRUE(before.empty());
+        }
     }
 }
 
@@ -491,6 +521,61 @@ TEST_F(UciProtocol, SetoptionHashKeepsSearching) {
     send(engine, "setoption name Hash value 64\nsetoption name Move Overhead value 50\n"
                  "position startpos\ngo wtime 1000 btime 1000\n");
     ASSERT_NE(bestmove(), "");
+}
+
+namespace {
+
+// A field of /proc/PID/status or /proc/meminfo in KiB (Linux); -1 where it is
+// not known.
+long kibFrom(const std::string& file, const std::string& field) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    return -1;
+}
+
+}  // namespace
+
+// A new hash table is set up when it is asked for, not inside the first
+// search's clock (a 1 GiB table's pages cost the first search about a
+// second when it had to fault them in one by one): once the command after
+// "setoption name Hash" (UCI) or "memory" (xboard) is answered, the table's
+// pages are resident in the engine.
+TEST(HashSetUp, ANewTableIsResidentBeforeTheNextAnswer) {
+    if (const char* other = std::getenv("ZELVO_ENGINE_UNDER_TEST"); other != nullptr && *other != '\0')
+        GTEST_SKIP() << "the engine's memory is that of the program that starts it (wine)";
+    const long available = kibFrom("/proc/meminfo", "MemAvailable");
+    if (available < 0) GTEST_SKIP() << "no /proc/meminfo";
+    if (available < 2048 * 1024) GTEST_SKIP() << "too little free memory for a 256 MiB table to be made resident";
+    struct Case {
+        const char* opening;  // answered by `ready`
+        const char* resize;   // then answered by `resized`
+        const char* ready;
+        const char* resized;
+    };
+    const Case cases[] = {
+        {"uci\nisready\n", "setoption name Hash value 256\nisready\n", "readyok", "readyok"},
+        // 300 MB of the engine's memory: 256 MiB of table beside the other tables.
+        {"xboard\nprotover 2\nping 1\n", "memory 300\nping 2\n", "pong 1", "pong 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resize);
+        EngineProcess engine;
+        ASSERT_TRUE(startEngine(engine, ZELVO_EXE));
+        const std::string status = "/proc/" + std::to_string(engine.pid) + "/status";
+        send(engine, c.opening);
+        ASSERT_EQ(waitForLine(engine, exactly(c.ready)), c.ready);
+        const long before = kibFrom(status, "VmRSS");
+        send(engine, c.resize);
+        ASSERT_EQ(waitForLine(engine, exactly(c.resized)), c.resized);
+        const long after = kibFrom(status, "VmRSS");
+        ASSERT_GE(before, 0);
+        EXPECT_GE(after - before, 250 * 1024) << "resident " << before << " KiB, then " << after << " KiB";
+        send(engine, "quit\n");
+        EXPECT_EQ(waitExit(engine), 0);
+        finishEngine(engine);
+    }
 }
 
 // "go infinite" on a position reports, iteration by iteration, the depth,
@@ -880,6 +965,126 @@ TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
     EXPECT_EQ(countStarting(analysed, "info string"), 0);
     send(engine, "setoption name UCI_AnalyseMode value maybe\n");
     EXPECT_EQ(countStarting(sync(), "info string UCI_AnalyseMode takes true or false"), 1);
+}
+
+// ------------------------------------------------------------ go limits
+
+// Every number of "go" is a whole word of digits (a minus allowed), and a
+// limit at or below zero asks for as little search as gives a move, never
+// for no limit: each "go" here answers by itself with a legal move (a GUI
+// that sends a clock run below zero would otherwise lose on time while the
+// engine thinks on). A number that is no number is reported and left out.
+TEST_F(UciProtocol, LimitsAtOrBelowZeroAnswerAtOnceWithASearchedMove) {
+    struct Case {
+        const char* go;
+        int deepest;       // the deepest line reported at most (-1: not checked)
+        const char* note;  // the one info string expected, or nullptr
+    };
+    const Case cases[] = {
+        {"go wtime -5 btime -5", -1, nullptr},
+        {"go wtime 0 btime 0 winc 0 binc 0", -1, nullptr},
+        {"go btime -100 wtime -100 winc -20 binc -20 movestogo 3", -1, nullptr},
+        {"go movetime -1", -1, nullptr},
+        {"go movetime 0", -1, nullptr},
+        {"go depth -1", 1, nullptr},
+        {"go depth 0", 1, nullptr},
+        {"go nodes 0", -1, nullptr},
+        {"go nodes -5", -1, nullptr},
+        {"go mate 0", 1, nullptr},
+        {"go mate -3", 1, nullptr},
+        {"go depth 99999999999999999999 nodes 20000", -1, nullptr},  // depth brought down to the deepest
+        // Bad numbers: reported and left out; the limits that remain answer.
+        {"go depth +3 movetime 0", -1, "info string go depth takes a whole number, not '+3', left out"},
+        {"go movetime 1e3 depth 2", 2, "info string go movetime takes a whole number, not '1e3', left out"},
+        {"go depth wtime 0 btime 0", -1, "info string go depth needs a whole number, left out"},
+        {"go movestogo -1 wtime 0 btime 0", -1, "info string go movestogo takes a whole number, not '-1', left out"},
+    };
+    const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    handshake();
+    send(engine, std::string("position fen ") + fen + "\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        send(engine, std::string(c.go) + "\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        ASSERT_NE(best, "") << "no answer";
+        EXPECT_TRUE(legalLine(fen, {bestmoveOf(best)})) << best;
+        std::vector<std::string> notes;
+        int deepest = 0;
+        for (const std::string& line : before) {
+            if (line.rfind("info string", 0) == 0) notes.push_back(line);
+            InfoLine i;
+            if (parseInfo(line, i)) deepest = std::max(deepest, i.depth);
+        }
+        EXPECT_EQ(notes, c.note != nullptr ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+        if (c.deepest >= 0) {
+            EXPECT_LE(deepest, c.deepest);
+        }
+    }
+    // A ponder search on a clock run out answers at once after "ponderhit".
+    send(engine, "go ponder wtime -5 btime -5\n");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    send(engine, "ponderhit\n");
+    EXPECT_TRUE(legalLine(fen, {bestmoveOf(bestmove())}));
+    // A clock too long to honour is ten hours, not no time: the engine thinks
+    // until told to stop.
+    send(engine, "go wtime 99999999999999999999 btime 99999999999999999999 movestogo 1\n");
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 5; })), "");
+    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    send(engine, "stop\n");
+    EXPECT_TRUE(legalLine(fen, {bestmoveOf(bestmove())}));
+}
+
+// ------------------------------------------------------------ continued searches
+
+// The same position searched again (a GUI's take-back, analysis of a
+// position on the line just shown, a ponder search on the expected reply)
+// goes on from the table's exact root entry: its first iteration is taken
+// from the table, not searched. Its answer still names the expected reply,
+// from the table where its line has only the one move (a GUI that gets a
+// "bestmove" without "ponder" stops pondering for the rest of the game), and
+// it reports no line for the iteration it did not search (that line read
+// "nodes 1 nps 0 hashfull 0 time 0"): every line it prints is a searched one.
+TEST_F(UciProtocol, AContinuedSearchNamesAPonderMoveAndReportsOnlyWhatItSearched) {
+    struct Case {
+        const char* go;
+        int deepest;  // the deepest line reported; 0: none
+    };
+    const Case cases[] = {
+        {"go depth 11", 0},  // the entry's own depth: nothing is searched
+        {"go depth 12", 12},
+        {"go infinite\nstop", -1},  // stopped at once: as far as it got (-1: any)
+        {"go wtime 1 btime 1", -1},  // no time: the table's iteration and what three more plies give
+    };
+    const char* const fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    handshake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        // A first search leaves the exact depth-11 root entry.
+        send(engine, "ucinewgame\nposition startpos moves e2e4\ngo depth 11\n");
+        ASSERT_NE(bestmove(), "");
+        send(engine, std::string(c.go) + "\n");
+        std::vector<std::string> before;
+        const std::string best = bestmove(&before);
+        std::istringstream in(best);
+        std::string word, move, ponderWord, reply;
+        in >> word >> move >> ponderWord >> reply;
+        EXPECT_EQ(ponderWord, "ponder") << best;
+        EXPECT_TRUE(legalLine(fen, {move, reply})) << best;
+        int deepest = 0;
+        for (const std::string& line : before) {
+            InfoLine i;
+            if (!parseInfo(line, i)) continue;
+            // Searched: a node count of its own and the iteration's deepest ply.
+            EXPECT_GT(i.nodes, 1u) << line;
+            EXPECT_GE(i.seldepth, i.depth) << line;
+            EXPECT_GE(i.depth, 12) << line;
+            deepest = std::max(deepest, i.depth);
+        }
+        if (c.deepest >= 0) {
+            EXPECT_EQ(deepest, c.deepest);
+        }
+    }
 }
 
 // ------------------------------------------------------------ strength levels
