@@ -16,8 +16,8 @@
 #include <mutex>
 
 #include "frontend/draws.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 
 // The deepest iteration the search driver runs.
