@@ -207,3 +207,9 @@ add_test(NAME tablebase_fathom
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_fathom.sh
           ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_positions.txt ${CMAKE_CURRENT_SOURCE_DIR}/data/syzygy)
 set_tests_properties(tablebase_fathom PROPERTIES LABELS "tablebase" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# ------------------------------------------------------------------ layers
+# The source folders include only their own layer and those below it
+# (platform < position < movegen < rules < eval < search < frontend).
+add_test(NAME layers COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layers.sh ${PROJECT_SOURCE_DIR}/src)
+set_tests_properties(layers PROPERTIES LABELS "layers" TIMEOUT 60)

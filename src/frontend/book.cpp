@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "position/game.h"
 #include "position/polyglot.h"
+#include "rules/game.h"
 
 namespace {
 

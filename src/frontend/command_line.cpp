@@ -12,7 +12,7 @@
 
 #include "frontend/commands.h"
 #include "frontend/xboard.h"
-#include "movegen/perft.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/threads.h"
 

@@ -19,8 +19,8 @@
 #include "frontend/book.h"
 #include "search/draws.h"
 #include "search/levels.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 
 // The deepest iteration the search driver runs.

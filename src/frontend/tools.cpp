@@ -11,9 +11,9 @@
 
 #include "frontend/commands.h"
 #include "frontend/startup.h"
-#include "movegen/perft.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/threads.h"
 

@@ -31,7 +31,7 @@
 #include "frontend/numbers.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"

@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"

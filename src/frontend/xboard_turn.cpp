@@ -15,8 +15,8 @@
 #include "search/levels.h"
 #include "frontend/xboard.h"
 #include "platform/platform.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 
 void printXboardThinkingWithOptions(const ThinkingLine& line) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "position/game.h"
+#include "rules/game.h"
 
 #ifdef ZELVO_SYZYGY
 #include <tbprobe.h>

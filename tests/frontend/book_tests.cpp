@@ -20,8 +20,8 @@
 #include "frontend/frontend_test_support.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
-#include "position/game.h"
 #include "position/polyglot.h"
+#include "rules/game.h"
 
 using frontendtest::capturedOutput;
 using frontendtest::FrontEndTest;

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "frontend/engine.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 
 namespace {

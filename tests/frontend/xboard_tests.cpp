@@ -3,10 +3,9 @@
 
 // The command loop: recognition by prefix in table order, the clock settings,
 // the game record and moves in coordinate notation.
-#include <cstring>
-
 #include "frontend/frontend_test_support.h"
 #include "search/tt.h"
+#include "support/same_position.h"
 
 using frontendtest::capturedOutput;
 using frontendtest::featureLine;
@@ -21,8 +20,6 @@ std::uint64_t keyAfter(const char* fen) {
     EXPECT_TRUE(parseFen(pos, fen));
     return sideNeutralKey(pos);
 }
-
-bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
 
 }  // namespace
 

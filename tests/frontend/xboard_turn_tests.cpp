@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frontend/frontend_test_support.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/threads.h"
 
 using frontendtest::capturedOutput;

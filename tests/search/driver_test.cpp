@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/bench.h"
 #include "search/driver.h"
 #include "search/search_test_support.h"
@@ -22,7 +22,6 @@
 
 using coretest::moveText;
 using coretest::mv;
-using coretest::samePosition;
 using searchtest::analysisLimits;
 using searchtest::prepared;
 using searchtest::SearchTest;

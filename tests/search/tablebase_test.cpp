@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "position/position.h"
 #include "search/tablebase.h"
 

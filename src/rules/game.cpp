@@ -3,7 +3,7 @@
 
 // Whether the side to move has a legal move, and whether a move is one the
 // generators would produce.
-#include "position/game.h"
+#include "rules/game.h"
 
 #include <initializer_list>
 
@@ -87,7 +87,7 @@ SetupFault setupFault(const Position& pos) {
     // indexed by the square in front, both assuming no pawn on the first or
     // last rank. Named first: the
     // evaluation cannot even look at such a set-up.
-    if ((pos.byPiece[pieceIndex(Pawn, 0)] | pos.byPiece[pieceIndex(Pawn, 1)]) & 0x8181818181818181ULL)
+    if ((pos.byPiece[pieceIndex(Pawn, 0)] | pos.byPiece[pieceIndex(Pawn, 1)]) & BackRanks)
         return SetupFault::PawnOnBackRank;
     // The side that just moved must not be left in check: its king could be
     // taken, and neither a count nor a search would mean anything.
@@ -180,7 +180,7 @@ bool readCastlingText(const Position& pos, const char* text, std::size_t length,
         if (!pos.castling[right]) return false;
         to = pos.castlingRookSquare[right];
     } else {
-        to = static_cast<Square>(from + (kingSide ? 16 : -16));
+        to = static_cast<Square>(from + (kingSide ? 16 : -16));  // two files over
         if (!isSquare(to) || !isCastling(from, to)) return false;
     }
     if (!isLegalMove(pos, from, to)) return false;

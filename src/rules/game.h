@@ -1,7 +1,9 @@
 // Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Mate/stalemate query and move-list membership, built on the generators.
+// The rules asked of the move generators: the game's end (mate,
+// stalemate), which moves are legal, the faults that keep a set-up from
+// being played, and moves as the protocols write them.
 #pragma once
 
 #include <cstddef>

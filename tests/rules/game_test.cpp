@@ -3,7 +3,7 @@
 
 // gameResult, isGeneratedMove and isLegalMove.
 #include "movegen/movegen_test_support.h"
-#include "position/game.h"
+#include "rules/game.h"
 
 using namespace movegen_test;
 
