@@ -308,6 +308,49 @@ void ponderHitSearch(Engine& engine) {
     engine.changed.notify_all();
 }
 
+// ------------------------------------------------------------------ answers
+
+bool deliverAnswer(Engine& engine, const std::function<bool(bool discarded)>& write) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    const bool again = write(engine.discardAnswer);
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return again;
+}
+
+bool deliverAnswerWhenReleased(Engine& engine, const std::function<bool(bool discarded)>& write) {
+    std::unique_lock<std::mutex> lock(engine.mutex);
+    engine.changed.wait(lock, [&engine] {
+        return engine.stopRequested || (!engine.infiniteSearch && (!engine.ponderSearch || engine.ponderhitReceived));
+    });
+    const bool again = write(engine.discardAnswer);
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return again;
+}
+
+void beginAnswer(Engine& engine) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    engine.answerDue = true;
+    engine.discardAnswer = false;
+}
+
+void withAnswerLock(Engine& engine, const std::function<void(bool answerDue)>& f) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    f(engine.answerDue);
+}
+
+void continueWithPonder(Engine& engine, const SearchLimits& limits) {
+    // The game's repeated positions stay those of the search just done.
+    engine.job.root = engine.game.position;
+    engine.job.limits = limits;
+    engine.job.finish = nullptr;
+    engine.job.choice = MoveChoice{};
+    engine.control.reset();
+    engine.stopRequested = false;
+    engine.searchMode.store(1, std::memory_order_relaxed);
+}
+
 // ------------------------------------------------------------------ tables
 
 std::size_t setHash(Engine& engine, std::size_t megabytes) {

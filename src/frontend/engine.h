@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -228,6 +229,28 @@ void waitForAnswer(Engine& engine);
 bool answerDue(Engine& engine);
 // The clock now counts for a pondering search.
 void ponderHitSearch(Engine& engine);
+
+// ------------------------------------------------------------------ answers
+// A search's answer (xboard's move line, UCI's bestmove) is written by the
+// search's finish, on the search thread, under the answer's lock, so that a
+// front end that waits for it (finishAnswer, waitForAnswer) sees it whole.
+
+// Runs `write(discarded)` under the lock (`discarded`: the answer is no
+// longer wanted, nothing is to be printed or played), then marks the answer
+// out. Returns what `write` returned (a finish's "search again").
+bool deliverAnswer(Engine& engine, const std::function<bool(bool discarded)>& write);
+// The same once the answer may go: at once for a search that plays a move,
+// after "stop" for an infinite search, after "stop" or "ponderhit" for a
+// ponder search (UCI), even when the search ended by itself before.
+bool deliverAnswerWhenReleased(Engine& engine, const std::function<bool(bool discarded)>& write);
+// An answer is owed without a search (a book move played at once).
+void beginAnswer(Engine& engine);
+// Runs `f(answerDue)` under the answer's lock: what must not cross the
+// answer (xboard's pongs, owed until the engine's move is out).
+void withAnswerLock(Engine& engine, const std::function<void(bool answerDue)>& f);
+// Inside a finish's `write`: the search thread goes on with a ponder search
+// of `limits` from the game position (after the engine's own move).
+void continueWithPonder(Engine& engine, const SearchLimits& limits);
 
 // ------------------------------------------------------------------ tables
 // Resizes the transposition table (the search is joined first) and makes its

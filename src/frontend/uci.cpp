@@ -188,15 +188,10 @@ bool finishGo(Engine& engine, const SearchResult& found) {
     }
     // An infinite or pondering "go" answers only after "stop" (or, when
     // pondering, "ponderhit"), even if the search ended by itself.
-    std::unique_lock<std::mutex> lock(engine.mutex);
-    engine.changed.wait(lock, [&engine] {
-        return engine.stopRequested ||
-               (!engine.infiniteSearch && (!engine.ponderSearch || engine.ponderhitReceived));
+    return deliverAnswerWhenReleased(engine, [&line](bool) {
+        writeLine(line);
+        return false;
     });
-    writeLine(line);
-    engine.answerDue = false;
-    engine.changed.notify_all();
-    return false;
 }
 
 // ------------------------------------------------------------------ position

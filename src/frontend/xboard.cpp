@@ -369,10 +369,11 @@ void commandPing(FrontEndState& state, Cursor& cur) {
         return;
     }
     // The engine's own move, when it is thinking on one, sends the answer.
-    std::lock_guard<std::mutex> lock(theEngine.mutex);
-    state.pendingPongs.append("pong ");
-    state.pendingPongs.append(number.substr(0, 24));
-    state.pendingPongs.push_back('\n');
+    withAnswerLock(theEngine, [&state, number](bool) {
+        state.pendingPongs.append("pong ");
+        state.pendingPongs.append(number.substr(0, 24));
+        state.pendingPongs.push_back('\n');
+    });
 }
 
 void commandMemory(Cursor& cur) {

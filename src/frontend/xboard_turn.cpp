@@ -115,42 +115,31 @@ bool wantsPonder(const FrontEndState& state, const Position& pos) {
 // the move, the time control's count, the owed pongs, and the ponder search.
 bool finishOwnMove(Engine& engine, const SearchResult& result) {
     FrontEndState& state = *movingState;
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    const bool discard = engine.discardAnswer;
-    if (!discard) {
-        const Position& pos = engine.game.position;
-        Move move = chooseMove(result, engine.job.choice, engine.draws);
-        // No move at all is a first iteration cut short (a set-up crowded
-        // enough to outlast the clock in its first plies, or a "?" at once);
-        // any other move must be legal.
-        assert(move == 0 || isLegalMove(pos, moveFrom(move), moveTo(move)));
-        if (!isLegalMove(pos, moveFrom(move), moveTo(move))) move = firstLegalMove(pos);
-        char text[6];
-        writeXboardMoveText(pos, move, text);
-        char line[16] = "move ";
-        std::strcat(line, text);
-        std::strcat(line, "\n");
-        writeLine(line);
-        countDownControl(engine.clock);
-        playGameMove(engine, MoveInput{moveFrom(move), moveTo(move), Queen});
-    }
-    state.moveRequested = false;
-    flushPongs(state);
-    const bool ponder = !discard && wantsPonder(state, engine.game.position);
-    if (ponder) {
-        // The same thread goes on thinking on the opponent's time, with the
-        // game's repeated positions of the search just done.
-        engine.job.root = engine.game.position;
-        engine.job.limits = xboardLimits(engine, state, 1);
-        engine.job.finish = nullptr;
-        engine.job.choice = MoveChoice{};
-        engine.control.reset();
-        engine.stopRequested = false;
-        engine.searchMode.store(1, std::memory_order_relaxed);
-    }
-    engine.answerDue = false;
-    engine.changed.notify_all();
-    return ponder;
+    return deliverAnswer(engine, [&](bool discard) {
+        if (!discard) {
+            const Position& pos = engine.game.position;
+            Move move = chooseMove(result, engine.job.choice, engine.draws);
+            // No move at all is a first iteration cut short (a set-up crowded
+            // enough to outlast the clock in its first plies, or a "?" at once);
+            // any other move must be legal.
+            assert(move == 0 || isLegalMove(pos, moveFrom(move), moveTo(move)));
+            if (!isLegalMove(pos, moveFrom(move), moveTo(move))) move = firstLegalMove(pos);
+            char text[6];
+            writeXboardMoveText(pos, move, text);
+            char line[16] = "move ";
+            std::strcat(line, text);
+            std::strcat(line, "\n");
+            writeLine(line);
+            countDownControl(engine.clock);
+            playGameMove(engine, MoveInput{moveFrom(move), moveTo(move), Queen});
+        }
+        state.moveRequested = false;
+        flushPongs(state);
+        // The same thread goes on thinking on the opponent's time.
+        const bool ponder = !discard && wantsPonder(state, engine.game.position);
+        if (ponder) continueWithPonder(engine, xboardLimits(engine, state, 1));
+        return ponder;
+    });
 }
 
 // The book's move, when the book is on and has one for the game position:
@@ -165,11 +154,7 @@ bool playBookMove(FrontEndState& state) {
     if (!problem.empty()) writeLine(("telluser " + problem + "\n").c_str());
     if (move == 0) return false;
     writeLine(("# book move " + note + "\n").c_str());
-    {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        engine.answerDue = true;
-        engine.discardAnswer = false;
-    }
+    beginAnswer(engine);
     movingState = &state;
     SearchResult result;
     result.move = move;
@@ -214,10 +199,7 @@ void engineMoves(FrontEndState& state) {
         // No thread to think on: think here.
         Position pos = engine.game.position;
         const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
-        {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            engine.answerDue = true;
-        }
+        beginAnswer(engine);
         finishOwnMove(engine, result);
     }
 }
@@ -239,6 +221,7 @@ void endOfBlock(FrontEndState& state) {
     // Every "ping" of the block has now been overtaken by what came before
     // it, unless the engine is still thinking on its move: that search sends
     // them after the move.
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    if (!engine.answerDue) flushPongs(state);
+    withAnswerLock(engine, [&state](bool answerDue) {
+        if (!answerDue) flushPongs(state);
+    });
 }
