@@ -5,7 +5,17 @@
 
 #include "frontend/uci.h"
 
-int runDialogue(FrontEndState& state, LineAssembler& in, InputReader read) {
-    if (runCommandLoop(state, in, read) == BlockResult::Uci) return runUciLoop(in, state.uciStart, read);
-    return 0;
+Dialogue runDialogue(FrontEndState& state, LineAssembler& in, InputReader read) {
+    if (runCommandLoop(state, in, read) != BlockResult::Uci) return Dialogue::Xboard;
+    runUciLoop(in, state.uciStart, read);
+    return Dialogue::Uci;
+}
+
+void stopDialogueSearch(Dialogue dialogue) {
+    if (dialogue == Dialogue::Uci) {
+        stopUciSearch();
+    } else {
+        finishAnswer(theEngine, true);
+        stopAndJoin(theEngine);
+    }
 }

@@ -52,7 +52,10 @@ void searchThreadEntry() {
     for (;;) {
         Position pos = engine.job.root;
         const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
-        if (engine.job.finish == nullptr || !engine.job.finish(engine, result)) break;
+        // The finish may set up the next job (the ponder search after a
+        // move), replacing itself: it runs from a copy.
+        const SearchFinish finish = engine.job.finish;
+        if (!finish || !finish(engine, result)) break;
     }
     engine.searchMode.store(0, std::memory_order_relaxed);
     // A job without a finish (pondering, analysis) owes no answer.

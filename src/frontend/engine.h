@@ -86,7 +86,7 @@ struct Engine;
 // Runs on the search thread when the search is over, with what it found.
 // Returns true to search again with the limits it left in `job` (the ponder
 // search that follows the engine's own move).
-using SearchFinish = bool (*)(Engine& engine, const SearchResult& result);
+using SearchFinish = std::function<bool(Engine& engine, const SearchResult& result)>;
 
 struct SearchJob {
     Position root;
@@ -95,7 +95,7 @@ struct SearchJob {
     std::uint64_t gameKeys[GameRepetitionSlots] = {};
     // The root moves of a restricted search (limits.rootMoves points here).
     Move rootMoves[MaxMoves] = {};
-    SearchFinish finish = nullptr;
+    SearchFinish finish;
 };
 
 struct Engine {

@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
     writeGreeting();
     FrontEndState dialogue;
     const auto in = std::make_unique<LineAssembler>();
-    int code = runDialogue(dialogue, *in, platform::readInput);
+    [[maybe_unused]] const Dialogue ended = runDialogue(dialogue, *in, platform::readInput);
 #ifdef _WIN32
     // Wine sometimes reports a process that ends while another of its
     // threads is still searching as killed, not as exited with its code.
     // The search stops within milliseconds when told, so end it first.
-    stopFrontEndSearch();
+    stopDialogueSearch(ended);
 #endif
     // "quit" ends the process at once, even with a background search running:
     // no destructors, no join (on Windows, the stop above comes first).
-    std::_Exit(code);
+    std::_Exit(0);
 }

@@ -38,9 +38,6 @@
 
 namespace {
 
-// Set once "uci" has handed the process to this front end.
-bool dialogueStarted = false;
-
 // A clock or move time beyond this is read as this: ten hours, the longest
 // any search runs (a longer clock's deadline could pass the search clock's
 // 32-bit wrap).
@@ -545,7 +542,6 @@ void stopUciSearch() {
 
 void resetUci() {
     stopUciSearch();
-    dialogueStarted = false;
     resetEngine(theEngine);
 }
 
@@ -585,17 +581,6 @@ bool handleUciLine(const char* text, std::size_t length) {
     return true;
 }
 
-bool uciDialogueStarted() { return dialogueStarted; }
-
-void stopFrontEndSearch() {
-    if (dialogueStarted) {
-        stopUciSearch();
-    } else {
-        finishAnswer(theEngine, true);
-        stopAndJoin(theEngine);
-    }
-}
-
 namespace {
 
 // Handles each line of block[0, n): lines end at a line feed or a carriage
@@ -618,8 +603,7 @@ bool handleUciLines(const char* block, std::size_t n) {
 
 }  // namespace
 
-int runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
-    dialogueStarted = true;
+void runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
     setGamePosition(theEngine, theEngine.game.position, false);
     printIdentity();
     // What was read after "uci" becomes the unfinished input the next lines
@@ -636,9 +620,9 @@ int runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
             n = read(space, capacity);
             if (n == 0) {
                 // End of input: a last line without its line end still counts.
-                if (const std::size_t last = takeLastLine(in); last > 0 && !handleUciLines(in.block, last)) return 0;
+                if (const std::size_t last = takeLastLine(in); last > 0 && !handleUciLines(in.block, last)) return;
                 stopUciSearch();
-                return 0;
+                return;
             }
         }
         const std::size_t ready = takeLines(in, n);
@@ -647,7 +631,7 @@ int runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
             infoString("line longer than 64 KiB ignored");
         }
         if (ready > 0) {
-            if (!handleUciLines(in.block, ready)) return 0;
+            if (!handleUciLines(in.block, ready)) return;
             keepRest(in);
         }
     }

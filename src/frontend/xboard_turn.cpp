@@ -81,9 +81,6 @@ SearchLimits xboardLimits(Engine& engine, const FrontEndState& state, int mode) 
     return limits;
 }
 
-// The dialogue whose move the search thread is thinking on.
-FrontEndState* movingState = nullptr;
-
 // A live game in a position the search can work on. "white" and "black"
 // change the side to move alone and can leave the other side in check;
 // searching that position took the king and then moved from an empty square
@@ -113,8 +110,7 @@ bool wantsPonder(const FrontEndState& state, const Position& pos) {
 
 // On the search thread, when the engine's own search is over: the move line,
 // the move, the time control's count, the owed pongs, and the ponder search.
-bool finishOwnMove(Engine& engine, const SearchResult& result) {
-    FrontEndState& state = *movingState;
+bool finishOwnMove(FrontEndState& state, Engine& engine, const SearchResult& result) {
     return deliverAnswer(engine, [&](bool discard) {
         if (!discard) {
             const Position& pos = engine.game.position;
@@ -155,10 +151,9 @@ bool playBookMove(FrontEndState& state) {
     if (move == 0) return false;
     writeLine(("# book move " + note + "\n").c_str());
     beginAnswer(engine);
-    movingState = &state;
     SearchResult result;
     result.move = move;
-    if (finishOwnMove(engine, result)) startSearch(engine, engine.job.limits, nullptr);
+    if (finishOwnMove(state, engine, result)) startSearch(engine, engine.job.limits, nullptr);
     return true;
 }
 
@@ -189,18 +184,19 @@ void engineMoves(FrontEndState& state) {
     if (clock.secondsPerMove >= 0) time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove);  // "st"
     applyTimeRequest(engine, time, limits);
     const MoveChoice choice = preparePlayingSearch(engine, limits);
-    movingState = &state;
     state.moveRequested = false;  // served: the search thread makes the move
     const bool moveNow = state.moveNow;
     state.moveNow = false;
-    if (startSearch(engine, limits, finishOwnMove, false, false, choice)) {
+    // The search thread makes the move for this dialogue.
+    const SearchFinish finish = [&state](Engine& e, const SearchResult& found) { return finishOwnMove(state, e, found); };
+    if (startSearch(engine, limits, finish, false, false, choice)) {
         if (moveNow) finishAnswer(engine, false);
     } else {
         // No thread to think on: think here.
         Position pos = engine.game.position;
         const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
         beginAnswer(engine);
-        finishOwnMove(engine, result);
+        finishOwnMove(state, engine, result);
     }
 }
 

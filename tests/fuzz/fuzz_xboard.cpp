@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setHash(theEngine, 1);
     setThreads(theEngine, 1);
     *in = LineAssembler{};
-    runDialogue(*state, *in, fuzzRead);
+    const Dialogue ended = runDialogue(*state, *in, fuzzRead);
     // A "quit" leaves the search of the front end that ran it going (the
     // engine then ends the process); each front end stops its own search.
-    stopFrontEndSearch();
+    stopDialogueSearch(ended);
 
     // The game position must still be sound, and searchable.
     Position pos = theEngine.game.position;
