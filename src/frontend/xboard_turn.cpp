@@ -88,6 +88,12 @@ SearchLimits xboardLimits(Engine& engine, const FrontEndState& state, int mode) 
 // analyses there until the position is playable again.
 bool canSearch(const Position& pos) { return setupFault(pos) == SetupFault::None && gameResult(pos) == 0; }
 
+// The result of a game over by the rules, as xboard reads an engine's claim.
+const char* resultLine(const Position& pos) {
+    if (gameResult(pos) == 1) return "1/2-1/2 {Stalemate}\n";
+    return pos.sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n";
+}
+
 void countDownControl(GameClock& clock) {
     if (clock.movesToGo <= 1)
         clock.movesToGo = clock.movesPerControl;
@@ -162,8 +168,12 @@ void engineMoves(FrontEndState& state) {
     stopAndJoin(engine);
     buildRepetitionList(engine);
     if (!canSearch(engine.game.position)) {
-        // Mate, stalemate or an unplayable set-up: nothing to print, but
-        // the time control is still counted down.
+        // Mate or stalemate: the result line the protocol asks for, so that
+        // a GUI that asked for a move learns why none comes. An unplayable
+        // set-up has no result to claim. The time control is still counted
+        // down.
+        const Position& pos = engine.game.position;
+        if (setupFault(pos) == SetupFault::None) writeLine(resultLine(pos));
         state.moveRequested = false;
         countDownControl(engine.clock);
         return;

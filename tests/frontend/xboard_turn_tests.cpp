@@ -104,14 +104,28 @@ TEST_F(FrontEndTest, OwnPromotionCarriesTheQueenSuffix) {
 }
 
 TEST_F(FrontEndTest, NoMoveWhenTheGameIsOver) {
-    // Black is mated; asked to move, the engine prints nothing, but the time
-    // control is still counted down.
-    const char* fen = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
-    block(std::string(fastClock) + "new\nsetboard " + fen + "\ngo\n");
-    EXPECT_EQ(output(), "");
-    EXPECT_FALSE(state.moveRequested);
-    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
-    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
+    // Asked to move when the game is over, the engine claims the result as
+    // the protocol asks and plays nothing; the time control is still
+    // counted down.
+    const struct {
+        const char* fen;
+        const char* result;
+    } cases[] = {
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "1-0 {White mates}\n"},
+        {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", "0-1 {Black mates}\n"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        capturedOutput().clear();
+        block(std::string(fastClock) + "new\nsetboard " + c.fen + "\ngo\n");
+        EXPECT_EQ(output(), c.result);
+        EXPECT_FALSE(state.moveRequested);
+        EXPECT_EQ(theEngine.clock.movesToGo, 39u);
+        Position expected;
+        ASSERT_TRUE(parseFen(expected, c.fen));
+        EXPECT_EQ(theEngine.game.position.key, expected.key);
+    }
 }
 
 TEST_F(FrontEndTest, TimeControlCountsDownAndRestarts) {
