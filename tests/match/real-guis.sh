@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2317 # collect, endSession and the checks run from traps and waitUntil
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The engine in three chess GUIs that people use, each set up the way its
 # user sets it up and driven on a virtual display the way its user drives
 # it: ChessX 1.4.6 (analysis over the xboard protocol), Scid 4.7 (a
@@ -84,25 +87,41 @@
 #     exchanged with each engine and every move with its source ("got
 #     move=e2e4 from NAME").
 #
-# OUTPUT_DIR (default: a new folder under /tmp) keeps a folder per GUI with
-# the configuration files written, the GUI's engine log and output, and
-# screenshots of the display after each step and at a failure. The private
-# homes and the displays are removed at the end.
+# Each GUI has a display of its own, started and ended by the helper every
+# xboard test uses (tests/support/virtual-display.sh: a server that answers
+# a client before the GUI starts, never resets, and takes only the clients
+# with its cookie).
+#
+# OUTPUT_DIR (default: a new folder zelvo-real-guis-out.XXXXXX in $TMPDIR,
+# else /tmp; the script names it at its start and its end) keeps a folder
+# per GUI with the configuration files written, the GUI's engine log and
+# output, Xvfb's output and screenshots of the display after each step and
+# at a failure. Everything else lives in one private folder made with
+# mktemp in $TMPDIR (else /tmp) and removed at the exit, also when the
+# script is interrupted: the private homes, the displays' cookies, the
+# engines' working folder, and the temporary files of the GUIs and of
+# ImageMagick (their TMPDIR points into it). Outside it only the X servers
+# make files of their own (a socket in /tmp/.X11-unix, a lock file, the
+# compiled keymap), and each server removes them as it ends.
 # Exit codes: 0 every check passed, 1 a check failed (the message says
-# which), 77 Xvfb, openbox, xdotool or ImageMagick's import is missing, or
-# none of the GUIs is installed (a missing GUI is skipped with a note, or
-# fails with ZELVO_REQUIRE_ALL=1). Debian packages: scid chessx pychess
-# xvfb openbox xdotool x11-utils imagemagick.
+# which), 77 Xvfb, xauth, openbox, xdotool or ImageMagick's import is
+# missing, or none of the GUIs is installed (a missing GUI is skipped with a
+# note, or fails with ZELVO_REQUIRE_ALL=1). Debian packages: scid chessx
+# pychess xvfb xauth openbox xdotool x11-utils imagemagick.
 set -u
+# shellcheck source=tests/support/virtual-display.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/virtual-display.sh"
 
 engine=${1:?usage: real-guis.sh ENGINE [OUTPUT_DIR]}
-out=${2:-$(mktemp -d /tmp/zelvo-real-guis.XXXXXX)}
+out=${2:-}
 guis=${REAL_GUIS_ONLY:-chessx scid pychess}
 export PATH="$PATH:/usr/games"
+# Nothing of the script's may reach the caller's own display.
+unset DISPLAY XAUTHORITY
 
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo xprop import compare; do
+for tool in Xvfb xauth openbox xdotool xwininfo xdpyinfo xprop import compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils imagemagick)"
+        echo "SKIP: $tool is not installed (apt-get install xvfb xauth openbox xdotool x11-utils imagemagick)"
         exit 77
     fi
 done
@@ -131,17 +150,32 @@ uciArgs=("${words[@]:1}")
 xboardName=$(basename "$xboardEngine")
 uciName=$(basename "$uciEngine")
 
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-tmp=$(mktemp -d /tmp/zelvo-real-guis-tmp.XXXXXX)
+# The private folder; the GUIs' configuration files name the engines'
+# working folder in it without quotes, as they name the engine.
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-real-guis.XXXXXX") || exit 1
 trap 'rm -rf "$tmp"' EXIT
+# An interruption (Ctrl+C, a timeout) ends the run once the GUI's session
+# has ended its processes, instead of going on to the next GUI.
+trap 'echo "interrupted; logs and screenshots in $out"; exit 130' INT
+trap 'echo "terminated; logs and screenshots in $out"; exit 143' TERM
+tmp=$(cd "$tmp" && pwd)
+case "$tmp" in
+    *[[:space:]]*) echo "FAIL: the temporary folder's path has a space, which the GUIs' configuration files split: $tmp"; exit 1 ;;
+esac
+if [ -z "$out" ]; then
+    out=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-real-guis-out.XXXXXX") || exit 1
+fi
+mkdir -p "$out" || exit 1
+out=$(cd "$out" && pwd)
+# What the script's own tools (ImageMagick's) leave, they leave in it.
+export TMPDIR=$tmp
 echo "engines: xboard $xboardEngine${xboardArgs[*]:+ ${xboardArgs[*]}}, UCI $uciEngine${uciArgs[*]:+ ${uciArgs[*]}}; output in $out"
 
 # ---------------------------------------------------------------------------
 # The session of one GUI: run in a subshell, with its own display, window
 # manager, home and output folder; its EXIT trap keeps the logs and ends
 # every process it started.
-dir="" home="" xvfbPid="" wmPid="" guiPid="" guiName="" problems=""
+dir="" home="" wmPid="" guiPid="" guiName="" problems=""
 collect() { :; }
 
 shot() { import -window root "$dir/$1.png" 2>/dev/null; }
@@ -181,7 +215,8 @@ endSession() {
         kill "$pid" 2>/dev/null
     done
     [ -n "$wmPid" ] && kill "$wmPid" 2>/dev/null
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
+    stopVirtualDisplay
+    cp "$tmp/$guiName-display/xvfb.out" "$dir/" 2>/dev/null
     wait 2>/dev/null
 }
 
@@ -198,24 +233,22 @@ waitUntil() {
     done
 }
 
-# Starts the GUI's session: output folder, home, a free display (Xvfb picks
-# its number and writes it to the file), openbox as the window manager.
+# Starts the GUI's session: output folder, home, a display of its own (the
+# helper exports DISPLAY and XAUTHORITY once the server answers), openbox as
+# the window manager.
 startSession() {
     guiName=$1
     dir=$out/$1
     home=$tmp/$1-home
     rm -rf "$dir" "$home"
-    mkdir -p "$dir" "$home" "$tmp/$1-run" "$tmp/engine-dir"
+    mkdir -p "$dir" "$home" "$tmp/$1-run" "$tmp/$1-tmp" "$tmp/$1-display" "$tmp/engine-dir"
     chmod 700 "$tmp/$1-run"
     trap endSession EXIT
-    exec 3>"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.out" 2>&1 &
-    xvfbPid=$!
-    exec 3>&-
-    waitUntil 30 test -s "$dir/display" || fail "Xvfb did not start"
-    DISPLAY=:$(head -1 "$dir/display")
-    export DISPLAY
-    waitUntil 30 xdpyinfo >/dev/null 2>&1 || fail "the display $DISPLAY does not answer"
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    # (The helper's reasons for a failed start join Xvfb's own output.)
+    startVirtualDisplay "$tmp/$1-display" 1280x1024x24 2>>"$tmp/$1-display/xvfb.out" ||
+        fail "no virtual display (see xvfb.out in $dir)"
     setGuiVars
     env -i "${guiVars[@]}" openbox --sm-disable >"$dir/openbox.out" 2>&1 &
     wmPid=$!
@@ -237,10 +270,11 @@ quitGui() {
 }
 wmRunning() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # The GUI's environment, in guiVars: nothing of the caller's but PATH (or
-# guiPath).
+# guiPath); its temporary files go to a folder of the private one.
 setGuiVars() {
-    guiVars=(HOME="$home" DISPLAY="$DISPLAY" PATH="${guiPath:-$PATH}" LANG=C.UTF-8 LC_ALL=C.UTF-8
-        XDG_RUNTIME_DIR="$tmp/$guiName-run" NO_AT_BRIDGE=1)
+    guiVars=(HOME="$home" DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" PATH="${guiPath:-$PATH}"
+        LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$tmp/$guiName-run" TMPDIR="$tmp/$guiName-tmp"
+        NO_AT_BRIDGE=1)
 }
 # Starts the GUI (COMMAND...) in the engines' working folder, its output in
 # GUI.out; guiPid is the GUI's own process.
@@ -607,7 +641,7 @@ for gui in $guis; do
     if [ $? -eq 0 ]; then passed="$passed $gui"; else failed="$failed $gui"; fi
     echo "=== $gui: $((SECONDS - started)) s, logs and screenshots in $out/$gui"
 done
-echo "passed:${passed:- none}; failed:${failed:- none}; skipped:${skipped:- none}"
+echo "passed:${passed:- none}; failed:${failed:- none}; skipped:${skipped:- none}; logs and screenshots in $out"
 [ -z "$failed" ] || exit 1
 if [ -n "$skipped" ] && [ "${ZELVO_REQUIRE_ALL:-0}" = 1 ]; then exit 1; fi
 [ -n "$passed" ] || exit 77
