@@ -11,8 +11,8 @@
 #include <string>
 
 #include "frontend/commands.h"
-#include "frontend/loop.h"
-#include "movegen/perft.h"
+#include "frontend/xboard.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/threads.h"

@@ -11,34 +11,13 @@
 
 #include "eval/eval.h"
 #include "frontend/book.h"
-#include "frontend/levels.h"
+#include "search/levels.h"
+#include "frontend/options.h"
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
 Engine theEngine;
-
-const SpinOption spinOptions[] = {
-    {"MultiPV", 1, 1, MaxMultiPv, &Engine::multiPv, "a number of lines"},
-    {"Move Overhead", 0, 0, 5000, &Engine::moveOverheadMs, "milliseconds"},
-    {"Time Usage", 100, MinTimeUsagePercent, MaxTimeUsagePercent, &Engine::timeUsage, "a percentage of the usual time"},
-    {"UCI_Elo", DefaultLevelElo, MinLevelElo, MaxLevelElo, &Engine::elo, "a rating", true},
-    {"Variety", 0, 0, 100, &Engine::variety, "centipawns"},
-    {"Random Seed", 0, 0, 2147483647, &Engine::randomSeed, "a seed (0: none)"},
-};
-const int spinOptionCount = static_cast<int>(sizeof spinOptions / sizeof spinOptions[0]);
-
-const SpinOption* findSpinOption(const char* name, std::size_t length) {
-    for (const SpinOption& option : spinOptions) {
-        if (std::strlen(option.name) != length) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < length && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(option.name[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        if (same) return &option;
-    }
-    return nullptr;
-}
 
 namespace {
 
@@ -73,7 +52,10 @@ void searchThreadEntry() {
     for (;;) {
         Position pos = engine.job.root;
         const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
-        if (engine.job.finish == nullptr || !engine.job.finish(engine, result)) break;
+        // The finish may set up the next job (the ponder search after a
+        // move), replacing itself: it runs from a copy.
+        const SearchFinish finish = engine.job.finish;
+        if (!finish || !finish(engine, result)) break;
     }
     engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
     // A job without a finish (pondering, analysis) owes no answer.
@@ -92,7 +74,7 @@ void newGame(Engine& engine) {
     makeTranspositionTableResident();
     clearPawnTable();
     startRecord(engine);
-    restartBookDraws(theBook);
+    restartBookDraws(engine.book);
     restartDraws(engine.draws);
 }
 
@@ -170,6 +152,21 @@ SearchLimits searchLimits(Engine& engine, SearchMode mode) {
     limits.gameKeys = engine.job.gameKeys;
     limits.control = &engine.control;
     return limits;
+}
+
+// ------------------------------------------------------------------ play
+
+MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits) {
+    const PlayingStrength strength{engine.limitStrength.load(std::memory_order_relaxed), engine.elo, engine.variety,
+                                   engine.randomSeed, engine.game.movesPlayed};
+    return preparePlayingSearch(strength, engine.draws, limits);
+}
+
+// ------------------------------------------------------------------ book
+
+Move bookMove(Engine& engine, const BookQuestion& question, std::string& problem, std::string& note) {
+    if (!question.playsMove || question.mateSearch || question.restricted) return 0;
+    return probeBook(engine.book, engine.game.position, problem, note);
 }
 
 // ------------------------------------------------------------------ search
@@ -286,6 +283,49 @@ void ponderHitSearch(Engine& engine) {
     engine.changed.notify_all();
 }
 
+// ------------------------------------------------------------------ answers
+
+bool deliverAnswer(Engine& engine, const std::function<bool(bool discarded)>& write) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    const bool again = write(engine.discardAnswer);
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return again;
+}
+
+bool deliverAnswerWhenReleased(Engine& engine, const std::function<bool(bool discarded)>& write) {
+    std::unique_lock<std::mutex> lock(engine.mutex);
+    engine.changed.wait(lock, [&engine] {
+        return engine.stopRequested || (!engine.infiniteSearch && (!engine.ponderSearch || engine.ponderhitReceived));
+    });
+    const bool again = write(engine.discardAnswer);
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return again;
+}
+
+void beginAnswer(Engine& engine) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    engine.answerDue = true;
+    engine.discardAnswer = false;
+}
+
+void withAnswerLock(Engine& engine, const std::function<void(bool answerDue)>& f) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    f(engine.answerDue);
+}
+
+void continueWithPonder(Engine& engine, const SearchLimits& limits) {
+    // The game's repeated positions stay those of the search just done.
+    engine.job.root = engine.game.position;
+    engine.job.limits = limits;
+    engine.job.finish = nullptr;
+    engine.job.choice = MoveChoice{};
+    engine.control.reset();
+    engine.stopRequested = false;
+    engine.searchMode.store(SearchMode::Pondering, std::memory_order_relaxed);
+}
+
 // ------------------------------------------------------------------ tables
 
 std::size_t setHash(Engine& engine, std::size_t megabytes) {
@@ -313,14 +353,11 @@ void resetEngine(Engine& engine) {
     engine.clock = GameClock{};
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;
-    for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
-    engine.xboardWholeLine = false;
-    engine.xboardMateScores = false;
-    engine.limitStrength = false;
+    resetPlainOptions(engine);
     engine.chess960 = false;
-    theBook.enabled = false;
-    theBook.bestMove = false;
-    setBookPath(theBook, "");
+    engine.book.enabled = false;
+    engine.book.bestMove = false;
+    setBookPath(engine.book, "");
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

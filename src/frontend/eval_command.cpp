@@ -10,9 +10,9 @@
 #include "eval/trace.h"
 #include "frontend/commands.h"
 #include "frontend/startup.h"
-#include "position/game.h"
-#include "position/position.h"
 #include "platform/memory.h"
+#include "position/position.h"
+#include "rules/game.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 void startupInit() {
     initKeys();
     allocateSearchMemory();
-    initGeometryTables();  // fills castleMask first
+    initGeometryTables();
     buildPsqTables();
     parseFen(initialFen);
     clearTranspositionTable();

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "frontend/commands.h"
-#include "frontend/loop.h"
+#include "frontend/output.h"
 #include "frontend/startup.h"
-#include "movegen/perft.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/threads.h"

@@ -12,7 +12,7 @@
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"

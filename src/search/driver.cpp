@@ -9,7 +9,7 @@
 
 #include "eval/eval.h"
 #include "platform/platform.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/state.h"

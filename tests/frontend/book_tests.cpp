@@ -20,8 +20,8 @@
 #include "frontend/frontend_test_support.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
-#include "position/game.h"
 #include "position/polyglot.h"
+#include "rules/game.h"
 
 using frontendtest::capturedOutput;
 using frontendtest::FrontEndTest;
@@ -241,7 +241,7 @@ protected:
     }
     void TearDown() override {
         resetUci();
-        theBook.draws.fixedSeed = false;
+        theEngine.book.draws.fixedSeed = false;
         FrontEndTest::TearDown();
     }
     void lines(const std::string& text) {
@@ -338,14 +338,14 @@ TEST_F(UciBook, BadOptionValuesChangeNothing) {
     EXPECT_EQ(output(),
               "info string OwnBook takes true or false, unchanged\n"
               "info string Best Book Move takes true or false, unchanged\n");
-    EXPECT_FALSE(theBook.enabled);
-    EXPECT_FALSE(theBook.bestMove);
+    EXPECT_FALSE(theEngine.book.enabled);
+    EXPECT_FALSE(theEngine.book.bestMove);
     lines("setoption name Book File value <empty>\n");
-    EXPECT_EQ(theBook.path, "");
+    EXPECT_EQ(theEngine.book.path, "");
 }
 
 TEST_F(UciBook, AFixedSeedReplaysEachGame) {
-    setBookSeed(theBook, 99);
+    setBookSeed(theEngine.book, 99);
     lines("setoption name OwnBook value true\nsetoption name Book File value " + book + "\n");
     // The weighted draws of ten games' first moves, twice over: the same
     // list each time, and both moves among them.
@@ -383,8 +383,8 @@ TEST_F(FrontEndTest, XboardPlaysTheBookMoveAndPondersAfterIt) {
     block("exit\nforce\n");
     stopAndJoin(theEngine);
     EXPECT_EQ(output().find("book"), std::string::npos);
-    setBookPath(theBook, "");
-    theBook.enabled = theBook.bestMove = false;
+    setBookPath(theEngine.book, "");
+    theEngine.book.enabled = theEngine.book.bestMove = false;
 }
 
 TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
@@ -399,8 +399,8 @@ TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
     EXPECT_EQ(output().find("telluser"), std::string::npos);
     EXPECT_EQ(output().find("book"), std::string::npos);
     EXPECT_NE(output().find("move "), std::string::npos);
-    setBookPath(theBook, "");
-    theBook.enabled = false;
+    setBookPath(theEngine.book, "");
+    theEngine.book.enabled = false;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 // think on while the clock has already fallen.
 #include <gtest/gtest.h>
 
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"

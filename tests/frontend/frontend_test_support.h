@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/loop.h"
+#include "frontend/xboard.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
 #include "position/position.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "frontend/frontend_test_support.h"
-#include "frontend/levels.h"
+#include "search/levels.h"
 #include "frontend/uci.h"
 
 using frontendtest::capturedOutput;

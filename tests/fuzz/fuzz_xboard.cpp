@@ -19,11 +19,12 @@
 #include <ctime>
 #include <memory>
 
-#include "frontend/loop.h"
+#include "frontend/dialogue.h"
+#include "frontend/xboard.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -83,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setHash(theEngine, 1);
     setThreads(theEngine, 1);
     *in = LineAssembler{};
-    runCommandLoop(*state, *in, fuzzRead);
+    const Dialogue ended = runDialogue(*state, *in, fuzzRead);
     // A "quit" leaves the search of the front end that ran it going (the
     // engine then ends the process); each front end stops its own search.
-    stopFrontEndSearch();
+    stopDialogueSearch(ended);
 
     // The game position must still be sound, and searchable.
     Position pos = theEngine.game.position;

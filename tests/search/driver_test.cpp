@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/bench.h"
 #include "search/search_test_support.h"
 #include "search/state.h"
 
 using coretest::moveText;
 using coretest::mv;
-using coretest::samePosition;
 using searchtest::analysisLimits;
 using searchtest::prepared;
 using searchtest::SearchTest;

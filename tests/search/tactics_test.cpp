@@ -5,7 +5,7 @@
 // exact distance, and simple combinations that win material are found.
 #include <gtest/gtest.h>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search_test_support.h"
 
 using coretest::moveText;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search_test_support.h"
 #include "search/threads.h"
 
@@ -65,7 +65,7 @@ TEST_F(TwoThreads, LegalMovesAndTheForcedResultsOfOneThread) {
             EXPECT_EQ(found.score, c.score) << c.fen;
         }
         EXPECT_LT(std::abs(found.score), NoBound) << c.fen;
-        EXPECT_TRUE(coretest::samePosition(pos, before)) << c.fen;
+        EXPECT_TRUE(samePosition(pos, before)) << c.fen;
     }
 }
 
