@@ -19,9 +19,19 @@
 #include "search/tt.h"
 
 
+// By depth left: how far above beta the quiescence search must come out
+// for a node to be cut without a search (step 8); the more plies are
+// skipped, the more they could change.
 const int staticMargin[7] = {0, 0, 150, 150, 250, 450, 700};
+// By depth left: how much a move may lose in the exchanges on its square,
+// beyond what it gained, before it is dropped unsearched (a pawn near the
+// leaves, most of a rook six plies up).
 const int seeMargin[7] = {-100, -100, -200, -300, -400, -500, -800};
+// By depth left: the list index from which quiet moves that give no check
+// are late, and pruned once a move has been searched.
 const int lateMoveCount[10] = {5, 8, 12, 18, 25, 33, 42, 52, 62, 74};
+// By depth left: the depth of the internal iterative deepening search that
+// finds a first move (run from seven plies on; four less, at most six).
 const int iidDepth[16] = {0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 6};
 // Natural logarithms rounded to nine decimals; 0 for 0 and 1.
 const double logTable[64] = {
@@ -34,10 +44,19 @@ const double logTable[64] = {
     3.871201011, 3.891820298, 3.912023005, 3.931825633, 3.951243719, 3.970291914, 3.988984047, 4.007333185,
     4.025351691, 4.043051268, 4.060443011, 4.077537444, 4.094344562, 4.110873864, 4.127134385, 4.143134726,
 };
+// By piece type, the weight of a capture for the recapture extension:
+// minor pieces 3, rook 5, queen 9. Taking a pawn weighs nothing, so a pawn
+// trade is never a recapture worth a ply.
 const int captureWeight[8] = {0, 0, 3, 3, 5, 9, 0, 0};
-const int childNodeType[4] = {0, 3, 3, 2};
-const int researchNodeType[4] = {0, 1, 3, 2};
+// By node type, what a child searched with a null window is expected to be:
+// the children of PV and All nodes cut off, those of Cut nodes fail low ...
+const int childNodeType[4] = {0, CutNode, CutNode, AllNode};
+// ... and a child searched again with the wider window: a PV node's child
+// is a PV node, All and Cut swap.
+const int researchNodeType[4] = {0, PvNode, CutNode, AllNode};
 
+// The logarithmic reduction: ln(index) * ln(depth) / 2.25, rounded up from
+// two thirds.
 int lateMoveReduction(int depth, int index) {
     int r = static_cast<int>(logTable[index < 63 ? index : 63] * logTable[depth < 63 ? depth : 63] / 2.25 + 0.33);
     return r < 0 ? 0 : r;
@@ -115,6 +134,25 @@ inline bool moveInList(const Move* list, int n, Move move) {
 }
 
 constexpr std::uint32_t NonQuietFlags = FlagCapture | FlagPromotion | FlagEnPassant;
+
+// A reduced move is searched with a null window this far below alpha, (alpha
+// - 10, alpha - 9) from this node's side: it stays reduced, and is dropped,
+// only when the shallow search shows it at least this much worse than the
+// best so far. One that comes within the margin, not only one above alpha,
+// is searched again at full depth, as the shallow search's score is the
+// less certain.
+constexpr int ReducedWindowMargin = 10;
+// The static cut-off and the null move are not tried with beta this far
+// from zero: near mate scores a margin or a pass says nothing.
+constexpr int NoPruningBeyond = 3000;
+// A null move that loses by more than this (a rook and two pawns) shows a
+// threat against the side to move: within three plies of the leaves the
+// node's moves are extended (unless the move before it was).
+constexpr int ThreatMargin = 700;
+// In check from a rook or a queen, the evasions are extended unless taking
+// the checker wins more than this beyond what the checking move had gained:
+// a heavy piece that gives itself away for a check threatens nothing.
+constexpr int CheckerGivenAway = 499;
 
 }  // namespace
 
@@ -208,18 +246,19 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     const int inCheck = nodeCheckState(pos, checkState);
 
     // 8. Static cut-off, verified by a quiescence search above beta.
-    if (depth <= 6 && cutOrAll && !inCheck && std::abs(beta0) < 3000) {
+    if (depth <= 6 && cutOrAll && !inCheck && std::abs(beta0) < NoPruningBeyond) {
         const int t = beta0 + staticMargin[depth];
         if (quiescence(worker, pos, ply, t - 1, t, 0, nodeType, inCheck) >= t) {
+            // The terminator tells the depth of the cut (11 to 16).
             const int d = depth > 1 ? depth : 1;
             endRow(worker, ply, pvPair(d + 10));
             return beta0;
         }
     }
 
-    // 9. Null move.
+    // 9. Null move, searched three plies shallower: its own ply and two more.
     int threat = 0;
-    if (depth >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
+    if (depth >= 2 && cutOrAll && !inCheck && std::abs(beta0) < NoPruningBeyond && hasPieces(pos, us)) {
         const int e = depth <= 7 ? evaluate(pos) : quiescence(worker, pos, ply, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
@@ -230,7 +269,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                 endRow(worker, ply, PvNullMoveCut);
                 return v;
             }
-            if (v + 700 < alpha0) threat = 1;
+            if (v + ThreatMargin < alpha0) threat = 1;
         }
     }
 
@@ -251,7 +290,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         n = static_cast<int>(generateEvasions(pos, list, kingSquare, checker));
         const int checkerType = typeOf(pos.board[checker]);
         if (checkerType == Pawn || checkerType == Knight || checkerType == Bishop ||
-            !exchangeExceeds(pos, checker, taperedBalance(pos), 499 + worker.plyInfo[ply].gain))
+            !exchangeExceeds(pos, checker, taperedBalance(pos), CheckerGivenAway + worker.plyInfo[ply].gain))
             extendAll = 1;
     } else {
         n = static_cast<int>(generateMoves(pos, list, 0));
@@ -458,8 +497,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -beta0, -alpha, PvNode, childCheck);
         } else {
             if (r > 0) {
-                s = -alphaBeta(worker, pos, newDepth - r - 1, ply + 1, -alpha + 9, -alpha + 10, child, childCheck);
-                if (s > alpha - 10)
+                s = -alphaBeta(worker, pos, newDepth - r - 1, ply + 1, -alpha + ReducedWindowMargin - 1,
+                               -alpha + ReducedWindowMargin, child, childCheck);
+                if (s > alpha - ReducedWindowMargin)
                     s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -alpha - 1, -alpha, child, childCheck);
             } else {
                 s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -alpha - 1, -alpha, child, childCheck);
@@ -494,6 +534,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         if (s >= beta0 && worker.iterationDepth > 3) {
             if (depth > 2 && quiet) recordKiller(worker, ply, m);
             if (quiet) addHistoryScore(worker, us, movedType, to, depth * depth);
+            // The quiet moves tried before lose an eighth of the winner's bonus.
             const int penalty = (depth * depth) >> 3;
             for (int i = 0; i < k; ++i) {
                 const Square earlierTo = moveTo(list[i]);

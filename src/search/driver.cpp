@@ -193,7 +193,9 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     // 3. Continue the previous search from an exact, deep root entry, or
     // start from an empty table. The entry speaks for the whole root and one
     // line only, so a search of several lines or of some root moves starts
-    // afresh.
+    // afresh. An entry deeper than eight plies is worth continuing; one that
+    // scores a mate within twelve plies (beyond 9988) is not continued: a
+    // fresh search finds a mate that short again in its first iterations.
     HashProbe probe;
     probe.moveFrom = 0;
     probe.moveTo = 0;
@@ -276,6 +278,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
             pv[0][0] = savedPv[0];
             pv[0][1] = savedPv[1];
         } else {
+            // A score beyond any mate is the -NoBound of an iteration cut
+            // short at its root: the last iteration's score stands.
             if (std::abs(score) < 10100) {
                 previousScore = lastScore;
                 lastScore = score;
@@ -288,6 +292,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         result.move = pv[0][0];
         result.depthReached = i;
 
+        // The sixth iteration that scores beyond 8900, a mate's score or
+        // nearly one, ends the search: the result is taken as settled.
         if (std::abs(score) > 8900 && ++mateCount > 5) break;
         // A mate goal: a mate in that many moves or fewer has been found.
         if (limits.mateIn > 0 && score >= MateScore - (2 * limits.mateIn - 1)) {
