@@ -7,15 +7,15 @@
 
 Dialogue runDialogue(FrontEndState& state, LineAssembler& in, InputReader read) {
     if (runCommandLoop(state, in, read) != BlockResult::Uci) return Dialogue::Xboard;
-    runUciLoop(in, state.uciStart, read);
+    runUciLoop(*state.engine, in, state.uciStart, read);
     return Dialogue::Uci;
 }
 
-void stopDialogueSearch(Dialogue dialogue) {
+void stopDialogueSearch(Engine& engine, Dialogue dialogue) {
     if (dialogue == Dialogue::Uci) {
-        stopUciSearch();
+        stopUciSearch(engine);
     } else {
-        finishAnswer(theEngine, true);
-        stopAndJoin(theEngine);
+        finishAnswer(engine, true);
+        stopAndJoin(engine);
     }
 }

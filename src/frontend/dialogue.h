@@ -16,4 +16,4 @@ Dialogue runDialogue(FrontEndState& state, LineAssembler& in, InputReader read);
 
 // Stops and joins the search left running by "quit", as that dialogue stops
 // its own: UCI's "bestmove" is still printed, xboard's move is dropped.
-void stopDialogueSearch(Dialogue dialogue);
+void stopDialogueSearch(Engine& engine, Dialogue dialogue);

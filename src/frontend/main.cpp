@@ -48,28 +48,31 @@ int main(int argc, char** argv) {
     }
     platform::ignoreInterrupts();
     startupInit();
+    // The one engine of the process; the dialogue holds it.
+    Engine& engine = theEngine;
     if (bookFile != nullptr) {
         // The engine with its own book on, read from the file named.
-        theEngine.book.enabled = true;
-        setBookPath(theEngine.book, bookFile);
+        engine.book.enabled = true;
+        setBookPath(engine.book, bookFile);
     }
     // A fixed seed for the book's weighted draws replays a game's book moves
     // (tests); without it they differ from run to run.
     if (const char* seed = std::getenv("ZELVO_BOOK_SEED"); seed != nullptr && *seed != '\0') {
         char* end = nullptr;
         const unsigned long long value = std::strtoull(seed, &end, 10);
-        if (*end == '\0') setBookSeed(theEngine.book, value);
+        if (*end == '\0') setBookSeed(engine.book, value);
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     writeGreeting();
     FrontEndState dialogue;
+    dialogue.engine = &engine;
     const auto in = std::make_unique<LineAssembler>();
     [[maybe_unused]] const Dialogue ended = runDialogue(dialogue, *in, platform::readInput);
 #ifdef _WIN32
     // Wine sometimes reports a process that ends while another of its
     // threads is still searching as killed, not as exited with its code.
     // The search stops within milliseconds when told, so end it first.
-    stopDialogueSearch(ended);
+    stopDialogueSearch(engine, ended);
 #endif
     // "quit" ends the process at once, even with a background search running:
     // no destructors, no join (on Windows, the stop above comes first).

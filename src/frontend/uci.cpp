@@ -93,7 +93,7 @@ std::string quoted(std::string_view word) {
 // ------------------------------------------------------------ search thread
 
 // Is a "go" still without its "bestmove"?
-bool searchRunning() { return answerDue(theEngine); }
+bool searchRunning(Engine& engine) { return answerDue(engine); }
 
 // "info depth D seldepth S [multipv K] score cp S|mate M [upperbound] nodes N
 // nps X hashfull H time T pv ...", the line played out on a copy of the root so
@@ -101,7 +101,7 @@ bool searchRunning() { return answerDue(theEngine); }
 // terminator (or a move that does not fit, which the table's line may hold
 // after a cut). "multipv" only when several lines were asked for;
 // "seldepth" only when the line knows it.
-void printUciThinking(const ThinkingLine& line) {
+void printUciThinking(Engine& engine, const ThinkingLine& line) {
     char text[4096];
     char score[24];
     uciScoreText(line.score, score);
@@ -117,7 +117,7 @@ void printUciThinking(const ThinkingLine& line) {
                             " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
                             line.upperBound ? " upperbound" : "", line.nodes, nps, hashFullPerMille(),
                             line.milliseconds);
-    length += static_cast<int>(writeLineText(theEngine.job.root, line.pv, PvColumns, LineTextForm{}, text + length,
+    length += static_cast<int>(writeLineText(engine.job.root, line.pv, PvColumns, LineTextForm{}, text + length,
                                              sizeof text - 1 - static_cast<std::size_t>(length)));
     text[length++] = '\n';
     text[length] = '\0';
@@ -125,10 +125,10 @@ void printUciThinking(const ThinkingLine& line) {
 }
 
 // "info depth D currmove M currmovenumber N", from the search thread.
-void printUciCurrentMove(int depth, Move move, int number) {
+void printUciCurrentMove(Engine& engine, int depth, Move move, int number) {
     char text[80];
     char moveText[6];
-    writeMoveText(theEngine.job.root, move, moveText);
+    writeMoveText(engine.job.root, move, moveText);
     std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d\n", depth, moveText, number);
     writeLine(text);
 }
@@ -182,11 +182,11 @@ bool finishGo(Engine& engine, const SearchResult& found) {
 
 // ------------------------------------------------------------------ position
 
-void commandPosition(const std::vector<std::string_view>& words, std::size_t at) {
+void commandPosition(Engine& engine, const std::vector<std::string_view>& words, std::size_t at) {
     Position pos;
     std::size_t i = at;
     if (i < words.size() && words[i] == "startpos") {
-        parseFen(pos, initialFen, theEngine.chess960);
+        parseFen(pos, initialFen, engine.chess960);
         ++i;
     } else if (i < words.size() && words[i] == "fen") {
         ++i;
@@ -196,7 +196,7 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
             fen.append(words[i]);
             ++i;
         }
-        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str(), theEngine.chess960)) {
+        if (fen.empty() || fen.size() > 200 || !parseFen(pos, fen.c_str(), engine.chess960)) {
             infoString("impossible position '" + quoted(fen) + "', the position is unchanged");
             return;
         }
@@ -212,7 +212,6 @@ void commandPosition(const std::vector<std::string_view>& words, std::size_t at)
 
     // A running search works on its own copy of the root, so the game may
     // change under it.
-    Engine& engine = theEngine;
     setGamePosition(engine, pos, false);
     if (i < words.size()) {
         if (words[i] != "moves") {
@@ -238,21 +237,21 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // The options in the order GUIs list them: the machine's resources first,
 // then the search's lines, the clock, the book, and last the UCI_ switches
 // (the variant, the strength limit followed by its rating, then analysis).
-void printOptions() {
+void printOptions(Engine& engine) {
     for (const EngineOption& option : engineOptions()) {
         if ((option.protocols & OfferedToUci) == 0) continue;
         std::string line = std::string("option name ") + option.name;
         switch (option.kind) {
             case OptionKind::Spin:
-                line += " type spin default " + std::to_string(shownDefault(theEngine, option)) + " min " +
+                line += " type spin default " + std::to_string(shownDefault(engine, option)) + " min " +
                         std::to_string(option.minimum) + " max " + std::to_string(option.maximum);
                 break;
             case OptionKind::Check:
-                line += std::string(" type check default ") + (shownDefault(theEngine, option) ? "true" : "false");
+                line += std::string(" type check default ") + (shownDefault(engine, option) ? "true" : "false");
                 break;
             case OptionKind::File: {
                 // "<empty>" is the protocol's empty string.
-                const std::string path = shownDefaultText(theEngine, option);
+                const std::string path = shownDefaultText(engine, option);
                 line += " type string default " + (path.empty() ? std::string("<empty>") : path);
                 break;
             }
@@ -264,7 +263,7 @@ void printOptions() {
     }
 }
 
-void commandSetOption(const std::vector<std::string_view>& words, std::size_t at) {
+void commandSetOption(Engine& engine, const std::vector<std::string_view>& words, std::size_t at) {
     // setoption name <words> [value <words>]
     if (at >= words.size() || words[at] != "name") {
         infoString("setoption needs 'name'");
@@ -312,7 +311,7 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
         case OptionKind::Button:
             break;
     }
-    const OptionResult result = valid ? setOption(theEngine, *option, read) : OptionResult{OptionOutcome::BadValue, ""};
+    const OptionResult result = valid ? setOption(engine, *option, read) : OptionResult{OptionOutcome::BadValue, ""};
     if (result.outcome == OptionOutcome::BadValue) {
         if (option->kind == OptionKind::Spin)
             infoString(std::string(option->name) + " takes " + option->meaning + " from " +
@@ -401,12 +400,11 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
     }
 }
 
-void startGo(const GoRequest& request) {
-    Engine& engine = theEngine;
+void startGo(Engine& engine, const GoRequest& request) {
     const int us = engine.game.position.sideToMove - 1;
     SearchLimits limits = searchLimits(engine, SearchMode::Timed);
-    limits.thinking = printUciThinking;
-    limits.currentMove = printUciCurrentMove;
+    limits.thinking = [&engine](const ThinkingLine& line) { printUciThinking(engine, line); };
+    limits.currentMove = [&engine](int depth, Move move, int number) { printUciCurrentMove(engine, depth, move, number); };
     if (request.depth > 0) limits.maxDepth = static_cast<int>(request.depth);
     limits.nodeBudget = request.nodes;
     // The clock as xboard's "time" and "st" give it: a clock or move time
@@ -468,11 +466,11 @@ void startGo(const GoRequest& request) {
 // The book's move for a "go" that plays a move (an infinite search is
 // analysis, a pondering one waits for the opponent). The answer comes at
 // once, with an "info string" naming the book move.
-bool answerFromBook(const GoRequest& request) {
-    const Position& pos = theEngine.game.position;
+bool answerFromBook(Engine& engine, const GoRequest& request) {
+    const Position& pos = engine.game.position;
     std::string problem, note;
     const BookQuestion question{!request.infinite && !request.ponder, request.mate > 0, request.hasSearchMoves};
-    const Move move = bookMove(theEngine, question, problem, note);
+    const Move move = bookMove(engine, question, problem, note);
     if (!problem.empty()) infoString(problem);
     if (move == 0) return false;
     char text[6];
@@ -482,29 +480,29 @@ bool answerFromBook(const GoRequest& request) {
     return true;
 }
 
-void commandGo(const std::vector<std::string_view>& words, std::size_t at) {
+void commandGo(Engine& engine, const std::vector<std::string_view>& words, std::size_t at) {
     GoRequest request;
     parseGo(words, at, request);
-    stopUciSearch();  // a "go" while thinking: the old one answers first
-    if (answerFromBook(request)) return;
-    startGo(request);
+    stopUciSearch(engine);  // a "go" while thinking: the old one answers first
+    if (answerFromBook(engine, request)) return;
+    startGo(engine, request);
 }
 
-void commandPonderhit() {
-    if (!searchRunning()) return;
-    ponderHitSearch(theEngine);
+void commandPonderhit(Engine& engine) {
+    if (!searchRunning(engine)) return;
+    ponderHitSearch(engine);
 }
 
-void printIdentity() {
+void printIdentity(Engine& engine) {
     writeLine("id name Zelvo 1.1\n");
     writeLine("id author the Zelvo developers\n");
-    printOptions();
+    printOptions(engine);
     writeLine("uciok\n");
 }
 
-void commandNewGame() {
-    stopUciSearch();
-    newGame(theEngine);
+void commandNewGame(Engine& engine) {
+    stopUciSearch(engine);
+    newGame(engine);
 }
 
 }  // namespace
@@ -518,18 +516,18 @@ void uciScoreText(int score, char* out) {
         std::snprintf(out, 24, "cp %d", score);
 }
 
-void stopUciSearch() {
+void stopUciSearch(Engine& engine) {
     // The running "go" answers first, then its thread is joined.
-    finishAnswer(theEngine, false);
-    stopAndJoin(theEngine);
+    finishAnswer(engine, false);
+    stopAndJoin(engine);
 }
 
-void resetUci() {
-    stopUciSearch();
-    resetEngine(theEngine);
+void resetUci(Engine& engine) {
+    stopUciSearch(engine);
+    resetEngine(engine);
 }
 
-bool handleUciLine(const char* text, std::size_t length) {
+bool handleUciLine(Engine& engine, const char* text, std::size_t length) {
     const std::vector<std::string_view> words = splitWords(std::string_view(text, length));
     // Words before the first command are reported and skipped, as the
     // protocol asks ("joho debug on" is "debug on").
@@ -537,23 +535,23 @@ bool handleUciLine(const char* text, std::size_t length) {
         const std::string_view w = words[i];
         if (w == "quit") return false;
         if (w == "uci") {
-            printIdentity();
+            printIdentity(engine);
         } else if (w == "isready") {
             writeLine("readyok\n");
         } else if (w == "ucinewgame") {
-            commandNewGame();
+            commandNewGame(engine);
         } else if (w == "position") {
-            if (searchRunning())
+            if (searchRunning(engine))
                 infoString("position while thinking: the search goes on with the position it had");
-            commandPosition(words, i + 1);
+            commandPosition(engine, words, i + 1);
         } else if (w == "go") {
-            commandGo(words, i + 1);
+            commandGo(engine, words, i + 1);
         } else if (w == "stop") {
-            stopUciSearch();
+            stopUciSearch(engine);
         } else if (w == "ponderhit") {
-            commandPonderhit();
+            commandPonderhit(engine);
         } else if (w == "setoption") {
-            commandSetOption(words, i + 1);
+            commandSetOption(engine, words, i + 1);
         } else if (w == "debug" || w == "register") {
             // Accepted and ignored.
         } else {
@@ -570,7 +568,7 @@ namespace {
 // Handles each line of block[0, n): lines end at a line feed or a carriage
 // return, and a zero byte inside one means nothing and is dropped. False on
 // "quit".
-bool handleUciLines(const char* block, std::size_t n) {
+bool handleUciLines(Engine& engine, const char* block, std::size_t n) {
     std::size_t start = 0;
     while (start < n) {
         std::size_t end = start;
@@ -578,7 +576,7 @@ bool handleUciLines(const char* block, std::size_t n) {
         if (end > start) {
             std::string line(block + start, end - start);
             line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-            if (!handleUciLine(line.data(), line.size())) return false;
+            if (!handleUciLine(engine, line.data(), line.size())) return false;
         }
         start = end + 1;
     }
@@ -587,9 +585,9 @@ bool handleUciLines(const char* block, std::size_t n) {
 
 }  // namespace
 
-void runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
-    setGamePosition(theEngine, theEngine.game.position, false);
-    printIdentity();
+void runUciLoop(Engine& engine, LineAssembler& in, std::size_t start, InputReader read) {
+    setGamePosition(engine, engine.game.position, false);
+    printIdentity(engine);
     // What was read after "uci" becomes the unfinished input the next lines
     // are gathered onto.
     const std::size_t rest = in.total > start ? in.total - start : 0;
@@ -604,8 +602,8 @@ void runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
             n = read(space, capacity);
             if (n == 0) {
                 // End of input: a last line without its line end still counts.
-                if (const std::size_t last = takeLastLine(in); last > 0 && !handleUciLines(in.block, last)) return;
-                stopUciSearch();
+                if (const std::size_t last = takeLastLine(in); last > 0 && !handleUciLines(engine, in.block, last)) return;
+                stopUciSearch(engine);
                 return;
             }
         }
@@ -615,7 +613,7 @@ void runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
             infoString("line longer than 64 KiB ignored");
         }
         if (ready > 0) {
-            if (!handleUciLines(in.block, ready)) return;
+            if (!handleUciLines(engine, in.block, ready)) return;
             keepRest(in);
         }
     }

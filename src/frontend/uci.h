@@ -10,24 +10,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/engine.h"
 #include "frontend/line_reader.h"
 #include "position/position.h"
 
 // Runs the UCI dialogue until "quit" or the end of input, answering the
 // opening "uci" first. in.block[start, in.total) holds the input already
 // read after that word; the dialogue goes on gathering lines in `in`.
-void runUciLoop(LineAssembler& in, std::size_t start, InputReader read);
+void runUciLoop(Engine& engine, LineAssembler& in, std::size_t start, InputReader read);
 
 // Handles one input line (without its line end). Returns false on "quit".
 // For the loop above and for tests.
-bool handleUciLine(const char* line, std::size_t length);
+bool handleUciLine(Engine& engine, const char* line, std::size_t length);
 
 // Waits until no search runs: stops a running one first (its "bestmove" is
 // printed) and joins its thread.
-void stopUciSearch();
+void stopUciSearch(Engine& engine);
 
 // Puts the UCI front end back to its start-up state (tests).
-void resetUci();
+void resetUci(Engine& engine);
 
 // "cp N" or "mate M" for a score from the side to move's point of view.
 // `out` needs 24 bytes.

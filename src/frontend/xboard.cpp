@@ -27,8 +27,10 @@
 #include "search/tt.h"
 
 void resetFrontEnd(FrontEndState& state) {
-    resetEngine(theEngine);
+    Engine& engine = *state.engine;
+    resetEngine(engine);
     state = FrontEndState{};
+    state.engine = &engine;
 }
 
 namespace {
@@ -103,14 +105,14 @@ bool readField(Cursor& cur, std::size_t commandStart, NumberSign sign, std::int6
 
 // Sets up a fresh game on the initial position ("new", "result").
 void startNewGame(FrontEndState& state) {
-    Engine& engine = theEngine;
+    Engine& engine = *state.engine;
     stopAndJoin(engine);
     engine.clock.plyParity = 0;
     newGame(engine);
     state.newGameFlag = true;
 }
 
-void commandSetboard(Cursor& cur) {
+void commandSetboard(Engine& engine, Cursor& cur) {
     // The FEN is the rest of the line; it is copied so that a short or broken
     // FEN can never be read on into the next command.
     std::size_t start = cur.at + 9;
@@ -122,22 +124,23 @@ void commandSetboard(Cursor& cur) {
     std::memcpy(fen, cur.block + start, length);
     std::memset(fen + length, 0, 16);
 
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     // A set-up the engine cannot play from (a king in reach of capture, a
     // pawn on its first or last rank) is refused like a broken one: the game
     // goes on from the position it had.
     Position pos;
-    if (!parseFen(pos, fen, theEngine.chess960) || setupFault(pos) != SetupFault::None) {
+    if (!parseFen(pos, fen, engine.chess960) || setupFault(pos) != SetupFault::None) {
         writeLine("tellusererror Illegal position\n");
         return;
     }
     clearTranspositionTable();
     clearPawnTable();
-    setGamePosition(theEngine, pos, true);
+    setGamePosition(engine, pos, true);
 }
 
 void commandResult(FrontEndState& state, Cursor& cur) {
-    stopSearch(theEngine);
+    Engine& engine = *state.engine;
+    stopSearch(engine);
     cur.advance(7);
     while (cur.at < cur.n) {
         char c = cur.block[cur.at];
@@ -196,7 +199,7 @@ bool isBaseTime(std::string_view word) {
 
 // "level MPS BASE INC". A broken field is answered with an error and the
 // clock stays as it was.
-void commandLevel(Cursor& cur) {
+void commandLevel(Engine& engine, Cursor& cur) {
     const std::size_t start = cur.at;
     cur.advance(5);
     std::int64_t moves = 0, incrementMs = 0;
@@ -205,7 +208,7 @@ void commandLevel(Cursor& cur) {
         replyError("bad number", restOfCommand(cur, start));
         return;
     }
-    GameClock& clock = theEngine.clock;
+    GameClock& clock = engine.clock;
     clock.movesPerControl = static_cast<std::uint32_t>(clampNumber(moves, 0, MaxMovesPerControl));
     clock.movesToGo = clock.movesPerControl;
     clock.incrementMs = static_cast<std::uint32_t>(incrementMs);
@@ -214,12 +217,12 @@ void commandLevel(Cursor& cur) {
 
 // "time N": the engine's clock in centiseconds. A clock at or below zero (a
 // GUI may report a flag fallen) leaves the least time, never none.
-void commandTime(Cursor& cur) {
+void commandTime(Engine& engine, Cursor& cur) {
     const std::size_t start = cur.at;
     cur.advance(4);
     std::int64_t centiseconds = 0;
     if (!readField(cur, start, NumberSign::Signed, centiseconds)) return;
-    GameClock& clock = theEngine.clock;
+    GameClock& clock = engine.clock;
     clock.clockTime = static_cast<std::uint32_t>(clampNumber(centiseconds, 0, MaxClockCentiseconds));
     if (clock.clockTime > clock.largestClock) {
         clock.largestClock = clock.clockTime;
@@ -233,7 +236,7 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // Plays the opponent's move (or one entered in force mode) on the game:
 // the engine answers it at the end of the block unless in force mode.
 void acceptMove(FrontEndState& state, const MoveInput& move) {
-    Engine& engine = theEngine;
+    Engine& engine = *state.engine;
     state.moveRequested = true;
     GameClock& clock = engine.clock;
     if (!state.forceMode) {
@@ -258,6 +261,7 @@ void replyIllegal(const char* text, std::size_t length) {
 // A move in coordinate notation, or a word to skip. Returns whether
 // it was a move.
 bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
+    Engine& engine = *state.engine;
     if (!(isFileLetter(cur.peek(0)) && isRankDigit(cur.peek(1)) && isFileLetter(cur.peek(2)) &&
           isRankDigit(cur.peek(3)))) {
         // A command the engine does not know: the GUI is told, and nothing
@@ -280,9 +284,9 @@ bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
 
     // The background search is joined, not only stopped: the move changes the
     // position and make-move reads tables a starting search may be rewriting.
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     MoveInput move;
-    if (!readMoveText(theEngine.game.position, text, length, move)) {
+    if (!readMoveText(engine.game.position, text, length, move)) {
         replyIllegal(text, length);
         return true;
     }
@@ -292,13 +296,14 @@ bool commandMoveOrWord(FrontEndState& state, Cursor& cur) {
 
 // Castling as xboard writes it in Chess960: "O-O" or "O-O-O" (in any game).
 void commandCastling(FrontEndState& state, Cursor& cur) {
+    Engine& engine = *state.engine;
     const char* text = cur.block + cur.at;
     const std::size_t start = cur.at;
     skipWord(cur);
     const std::size_t length = cur.at - start;
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     MoveInput move;
-    if (!readCastlingText(theEngine.game.position, text, length, move)) {
+    if (!readCastlingText(engine.game.position, text, length, move)) {
         replyIllegal(text, length);
         return;
     }
@@ -307,16 +312,16 @@ void commandCastling(FrontEndState& state, Cursor& cur) {
 
 // "variant NAME": normal chess or Chess960 ("fischerandom"); any other
 // variant is refused and the game stays as it was.
-void commandVariant(Cursor& cur) {
+void commandVariant(Engine& engine, Cursor& cur) {
     cur.advance(8);
     const std::size_t start = cur.at;
     skipWord(cur);
     const std::string name(cur.block + start, cur.at - start);
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     if (name == "fischerandom") {
-        setChess960(theEngine, true);
+        setChess960(engine, true);
     } else if (name == "normal") {
-        setChess960(theEngine, false);
+        setChess960(engine, false);
     } else {
         writeLine(("Error (variant not supported): " + name.substr(0, 32) + "\n").c_str());
     }
@@ -325,7 +330,7 @@ void commandVariant(Cursor& cur) {
 // "undo" takes back one move, "remove" two. With fewer moves in the game
 // the command is refused and nothing changes.
 void commandTakeBack(FrontEndState& state, int moves, const char* word) {
-    Engine& engine = theEngine;
+    Engine& engine = *state.engine;
     stopAndJoin(engine);
     if (engine.game.movesPlayed < static_cast<std::uint32_t>(moves)) {
         char reply[64];
@@ -361,6 +366,7 @@ bool wholeWord(const Cursor& cur, const char* word) {
 // "ping N": the answer is owed until everything before it, the engine's
 // move included, is done, so it is sent at the end of the block.
 void commandPing(FrontEndState& state, Cursor& cur) {
+    Engine& engine = *state.engine;
     const std::size_t start = cur.at;
     cur.advance(4);
     const std::string_view number = nextWord(cur);
@@ -370,14 +376,14 @@ void commandPing(FrontEndState& state, Cursor& cur) {
         return;
     }
     // The engine's own move, when it is thinking on one, sends the answer.
-    withAnswerLock(theEngine, [&state, number](bool) {
+    withAnswerLock(engine, [&state, number](bool) {
         state.pendingPongs.append("pong ");
         state.pendingPongs.append(number.substr(0, 24));
         state.pendingPongs.push_back('\n');
     });
 }
 
-void commandMemory(Cursor& cur) {
+void commandMemory(Engine& engine, Cursor& cur) {
     const std::size_t start = cur.at;
     cur.advance(6);
     std::int64_t megabytes = 0;
@@ -386,12 +392,12 @@ void commandMemory(Cursor& cur) {
     const std::size_t table = total > OtherTablesMegabytes ? total - OtherTablesMegabytes : 1;
     const std::size_t wanted = allowedHashMegabytes(table);
     if (wanted == transpositionTableMegabytes()) return;  // nothing to change, nothing cleared
-    if (setHash(theEngine, table) != wanted) writeLine("# memory: the table keeps its size\n");
+    if (setHash(engine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 
 // The second feature line: the protocol's features, the engine's options
 // (xboard shows them in its engine settings), and done=1.
-void writeFeatures() {
+void writeFeatures(Engine& engine) {
     std::string line =
         "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
         "smp=1 exclude=1 variants=\"normal,fischerandom\"";
@@ -401,14 +407,14 @@ void writeFeatures() {
             line += " option=\"" + std::string(option.name);
             switch (option.kind) {
                 case OptionKind::Spin:
-                    line += " -spin " + std::to_string(shownDefault(theEngine, option)) + " " +
+                    line += " -spin " + std::to_string(shownDefault(engine, option)) + " " +
                             std::to_string(option.minimum) + " " + std::to_string(option.maximum);
                     break;
                 case OptionKind::Check:
-                    line += " -check " + std::to_string(shownDefault(theEngine, option));
+                    line += " -check " + std::to_string(shownDefault(engine, option));
                     break;
                 case OptionKind::File:
-                    line += " -file " + shownDefaultText(theEngine, option);
+                    line += " -file " + shownDefaultText(engine, option);
                     break;
                 case OptionKind::Button:
                     line += " -button";
@@ -429,7 +435,7 @@ void commandExclusion(FrontEndState& state, Cursor& cur, bool exclude) {
     skipWord(cur);
     const std::size_t length = cur.at - start;
     const char* word = cur.block + start;
-    Engine& engine = theEngine;
+    Engine& engine = *state.engine;
     if (!state.restricted || state.exclusionsAt != engine.game.changes) {
         state.restricted = false;
         state.exclusionsAt = engine.game.changes;
@@ -469,7 +475,7 @@ void commandExclusion(FrontEndState& state, Cursor& cur, bool exclude) {
 // it cannot take "Error (bad value): NAME=VALUE"; either changes nothing. A
 // problem the setting brings to light (a book file that cannot be read) is
 // told to the user.
-void commandOption(Cursor& cur) {
+void commandOption(Engine& engine, Cursor& cur) {
     cur.advance(6);
     while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
     const std::size_t start = cur.at;
@@ -500,7 +506,7 @@ void commandOption(Cursor& cur) {
         case OptionKind::Button:
             break;
     }
-    const OptionResult result = valid ? setOption(theEngine, *option, read) : OptionResult{OptionOutcome::BadValue, ""};
+    const OptionResult result = valid ? setOption(engine, *option, read) : OptionResult{OptionOutcome::BadValue, ""};
     if (result.outcome != OptionOutcome::Set)
         replyError("bad value", command);
     else if (!result.note.empty())
@@ -512,8 +518,7 @@ void commandOption(Cursor& cur) {
 // the move unplayed, "ping" is answered after the move, and every other
 // command waits for the move, as it would have when the engine searched on
 // this thread.
-void settleOwnMove(const Cursor& cur) {
-    Engine& engine = theEngine;
+void settleOwnMove(Engine& engine, const Cursor& cur) {
     if (!answerDue(engine)) return;
     if (wholeWord(cur, "?")) {
         finishAnswer(engine, false);
@@ -528,6 +533,7 @@ void settleOwnMove(const Cursor& cur) {
 }  // namespace
 
 BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t n) {
+    Engine& engine = *state.engine;
     Cursor cur{block, n, 0};
     if (n > 0 && block[0] == '.') cur.at = 1;
     auto skipBlanks = [&cur] {
@@ -536,18 +542,18 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
     skipBlanks();
     while (cur.at < cur.n) {
         bool recognised = true;
-        settleOwnMove(cur);
+        settleOwnMove(engine, cur);
         if (startsWith(cur, "option")) {
-            commandOption(cur);
+            commandOption(engine, cur);
         } else if (startsWith(cur, "new")) {
             // A new game: the engine plays black, so the opponent's first
             // move gets an answer, and "go" makes it play white.
             cur.advance(3);
             state.analyzeMode = false;
             // A new game is normal chess until "variant" says otherwise.
-            theEngine.chess960 = false;
+            engine.chess960 = false;
             startNewGame(state);
-            theEngine.clock.firstSearchFlag = true;
+            engine.clock.firstSearchFlag = true;
             state.depthLimit = MaxSearchDepth;
             state.forceMode = false;
             state.moveRequested = false;
@@ -561,9 +567,9 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             writeLine("feature setboard=1\n");
             // Everything else in one more line, ended by done=1 so that the
             // interface need not wait for more.
-            writeFeatures();
+            writeFeatures(engine);
         } else if (startsWith(cur, "setboard")) {
-            commandSetboard(cur);
+            commandSetboard(engine, cur);
         } else if (startsWith(cur, "accepted setboard")) {
             cur.advance(17);
         } else if (startsWith(cur, "rejected")) {
@@ -577,10 +583,10 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             commandTakeBack(state, 1, "undo");
         } else if (startsWith(cur, "white")) {
             cur.advance(5);
-            theEngine.game.position.sideToMove = White;
+            engine.game.position.sideToMove = White;
         } else if (startsWith(cur, "black")) {
             cur.advance(5);
-            theEngine.game.position.sideToMove = Black;
+            engine.game.position.sideToMove = Black;
         } else if (startsWith(cur, "computer")) {
             cur.advance(8);
         } else if (startsWith(cur, "name") || wholeWord(cur, "ics") || wholeWord(cur, "hint") ||
@@ -595,7 +601,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(1);
             skipWord(cur);
         } else if (wholeWord(cur, "time")) {
-            commandTime(cur);
+            commandTime(engine, cur);
         } else if (wholeWord(cur, "otim")) {
             // The opponent's clock plays no part in the engine's plan.
             const std::size_t start = cur.at;
@@ -614,18 +620,18 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             state.ponderEnabled = false;
         } else if (startsWith(cur, "force")) {
             cur.advance(5);
-            stopSearch(theEngine);
+            stopSearch(engine);
             state.moveRequested = false;
             state.forceMode = true;
         } else if (startsWith(cur, "result")) {
             commandResult(state, cur);
         } else if (wholeWord(cur, "level")) {
-            commandLevel(cur);
+            commandLevel(engine, cur);
         } else if (startsWith(cur, "go")) {
             // Out of force mode, and the engine plays the side to move now,
             // whatever came before: a new game, a set-up, moves in force mode.
             cur.advance(3);
-            stopSearch(theEngine);
+            stopSearch(engine);
             state.forceMode = false;
             state.newGameFlag = false;
             state.moveRequested = true;
@@ -644,7 +650,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(5);
             std::int64_t cores = 1;
             if (readField(cur, start, NumberSign::Unsigned, cores))
-                setThreads(theEngine, static_cast<int>(clampNumber(cores, 1, MaxSearchThreads)));
+                setThreads(engine, static_cast<int>(clampNumber(cores, 1, MaxSearchThreads)));
         } else if (startsWith(cur, "exit")) {
             cur.advance(5);
             state.analyzeMode = false;
@@ -669,9 +675,9 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(2);
             std::int64_t seconds = 0;
             if (readField(cur, start, NumberSign::Unsigned, seconds))
-                theEngine.clock.secondsPerMove = static_cast<std::int32_t>(clampNumber(seconds, 0, MaxMoveSeconds));
+                engine.clock.secondsPerMove = static_cast<std::int32_t>(clampNumber(seconds, 0, MaxMoveSeconds));
         } else if (wholeWord(cur, "memory")) {
-            commandMemory(cur);
+            commandMemory(engine, cur);
         } else if (startsWith(cur, "accepted ")) {
             // The echo of a feature: the feature's name goes with it, so
             // that "accepted ping" is not read as a "ping".
@@ -679,7 +685,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             while (cur.at < cur.n && cur.block[cur.at] == ' ') ++cur.at;
             skipWord(cur);
         } else if (startsWith(cur, "variant ")) {
-            commandVariant(cur);
+            commandVariant(engine, cur);
         } else if (wholeWord(cur, "O-O") || wholeWord(cur, "O-O-O") || wholeWord(cur, "0-0") ||
                    wholeWord(cur, "0-0-0")) {
             commandCastling(state, cur);
@@ -713,6 +719,7 @@ BlockResult handleBlock(FrontEndState& state, const char* block, std::size_t n) 
 }
 
 BlockResult runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader read) {
+    Engine& engine = *state.engine;
     for (;;) {
         std::size_t capacity = 0;
         char* space = readSpace(in, capacity);
@@ -724,8 +731,8 @@ BlockResult runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader 
                 const BlockResult result = handleBlock(state, in.block, last);
                 if (result != BlockResult::Continue) return result;
             }
-            waitForEngineMove();
-            stopAndJoin(theEngine);
+            waitForEngineMove(state);
+            stopAndJoin(engine);
             return BlockResult::Quit;
         }
         if (const std::size_t ready = takeLines(in, n); ready > 0) {
@@ -742,4 +749,4 @@ BlockResult runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader 
     }
 }
 
-void waitForEngineMove() { waitForAnswer(theEngine); }
+void waitForEngineMove(FrontEndState& state) { waitForAnswer(*state.engine); }

@@ -17,6 +17,7 @@
 // What the xboard dialogue keeps between blocks; the game and its clock are
 // the engine's.
 struct FrontEndState {
+    Engine* engine = nullptr;    // the engine this dialogue drives
     bool forceMode = true;       // the engine does not move by itself
     bool moveRequested = false;  // search and move when the block is done
     bool analyzeMode = false;    // analyse on the background thread after every block
@@ -37,7 +38,7 @@ struct FrontEndState {
 };
 
 
-// Restores the initial state of the dialogue and of the engine (no search, a
+// Restores the initial state of the dialogue and of its engine (no search, a
 // new game, the default clock).
 void resetFrontEnd(FrontEndState& state);
 
@@ -60,7 +61,7 @@ void printXboardThinking(const ThinkingLine& line, bool wholeLine, bool mateScor
 // The same with the engine's xboard options ("Full PV", "Mate Scores"),
 // looked at for each line, so that one set while the analysis runs shows at
 // once: the search hook of every xboard search.
-void printXboardThinkingWithOptions(const ThinkingLine& line);
+void printXboardThinkingWithOptions(const Engine& engine, const ThinkingLine& line);
 // The engine's move as xboard reads it: coordinates, and in a Chess960
 // position castling as "O-O" or "O-O-O" (the king-takes-rook text would be
 // an ordinary king move to xboard). `out` needs 6 bytes.
@@ -77,4 +78,4 @@ BlockResult runCommandLoop(FrontEndState& state, LineAssembler& in, InputReader 
 
 // Waits until the engine's own move, if it is thinking on one, is out
 // (tests: a block's move is complete before they look at the output).
-void waitForEngineMove();
+void waitForEngineMove(FrontEndState& state);

@@ -45,9 +45,9 @@ void printXboardThinking(const ThinkingLine& line, bool wholeLine, bool mateScor
     writeLine(text);
 }
 
-void printXboardThinkingWithOptions(const ThinkingLine& line) {
-    printXboardThinking(line, theEngine.xboardWholeLine.load(std::memory_order_relaxed),
-                        theEngine.xboardMateScores.load(std::memory_order_relaxed));
+void printXboardThinkingWithOptions(const Engine& engine, const ThinkingLine& line) {
+    printXboardThinking(line, engine.xboardWholeLine.load(std::memory_order_relaxed),
+                        engine.xboardMateScores.load(std::memory_order_relaxed));
 }
 
 void writeXboardMoveText(const Position& pos, Move move, char* out) {
@@ -68,7 +68,7 @@ SearchLimits xboardLimits(Engine& engine, const FrontEndState& state, SearchMode
     SearchLimits limits = searchLimits(engine, mode);
     // The printer looks at the options for each line, so that one set while
     // the analysis runs shows at once.
-    limits.thinking = printXboardThinkingWithOptions;
+    limits.thinking = [&engine](const ThinkingLine& line) { printXboardThinkingWithOptions(engine, line); };
     if (mode == SearchMode::Analysis && state.restricted && state.exclusionsAt == engine.game.changes) {
         limits.rootMoves = state.allowedMoves;
         limits.rootMoveCount = state.allowedCount;
@@ -145,7 +145,7 @@ bool finishOwnMove(FrontEndState& state, Engine& engine, const SearchResult& res
 // after any move of the engine. A "#" line, which the GUI ignores, names
 // the book move for the logs.
 bool playBookMove(FrontEndState& state) {
-    Engine& engine = theEngine;
+    Engine& engine = *state.engine;
     std::string problem, note;
     const Move move = bookMove(engine, BookQuestion{}, problem, note);
     if (!problem.empty()) writeLine(("telluser " + problem + "\n").c_str());
@@ -159,7 +159,7 @@ bool playBookMove(FrontEndState& state) {
 }
 
 void engineMoves(FrontEndState& state) {
-    Engine& engine = theEngine;
+    Engine& engine = *state.engine;
     stopAndJoin(engine);
     buildRepetitionList(engine);
     if (!canSearch(engine.game.position)) {
@@ -210,7 +210,7 @@ void engineMoves(FrontEndState& state) {
 }  // namespace
 
 void endOfBlock(FrontEndState& state) {
-    Engine& engine = theEngine;
+    Engine& engine = *state.engine;
     if (answerDue(engine)) {
         // Still thinking on its own move (the block held only "?" or
         // "ping"): that search makes the move.

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "eval/eval.h"
 #include "position/position.h"
@@ -111,7 +112,7 @@ struct ThinkingLine {
     // is always searched with the full window.
     bool upperBound = false;
 };
-using ThinkingOutput = void (*)(const ThinkingLine& line);
+using ThinkingOutput = std::function<void(const ThinkingLine& line)>;
 
 // The root move the search is starting on: `number` counts the root moves
 // of the iteration so far, this one included, and for line K of a search for
@@ -119,7 +120,7 @@ using ThinkingOutput = void (*)(const ThinkingLine& line);
 // driver's thread only, and only once a search has run for a while (a
 // second unless the front end says otherwise), so that short searches say
 // nothing more.
-using CurrentMoveOutput = void (*)(int depth, Move move, int number);
+using CurrentMoveOutput = std::function<void(int depth, Move move, int number)>;
 
 // Signals from a front end to a running search, safe from any thread.
 // - Stop (xboard): move `deadline` into the past (stopSearch). The driver

@@ -235,24 +235,24 @@ protected:
 
     void SetUp() override {
         FrontEndTest::SetUp();
-        resetUci();
+        resetUci(engine);
         // A path with a space in it: the option takes the rest of the line.
         book = files.sortedBook("opening book.bin", openingEntries());
     }
     void TearDown() override {
-        resetUci();
-        theEngine.book.draws.fixedSeed = false;
+        resetUci(engine);
+        engine.book.draws.fixedSeed = false;
         FrontEndTest::TearDown();
     }
     void lines(const std::string& text) {
         std::istringstream in(text);
         std::string line;
-        while (std::getline(in, line)) handleUciLine(line.data(), line.size());
+        while (std::getline(in, line)) handleUciLine(engine, line.data(), line.size());
     }
     // Runs "go ..." and waits for its answer; returns the "bestmove" move.
     std::string go(const std::string& arguments) {
         lines("go " + arguments + "\n");
-        waitForEngineMove();
+        waitForEngineMove(state);
         const std::string text = output();
         const std::size_t at = text.rfind("bestmove ");
         if (at == std::string::npos) return "";
@@ -279,7 +279,7 @@ TEST_F(UciBook, NotForSearchesThatMustNotEndAtOnce) {
         SCOPED_TRACE(arguments);
         capturedOutput().clear();
         lines(std::string("go ") + arguments + "\n");
-        stopUciSearch();
+        stopUciSearch(engine);
         EXPECT_EQ(output().find("book"), std::string::npos);
         EXPECT_NE(output().find("bestmove"), std::string::npos);
     }
@@ -304,7 +304,7 @@ TEST_F(UciBook, AProblemIsReportedOnceAndTheEngineSearches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        resetUci();
+        resetUci(engine);
         capturedOutput().clear();
         lines("setoption name Book File value " + c.path + "\nsetoption name OwnBook value true\nposition startpos\n");
         EXPECT_EQ(output(), "info string book file '" + c.path + "' " + c.message + "; playing without a book\n");
@@ -315,7 +315,7 @@ TEST_F(UciBook, AProblemIsReportedOnceAndTheEngineSearches) {
     }
     // The book turned on before any file is named: nothing until a move is
     // asked for, then once.
-    resetUci();
+    resetUci(engine);
     capturedOutput().clear();
     lines("setoption name OwnBook value true\nposition startpos\n");
     EXPECT_EQ(output(), "");
@@ -338,14 +338,14 @@ TEST_F(UciBook, BadOptionValuesChangeNothing) {
     EXPECT_EQ(output(),
               "info string OwnBook takes true or false, unchanged\n"
               "info string Best Book Move takes true or false, unchanged\n");
-    EXPECT_FALSE(theEngine.book.enabled);
-    EXPECT_FALSE(theEngine.book.bestMove);
+    EXPECT_FALSE(engine.book.enabled);
+    EXPECT_FALSE(engine.book.bestMove);
     lines("setoption name Book File value <empty>\n");
-    EXPECT_EQ(theEngine.book.path, "");
+    EXPECT_EQ(engine.book.path, "");
 }
 
 TEST_F(UciBook, AFixedSeedReplaysEachGame) {
-    setBookSeed(theEngine.book, 99);
+    setBookSeed(engine.book, 99);
     lines("setoption name OwnBook value true\nsetoption name Book File value " + book + "\n");
     // The weighted draws of ten games' first moves, twice over: the same
     // list each time, and both moves among them.
@@ -374,17 +374,17 @@ TEST_F(FrontEndTest, XboardPlaysTheBookMoveAndPondersAfterIt) {
     // thinking lines after it already.
     const std::string played = "# book move e2e4, weight 10 of 15\nmove e2e4\n";
     EXPECT_EQ(output().substr(0, played.size()), played);
-    EXPECT_EQ(theEngine.searchMode.load(), SearchMode::Pondering);  // pondering, as after a searched move
+    EXPECT_EQ(engine.searchMode.load(), SearchMode::Pondering);  // pondering, as after a searched move
     block("force\n");
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     // Analysis does not ask the book.
     capturedOutput().clear();
     block("new\nanalyze\n");
     block("exit\nforce\n");
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     EXPECT_EQ(output().find("book"), std::string::npos);
-    setBookPath(theEngine.book, "");
-    theEngine.book.enabled = theEngine.book.bestMove = false;
+    setBookPath(engine.book, "");
+    engine.book.enabled = engine.book.bestMove = false;
 }
 
 TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
@@ -399,8 +399,8 @@ TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
     EXPECT_EQ(output().find("telluser"), std::string::npos);
     EXPECT_EQ(output().find("book"), std::string::npos);
     EXPECT_NE(output().find("move "), std::string::npos);
-    setBookPath(theEngine.book, "");
-    theEngine.book.enabled = false;
+    setBookPath(engine.book, "");
+    engine.book.enabled = false;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::string fenOf(const Position& pos) {
     return fen;
 }
 
-std::string gameFen() { return fenOf(theEngine.game.position); }
+std::string gameFen(const Engine& engine) { return fenOf(engine.game.position); }
 
 // The "move" line of the output ("" when there is none).
 std::string moveLine(const std::string& text) {
@@ -47,7 +47,7 @@ protected:
     // A Chess960 game from `fen`, in force mode.
     void start(const char* fen) {
         block(std::string("new\nvariant fischerandom\nsetboard ") + fen + "\nforce\n");
-        ASSERT_EQ(gameFen(), fen);
+        ASSERT_EQ(gameFen(engine), fen);
     }
 };
 
@@ -57,7 +57,7 @@ protected:
     std::string bestmove(int depth) {
         capturedOutputClear();
         lines("go depth " + std::to_string(depth) + "\n");
-        waitForAnswer(theEngine);
+        waitForAnswer(engine);
         const std::string text = output();
         const std::size_t at = text.find("bestmove ");
         if (at == std::string::npos) return "";
@@ -88,7 +88,7 @@ TEST_F(XboardChess960, TheOpponentsCastlingInEveryFormItCanTake) {
     for (const Case& c : cases) {
         start(wideStart);
         block(std::string(c.text) + "\n");
-        EXPECT_EQ(gameFen(), c.after) << c.text;
+        EXPECT_EQ(gameFen(engine), c.after) << c.text;
         EXPECT_EQ(output().find("Illegal move"), std::string::npos) << c.text << ": " << output();
     }
 }
@@ -103,7 +103,7 @@ TEST_F(XboardChess960, BlackCastlesBothWaysAfterWhite) {
     for (const Case& c : cases) {
         start(wideStart);
         block(std::string("O-O\n") + c.text + "\n");
-        EXPECT_EQ(gameFen(), std::string(c.backRank) + "/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w - - 2 1") << c.text;
+        EXPECT_EQ(gameFen(engine), std::string(c.backRank) + "/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w - - 2 1") << c.text;
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(XboardChess960, CastlingThatIsNotLegalIsRefused) {
     EXPECT_NE(output().find("Illegal move: O-O\n"), std::string::npos) << output();
     block("d1h1\n");
     EXPECT_NE(output().find("Illegal move: d1h1\n"), std::string::npos) << output();
-    EXPECT_EQ(gameFen(), "1r1k2nr/pppppppp/8/8/8/8/PPPPPPPP/1R1K2NR w HBhb - 0 1");
+    EXPECT_EQ(gameFen(engine), "1r1k2nr/pppppppp/8/8/8/8/PPPPPPPP/1R1K2NR w HBhb - 0 1");
     block("d1c1\nd8c8\nc1d1\n");
     block("O-O-O\n");
     EXPECT_NE(output().find("Illegal move: O-O-O\n"), std::string::npos) << output();
@@ -136,32 +136,32 @@ TEST_F(XboardChess960, TheEngineCastlesAsOOrOOO) {
         block("sd 3\ngo\n");
         EXPECT_EQ(moveLine(output()), c.move) << c.fen;
         // The move was played: it mates.
-        EXPECT_EQ(gameResult(theEngine.game.position), 2) << gameFen();
+        EXPECT_EQ(gameResult(engine.game.position), 2) << gameFen(engine);
     }
 }
 
 TEST_F(XboardChess960, VariantWithoutSetboardIsTheStandardArrayAsChess960) {
     block("new\nvariant fischerandom\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\ng8f6\n");
     block("e1h1\n");
-    EXPECT_EQ(gameFen(), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 1");
+    EXPECT_EQ(gameFen(engine), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 1");
 }
 
 TEST_F(XboardChess960, NewReturnsToNormalChess) {
     start(wideStart);
     block("new\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nf1c4\ng8f6\n");
-    EXPECT_FALSE(theEngine.game.position.chess960);
+    EXPECT_FALSE(engine.game.position.chess960);
     // The king-takes-rook text is no move in normal chess; e1g1 castles.
     block("e1h1\n");
     EXPECT_NE(output().find("Illegal move: e1h1\n"), std::string::npos) << output();
     block("e1g1\n");
-    EXPECT_EQ(gameFen(), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 1");
+    EXPECT_EQ(gameFen(engine), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 1");
 }
 
 TEST_F(XboardChess960, OtherVariantsAreRefusedAndChangeNothing) {
     block("new\nforce\ne2e4\nvariant crazyhouse\n");
     EXPECT_NE(output().find("Error (variant not supported): crazyhouse\n"), std::string::npos) << output();
-    EXPECT_FALSE(theEngine.chess960);
-    EXPECT_EQ(gameFen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_FALSE(engine.chess960);
+    EXPECT_EQ(gameFen(engine), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
 TEST_F(UciChess960, CastlingTextFollowsTheOption) {
@@ -169,24 +169,24 @@ TEST_F(UciChess960, CastlingTextFollowsTheOption) {
     const std::string castled = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 1";
     // Off: exactly as always, e1g1 castles and e1h1 is no move.
     lines(opening + "e1g1\n");
-    EXPECT_EQ(gameFen(), castled);
-    EXPECT_FALSE(theEngine.game.position.chess960);
+    EXPECT_EQ(gameFen(engine), castled);
+    EXPECT_FALSE(engine.game.position.chess960);
     lines(opening + "e1h1\n");
     EXPECT_NE(output().find("info string illegal move 'e1h1'"), std::string::npos) << output();
     // On: the king takes its own rook; the king's step is read as castling
     // too, since it is no other move.
     lines("setoption name UCI_Chess960 value true\n" + opening + "e1h1\n");
-    EXPECT_EQ(gameFen(), castled);
-    EXPECT_TRUE(theEngine.game.position.chess960);
+    EXPECT_EQ(gameFen(engine), castled);
+    EXPECT_TRUE(engine.game.position.chess960);
     lines(opening + "e1g1\n");
-    EXPECT_EQ(gameFen(), castled);
+    EXPECT_EQ(gameFen(engine), castled);
 }
 
 TEST_F(UciChess960, ChessNineSixtyFenWithCastlingMoves) {
     lines("setoption name UCI_Chess960 value true\n");
     // X-FEN KQkq: the outermost rooks, b and h.
     lines("position fen 1r1k3r/pppppppp/8/8/8/8/PPPPPPPP/1R1K3R w KQkq - 0 1 moves d1b1 d8h8\n");
-    EXPECT_EQ(gameFen(), "1r3rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 2 1");
+    EXPECT_EQ(gameFen(engine), "1r3rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 2 1");
 }
 
 TEST_F(UciChess960, BestmoveCastlesAsTheKingTakingItsRook) {
@@ -207,11 +207,11 @@ TEST_F(UciChess960, BestmoveCastlesAsTheKingTakingItsRook) {
 
 TEST_F(UciChess960, TheStartposAfterTheOptionIsChessNineSixty) {
     lines("setoption name UCI_Chess960 value true\nposition startpos\n");
-    EXPECT_TRUE(theEngine.game.position.chess960);
+    EXPECT_TRUE(engine.game.position.chess960);
     lines("setoption name UCI_Chess960 value false\nposition startpos\n");
-    EXPECT_FALSE(theEngine.game.position.chess960);
+    EXPECT_FALSE(engine.game.position.chess960);
     lines("setoption name UCI_Chess960 value sometimes\n");
     EXPECT_NE(output().find("info string UCI_Chess960 takes true or false, unchanged"), std::string::npos)
         << output();
-    EXPECT_FALSE(theEngine.chess960);
+    EXPECT_FALSE(engine.chess960);
 }

@@ -85,16 +85,18 @@ inline std::vector<char> makeBlock(const std::string& text) {
 // A fresh front end on the initial position, its output captured.
 class FrontEndTest : public ::testing::Test {
 protected:
+    Engine& engine = theEngine;
     FrontEndState state;
 
     void SetUp() override {
+        state.engine = &engine;
         resetFrontEnd(state);
         capturedOutput().clear();
         frontEndOutput = captureOutput;
     }
 
     void TearDown() override {
-        stopAndJoin(theEngine);
+        stopAndJoin(engine);
         frontEndOutput = platform::writeOutput;
         // "memory" may have resized the table; the next test starts from the
         // default one.
@@ -113,7 +115,7 @@ protected:
         const BlockResult result = handleBlock(state, b.data(), text.size());
         // The engine's own move comes from the search thread: the block is
         // done when it is out.
-        waitForEngineMove();
+        waitForEngineMove(state);
         return result;
     }
 
@@ -125,10 +127,10 @@ class UciFrontEndTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        resetUci();
+        resetUci(engine);
     }
     void TearDown() override {
-        resetUci();
+        resetUci(engine);
         FrontEndTest::TearDown();
     }
 
@@ -137,7 +139,7 @@ protected:
         std::istringstream in(text);
         std::string line;
         while (std::getline(in, line))
-            if (!handleUciLine(line.data(), line.size())) return false;
+            if (!handleUciLine(engine, line.data(), line.size())) return false;
         return true;
     }
 };

@@ -31,19 +31,21 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const FrontEndState& state) {
-    const Game& game = theEngine.game;
-    return Snapshot{state, theEngine.clock, game.length, std::vector<std::uint64_t>(game.keys, game.keys + game.length)};
+    const Engine& engine = *state.engine;
+    const Game& game = engine.game;
+    return Snapshot{state, engine.clock, game.length, std::vector<std::uint64_t>(game.keys, game.keys + game.length)};
 }
 
 bool sameState(const FrontEndState& a, const Snapshot& saved) {
+    const Engine& engine = *a.engine;
     const FrontEndState& b = saved.state;
-    const GameClock& c = theEngine.clock;
+    const GameClock& c = engine.clock;
     const GameClock& d = saved.clock;
     return a.forceMode == b.forceMode && a.moveRequested == b.moveRequested && a.analyzeMode == b.analyzeMode &&
            a.ponderEnabled == b.ponderEnabled && a.newGameFlag == b.newGameFlag &&
            c.firstSearchFlag == d.firstSearchFlag && c.movesPerControl == d.movesPerControl &&
-           c.movesToGo == d.movesToGo && c.clockTime == d.clockTime && theEngine.game.length == saved.length &&
-           std::vector<std::uint64_t>(theEngine.game.keys, theEngine.game.keys + saved.length) == saved.keys;
+           c.movesToGo == d.movesToGo && c.clockTime == d.clockTime && engine.game.length == saved.length &&
+           std::vector<std::uint64_t>(engine.game.keys, engine.game.keys + saved.length) == saved.keys;
 }
 
 }  // namespace
@@ -55,11 +57,11 @@ TEST_F(FrontEndTest, FullBlockOfGarbageHasNoEffect) {
     std::string text(InputBlockBytes - 1, ' ');
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
     commands("e2e4\n");
-    Position before = theEngine.game.position;
+    Position before = engine.game.position;
     const Snapshot saved = snapshot(state);
     capturedOutput().clear();
     EXPECT_EQ(commands(text), BlockResult::Continue);
-    EXPECT_TRUE(samePosition(theEngine.game.position, before));
+    EXPECT_TRUE(samePosition(engine.game.position, before));
     EXPECT_TRUE(sameState(state, saved));
     // Each line's first word is answered as an unknown command, in short,
     // printable replies; nothing else is said.
@@ -84,12 +86,12 @@ TEST_F(FrontEndTest, OverlongWordsAndLinesAreSkipped) {
     // promotion), and the rest is skipped.
     std::string move = "e2e4" + std::string(InputBlockBytes - 5, 'x');
     commands(move);
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));
+    EXPECT_EQ(engine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));
     std::string fen = "setboard " + std::string(InputBlockBytes - 10, '1');
     commands(fen);
     EXPECT_EQ(output(), "Error (unknown command): " + std::string(64, 'q') +
                             "\nIllegal move: e2e4x\ntellusererror Illegal position\n");
-    EXPECT_EQ(countPieces(theEngine.game.position, pieceCode(King, 0)), 1);
+    EXPECT_EQ(countPieces(engine.game.position, pieceCode(King, 0)), 1);
 }
 
 struct NumberCase {
@@ -113,21 +115,21 @@ TEST_F(FrontEndTest, HugeAndNegativeClocksAreBroughtIntoRange) {
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
         commands(c.text);
-        EXPECT_EQ(theEngine.clock.clockTime, c.clock);
+        EXPECT_EQ(engine.clock.clockTime, c.clock);
     }
     EXPECT_EQ(output(), "");
-    EXPECT_EQ(theEngine.clock.largestClock, largest);
-    EXPECT_EQ(theEngine.clock.baseMoveTime, (largest - 300u) / 40u);
+    EXPECT_EQ(engine.clock.largestClock, largest);
+    EXPECT_EQ(engine.clock.baseMoveTime, (largest - 300u) / 40u);
     commands("level 99999999999999999999 99999999:99 4294967298\n");
-    EXPECT_EQ(theEngine.clock.movesPerControl, 1000u);
-    EXPECT_EQ(theEngine.clock.incrementMs, 36000000u);
+    EXPECT_EQ(engine.clock.movesPerControl, 1000u);
+    EXPECT_EQ(engine.clock.incrementMs, 36000000u);
 }
 
 // Less than the three seconds kept in reserve leaves no share per move; it
 // once wrapped around to a share of 107 million centiseconds.
 TEST_F(FrontEndTest, ClockBelowTheReserveGivesNoShare) {
     commands("time 100\n");
-    EXPECT_EQ(theEngine.clock.baseMoveTime, 0u);
+    EXPECT_EQ(engine.clock.baseMoveTime, 0u);
 }
 
 // A number that is not one is refused with an error, and the command
@@ -141,17 +143,17 @@ TEST_F(FrontEndTest, BrokenNumbersAreRefusedAndChangeNothing) {
     };
     commands("time 30000\nlevel 40 5 0\nst 7\nsd 9\n");
     capturedOutput().clear();
-    const GameClock clock = theEngine.clock;
+    const GameClock clock = engine.clock;
     const int depth = state.depthLimit;
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         commands(std::string(line) + "\n");
         EXPECT_EQ(output(), std::string("Error (bad number): ") + line + "\n");
         capturedOutput().clear();
-        EXPECT_EQ(theEngine.clock.clockTime, clock.clockTime);
-        EXPECT_EQ(theEngine.clock.movesPerControl, clock.movesPerControl);
-        EXPECT_EQ(theEngine.clock.incrementMs, clock.incrementMs);
-        EXPECT_EQ(theEngine.clock.secondsPerMove, clock.secondsPerMove);
+        EXPECT_EQ(engine.clock.clockTime, clock.clockTime);
+        EXPECT_EQ(engine.clock.movesPerControl, clock.movesPerControl);
+        EXPECT_EQ(engine.clock.incrementMs, clock.incrementMs);
+        EXPECT_EQ(engine.clock.secondsPerMove, clock.secondsPerMove);
         EXPECT_EQ(state.depthLimit, depth);
     }
     EXPECT_EQ(state.pendingPongs, "");
@@ -176,8 +178,8 @@ TEST_F(FrontEndTest, TruncatedCommandsStopAtTheBlockEnd) {
             block[cut] = '\0';
             EXPECT_EQ(handleCommands(state, block, cut), BlockResult::Continue);
             delete[] block;
-            EXPECT_EQ(countPieces(theEngine.game.position, pieceCode(King, 0)), 1);
-            EXPECT_EQ(countPieces(theEngine.game.position, pieceCode(King, 1)), 1);
+            EXPECT_EQ(countPieces(engine.game.position, pieceCode(King, 0)), 1);
+            EXPECT_EQ(countPieces(engine.game.position, pieceCode(King, 1)), 1);
         }
     }
 }
@@ -198,10 +200,10 @@ TEST_F(FrontEndTest, RandomBytesKeepTheGameSound) {
         }
         block[n] = '\0';
         handleCommands(state, block.data(), n);
-        ASSERT_GE(theEngine.game.length, 1u);
-        ASSERT_LE(theEngine.game.length, GameRecordCapacity);
-        ASSERT_EQ(countPieces(theEngine.game.position, pieceCode(King, 0)), 1);
-        ASSERT_EQ(countPieces(theEngine.game.position, pieceCode(King, 1)), 1);
-        buildRepetitionList(theEngine);
+        ASSERT_GE(engine.game.length, 1u);
+        ASSERT_LE(engine.game.length, GameRecordCapacity);
+        ASSERT_EQ(countPieces(engine.game.position, pieceCode(King, 0)), 1);
+        ASSERT_EQ(countPieces(engine.game.position, pieceCode(King, 1)), 1);
+        buildRepetitionList(engine);
     }
 }

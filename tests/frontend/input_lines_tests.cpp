@@ -88,14 +88,14 @@ TEST_F(InputLines, CommandCutBetweenTwoReadsIsHandledWhole) {
 
 TEST_F(InputLines, MoveAndSetboardCutMidWay) {
     EXPECT_EQ(run({"e2e", "4\ne7", "e5\n"}), Dialogue::Xboard);
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 3)], pieceCode(Pawn, 0));
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 4)], pieceCode(Pawn, 1));
-    EXPECT_EQ(theEngine.game.length, 3u);
+    EXPECT_EQ(engine.game.position.board[makeSquare(4, 3)], pieceCode(Pawn, 0));
+    EXPECT_EQ(engine.game.position.board[makeSquare(4, 4)], pieceCode(Pawn, 1));
+    EXPECT_EQ(engine.game.length, 3u);
 
     const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
     EXPECT_EQ(run({"setboard " + fen.substr(0, 12), fen.substr(12), "\n"}), Dialogue::Xboard);
     char text[100];
-    writeFen(theEngine.game.position, text);
+    writeFen(engine.game.position, text);
     EXPECT_EQ(std::string(text), fen);
     EXPECT_EQ(output(), "");
 }

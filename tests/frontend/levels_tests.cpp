@@ -131,8 +131,8 @@ TEST(Levels, TheSearchsOwnMoveWhenNothingIsDrawn) {
 class LevelOptions : public frontendtest::UciFrontEndTest {
 protected:
     void TearDown() override {
-        resetUci();
-        resetEngine(theEngine);
+        resetUci(engine);
+        resetEngine(engine);
         FrontEndTest::TearDown();
     }
     void uci(const std::string& text) { lines(text); }
@@ -140,32 +140,32 @@ protected:
 
 TEST_F(LevelOptions, UciClampsTheRatingAndSetsTheLimit) {
     uci("setoption name UCI_LimitStrength value true\n");
-    EXPECT_TRUE(theEngine.limitStrength.load());
+    EXPECT_TRUE(engine.limitStrength.load());
     const std::pair<const char*, int> cases[] = {
         {"1800", 1800}, {"99999", MaxLevelElo}, {"-3", MinLevelElo}, {"999", MinLevelElo}, {"2401", MaxLevelElo}};
     for (const auto& [value, expected] : cases) {
         uci(std::string("setoption name UCI_Elo value ") + value + "\n");
-        EXPECT_EQ(theEngine.elo, expected) << value;
+        EXPECT_EQ(engine.elo, expected) << value;
     }
     capturedOutput().clear();
     uci("setoption name UCI_Elo value strong\nsetoption name UCI_LimitStrength value maybe\n");
-    EXPECT_EQ(theEngine.elo, MaxLevelElo);  // unchanged
-    EXPECT_TRUE(theEngine.limitStrength.load());
+    EXPECT_EQ(engine.elo, MaxLevelElo);  // unchanged
+    EXPECT_TRUE(engine.limitStrength.load());
     EXPECT_NE(capturedOutput().str().find("info string UCI_Elo takes a rating"), std::string::npos);
     EXPECT_NE(capturedOutput().str().find("info string UCI_LimitStrength takes true or false"), std::string::npos);
     uci("setoption name UCI_LimitStrength value false\n");
-    EXPECT_FALSE(theEngine.limitStrength.load());
+    EXPECT_FALSE(engine.limitStrength.load());
 }
 
 TEST_F(LevelOptions, XboardClampsTheRatingAndSetsTheLimit) {
     commands("option UCI_LimitStrength=1\noption UCI_Elo=5000\n");
-    EXPECT_TRUE(theEngine.limitStrength.load());
-    EXPECT_EQ(theEngine.elo, MaxLevelElo);
+    EXPECT_TRUE(engine.limitStrength.load());
+    EXPECT_EQ(engine.elo, MaxLevelElo);
     commands("option UCI_Elo=10\n");
-    EXPECT_EQ(theEngine.elo, MinLevelElo);
+    EXPECT_EQ(engine.elo, MinLevelElo);
     commands("option UCI_Elo=1650\noption UCI_LimitStrength=0\n");
-    EXPECT_EQ(theEngine.elo, 1650);
-    EXPECT_FALSE(theEngine.limitStrength.load());
+    EXPECT_EQ(engine.elo, 1650);
+    EXPECT_FALSE(engine.limitStrength.load());
 }
 
 }  // namespace

@@ -95,12 +95,12 @@ TEST_F(Protocol2Test, SdSetsTheDepthLimitUntilNew) {
 
 TEST_F(Protocol2Test, StSetsSecondsPerMoveUntilLevel) {
     commands("st 5\n");
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 5);
+    EXPECT_EQ(engine.clock.secondsPerMove, 5);
     commands("st 10\n");
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 10);
+    EXPECT_EQ(engine.clock.secondsPerMove, 10);
     commands("level 40 5 0\n");
-    EXPECT_EQ(theEngine.clock.secondsPerMove, -1);
-    EXPECT_EQ(theEngine.clock.movesPerControl, 40u);
+    EXPECT_EQ(engine.clock.secondsPerMove, -1);
+    EXPECT_EQ(engine.clock.movesPerControl, 40u);
 }
 
 TEST_F(Protocol2Test, MemorySizesTheTableFromTheTotal) {
@@ -149,12 +149,12 @@ TEST_F(Protocol2Test, OptionSetsTheEngineOptions) {
         capturedOutput().clear();
         commands(c.text);
         EXPECT_EQ(output(), c.reply);
-        EXPECT_EQ(theEngine.moveOverheadMs, c.overhead);
-        EXPECT_EQ(theEngine.timeUsage, c.usage);
+        EXPECT_EQ(engine.moveOverheadMs, c.overhead);
+        EXPECT_EQ(engine.timeUsage, c.usage);
     }
     // The next line is read as usual.
     commands("option Time Usage=100\nsd 4\n");
-    EXPECT_EQ(theEngine.timeUsage, 100);
+    EXPECT_EQ(engine.timeUsage, 100);
     EXPECT_EQ(state.depthLimit, 4);
 }
 
@@ -167,11 +167,11 @@ TEST_F(Protocol2Test, DrawMoveNowAndStatusAreIgnored) {
     capturedOutput().clear();
     block(std::string(quickGame) + "new\ngo\n");
     ASSERT_NE(output().find("move "), std::string::npos);
-    const Position after = theEngine.game.position;
+    const Position after = engine.game.position;
     capturedOutput().clear();
     block("?\n");
     EXPECT_EQ(output(), "");
-    EXPECT_EQ(theEngine.game.position.key, after.key);
+    EXPECT_EQ(engine.game.position.key, after.key);
 }
 
 TEST_F(Protocol2Test, UciOnlyBeforeAnyXboardCommand) {

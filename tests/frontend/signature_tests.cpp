@@ -12,14 +12,14 @@ namespace {
 
 // A silent analysis-mode search of the game position with the front end's
 // own worker and limits, cut at `depth`.
-std::uint64_t searchNodes(int depth) {
-    Position pos = theEngine.game.position;
-    SearchLimits limits = searchLimits(theEngine, SearchMode::Analysis);
+std::uint64_t searchNodes(Engine& engine, int depth) {
+    Position pos = engine.game.position;
+    SearchLimits limits = searchLimits(engine, SearchMode::Analysis);
     limits.maxDepth = depth;
     limits.thinking = nullptr;
-    const SearchResult result = searchPosition(theEngine.worker, pos, limits);
+    const SearchResult result = searchPosition(engine.worker, pos, limits);
     EXPECT_EQ(result.depthReached, depth);
-    return theEngine.worker.nodeCount;
+    return engine.worker.nodeCount;
 }
 
 }  // namespace
@@ -31,19 +31,19 @@ TEST_F(FrontEndTest, SameSearchAfterNewAndAfterSetboardCountsTheSameNodes) {
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 11",
     };
     commands("new\n");
-    const std::uint64_t afterNew = searchNodes(6);
+    const std::uint64_t afterNew = searchNodes(engine, 6);
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         commands(std::string("setboard ") + fen + "\n");
-        const std::uint64_t first = searchNodes(6);
+        const std::uint64_t first = searchNodes(engine, 6);
         // A game played on in between, then the same set-up again.
         commands("new\ne2e4\ne7e5\n");
-        searchNodes(5);
+        searchNodes(engine, 5);
         commands(std::string("setboard ") + fen + "\n");
-        EXPECT_EQ(searchNodes(6), first);
+        EXPECT_EQ(searchNodes(engine, 6), first);
     }
     commands("new\n");
-    EXPECT_EQ(searchNodes(6), afterNew);
+    EXPECT_EQ(searchNodes(engine, 6), afterNew);
     // The same search as a bench search (a fresh game on that position).
     Move move = 0;
     int score = 0;
@@ -51,9 +51,9 @@ TEST_F(FrontEndTest, SameSearchAfterNewAndAfterSetboardCountsTheSameNodes) {
 }
 
 TEST_F(FrontEndTest, DepthLimitBoundsTheEnginesOwnSearch) {
-    theEngine.depthLimit = 3;
+    engine.depthLimit = 3;
     block("level 40 5 0\ntime 30000\nnew\ngo\n");
-    theEngine.depthLimit = MaxSearchDepth;
-    EXPECT_EQ(theEngine.worker.iterationDepth, 3);
+    engine.depthLimit = MaxSearchDepth;
+    EXPECT_EQ(engine.worker.iterationDepth, 3);
     EXPECT_NE(output().find("move "), std::string::npos) << output();
 }

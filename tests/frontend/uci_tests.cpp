@@ -26,7 +26,7 @@ class UciTest : public frontendtest::UciFrontEndTest {
 protected:
     std::string fenNow() const {
         char fen[128];
-        writeFen(theEngine.game.position, fen);
+        writeFen(engine.game.position, fen);
         return fen;
     }
 };
@@ -86,15 +86,15 @@ TEST_F(UciTest, PositionPlaysTheMovesInUciText) {
     lines("position startpos moves e2e4 c7c5 g1f3 d7d6 f1e2 b8c6 e1g1\n");
     EXPECT_EQ(output(), "");
     EXPECT_EQ(fenNow(), fenAfter(initialFen, {"e2e4", "c7c5", "g1f3", "d7d6", "f1e2", "b8c6", "e1g1"}));
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(6, 0)], pieceCode(King, 0));  // castled
+    EXPECT_EQ(engine.game.position.board[makeSquare(6, 0)], pieceCode(King, 0));  // castled
     // En passant, then a promotion with and without its letter.
     lines("position fen 4k3/1P6/8/8/3p4/8/4P3/4K3 w - - 0 1 moves e2e4 d4e3 b7b8\n");
     EXPECT_EQ(output(), "");
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(1, 7)], pieceCode(Queen, 0));
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 3)], 0);  // the captured pawn is gone
+    EXPECT_EQ(engine.game.position.board[makeSquare(1, 7)], pieceCode(Queen, 0));
+    EXPECT_EQ(engine.game.position.board[makeSquare(4, 3)], 0);  // the captured pawn is gone
     lines("position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n\n");
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(1, 7)], pieceCode(Knight, 0));
-    EXPECT_TRUE(positionIsOk(theEngine.game.position));
+    EXPECT_EQ(engine.game.position.board[makeSquare(1, 7)], pieceCode(Knight, 0));
+    EXPECT_TRUE(positionIsOk(engine.game.position));
     EXPECT_EQ(output(), "");
 }
 
@@ -276,9 +276,9 @@ TEST_F(UciTest, RandomLinesKeepTheGameSound) {
             if (w > 0) line.push_back(' ');
             line += vocabulary[random() % (sizeof vocabulary / sizeof vocabulary[0])];
         }
-        handleUciLine(line.data(), line.size());
-        ASSERT_EQ(popCount(theEngine.game.position.byPiece[pieceIndex(King, 0)]), 1) << line;
-        ASSERT_EQ(popCount(theEngine.game.position.byPiece[pieceIndex(King, 1)]), 1) << line;
+        handleUciLine(engine, line.data(), line.size());
+        ASSERT_EQ(popCount(engine.game.position.byPiece[pieceIndex(King, 0)]), 1) << line;
+        ASSERT_EQ(popCount(engine.game.position.byPiece[pieceIndex(King, 1)]), 1) << line;
         ASSERT_GE(transpositionTableMegabytes(), 1u);
     }
 }

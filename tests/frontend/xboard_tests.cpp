@@ -35,13 +35,13 @@ TEST_F(FrontEndTest, QuitStopsTheBlockAtOnce) {
 
 TEST_F(FrontEndTest, NewgameIsNewFollowedByAnUnknownWord) {
     commands("e2e4\n");
-    ASSERT_EQ(theEngine.game.length, 2u);
+    ASSERT_EQ(engine.game.length, 2u);
     commands("newgame\n");
     EXPECT_TRUE(state.newGameFlag);
-    EXPECT_EQ(theEngine.game.length, 1u);
-    EXPECT_EQ(theEngine.game.keys[0], keyAfter(initialFen));
-    EXPECT_EQ(theEngine.game.position.sideToMove, White);
-    EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));  // e2 back home
+    EXPECT_EQ(engine.game.length, 1u);
+    EXPECT_EQ(engine.game.keys[0], keyAfter(initialFen));
+    EXPECT_EQ(engine.game.position.sideToMove, White);
+    EXPECT_EQ(engine.game.position.board[makeSquare(4, 1)], pieceCode(Pawn, 0));  // e2 back home
     EXPECT_EQ(output(), "Error (unknown command): game\n");
 }
 
@@ -58,13 +58,13 @@ TEST_F(FrontEndTest, StIsSecondsAMoveForEveryN) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         commands(c.text);
-        EXPECT_EQ(theEngine.clock.secondsPerMove, c.seconds);
+        EXPECT_EQ(engine.clock.secondsPerMove, c.seconds);
     }
     EXPECT_EQ(output(), "");
     // The following command is still read; a number run into a word is none.
     commands("st 10xboard\n");
     EXPECT_EQ(output(), "Error (bad number): st 10xboard\n");
-    EXPECT_EQ(theEngine.clock.secondsPerMove, 36000);
+    EXPECT_EQ(engine.clock.secondsPerMove, 36000);
     capturedOutput().clear();
     commands("st 10\nxboard\n");
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
@@ -91,53 +91,53 @@ TEST_F(FrontEndTest, LevelReadsMovesAndIncrement) {
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.text);
-        theEngine.clock.incrementMs = 99;
+        engine.clock.incrementMs = 99;
         commands(c.text);
-        EXPECT_EQ(theEngine.clock.movesPerControl, c.moves);
-        EXPECT_EQ(theEngine.clock.movesToGo, c.moves);
-        EXPECT_EQ(theEngine.clock.incrementMs, c.incrementMs);
+        EXPECT_EQ(engine.clock.movesPerControl, c.moves);
+        EXPECT_EQ(engine.clock.movesToGo, c.moves);
+        EXPECT_EQ(engine.clock.incrementMs, c.incrementMs);
     }
 }
 
 TEST_F(FrontEndTest, TimeUpdatesBaseMoveTimeOnlyWhenTheClockGrows) {
     commands("time 30000\n");
-    EXPECT_EQ(theEngine.clock.clockTime, 30000u);
-    EXPECT_EQ(theEngine.clock.largestClock, 30000u);
-    EXPECT_EQ(theEngine.clock.baseMoveTime, (30000u - 300u) / 40u);
-    EXPECT_EQ(theEngine.clock.baseMoveTime, 742u);
+    EXPECT_EQ(engine.clock.clockTime, 30000u);
+    EXPECT_EQ(engine.clock.largestClock, 30000u);
+    EXPECT_EQ(engine.clock.baseMoveTime, (30000u - 300u) / 40u);
+    EXPECT_EQ(engine.clock.baseMoveTime, 742u);
     commands("time 20000\n");
-    EXPECT_EQ(theEngine.clock.clockTime, 20000u);
-    EXPECT_EQ(theEngine.clock.largestClock, 30000u);
-    EXPECT_EQ(theEngine.clock.baseMoveTime, 742u);
+    EXPECT_EQ(engine.clock.clockTime, 20000u);
+    EXPECT_EQ(engine.clock.largestClock, 30000u);
+    EXPECT_EQ(engine.clock.baseMoveTime, 742u);
     commands("time 36300\n");
-    EXPECT_EQ(theEngine.clock.baseMoveTime, (36300u - 300u) / 40u);
+    EXPECT_EQ(engine.clock.baseMoveTime, (36300u - 300u) / 40u);
 }
 
 TEST_F(FrontEndTest, TimeWithoutMovesPerControlSharesBySixty) {
     commands("level 0 5 0\ntime 6300\n");
-    EXPECT_EQ(theEngine.clock.baseMoveTime, 100u);
+    EXPECT_EQ(engine.clock.baseMoveTime, 100u);
 }
 
 TEST_F(FrontEndTest, OtimIsSkippedWithItsDigits) {
     commands("otim 123456 xboard\n");
-    EXPECT_EQ(theEngine.clock.clockTime, 30000u);
+    EXPECT_EQ(engine.clock.clockTime, 30000u);
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
 }
 
 TEST_F(FrontEndTest, ResultConsumesTheCommentAndResetsTheGame) {
     commands("e2e4\ne7e5\n");
-    theEngine.clock.firstSearchFlag = false;
+    engine.clock.firstSearchFlag = false;
     state.analyzeMode = true;
     // A comment holding command words must not be read as commands.
     commands("result 1-0 {xboard protover hard}\n");
     EXPECT_EQ(output(), "");
     EXPECT_FALSE(state.ponderEnabled);
-    EXPECT_EQ(theEngine.game.length, 1u);
-    EXPECT_EQ(theEngine.game.keys[0], keyAfter(initialFen));
+    EXPECT_EQ(engine.game.length, 1u);
+    EXPECT_EQ(engine.game.keys[0], keyAfter(initialFen));
     EXPECT_TRUE(state.newGameFlag);
-    EXPECT_EQ(theEngine.clock.plyParity, 0u);
+    EXPECT_EQ(engine.clock.plyParity, 0u);
     EXPECT_TRUE(state.analyzeMode);       // left as it was
-    EXPECT_FALSE(theEngine.clock.firstSearchFlag);  // left as it was
+    EXPECT_FALSE(engine.clock.firstSearchFlag);  // left as it was
 }
 
 TEST_F(FrontEndTest, ResultForms) {
@@ -153,20 +153,20 @@ TEST_F(FrontEndTest, ResultForms) {
 
 TEST_F(FrontEndTest, NewResetsTheGameButKeepsTheClockSettings) {
     commands("level 30 5 2\ntime 9000\nhard\ngo\ne2e4\n");
-    theEngine.clock.firstSearchFlag = false;
+    engine.clock.firstSearchFlag = false;
     state.analyzeMode = true;
-    std::uint32_t base = theEngine.clock.baseMoveTime;
+    std::uint32_t base = engine.clock.baseMoveTime;
     commands("new\n");
     EXPECT_FALSE(state.analyzeMode);
-    EXPECT_TRUE(theEngine.clock.firstSearchFlag);
+    EXPECT_TRUE(engine.clock.firstSearchFlag);
     EXPECT_TRUE(state.newGameFlag);
     EXPECT_FALSE(state.forceMode);  // "new" leaves force mode alone
     EXPECT_TRUE(state.ponderEnabled);
-    EXPECT_EQ(theEngine.clock.movesPerControl, 30u);
-    EXPECT_EQ(theEngine.clock.clockTime, 9000u);
-    EXPECT_EQ(theEngine.clock.baseMoveTime, base);
-    EXPECT_EQ(theEngine.clock.incrementMs, 2000u);
-    EXPECT_EQ(theEngine.game.length, 1u);
+    EXPECT_EQ(engine.clock.movesPerControl, 30u);
+    EXPECT_EQ(engine.clock.clockTime, 9000u);
+    EXPECT_EQ(engine.clock.baseMoveTime, base);
+    EXPECT_EQ(engine.clock.incrementMs, 2000u);
+    EXPECT_EQ(engine.game.length, 1u);
 }
 
 TEST_F(FrontEndTest, NewClearsTheSharedTables) {
@@ -220,12 +220,12 @@ TEST_F(FrontEndTest, HardAndEasySwitchPondering) {
 }
 
 TEST_F(FrontEndTest, WhiteAndBlackSetOnlyTheSideToMove) {
-    Position before = theEngine.game.position;
+    Position before = engine.game.position;
     commands("black\n");
-    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
-    EXPECT_EQ(theEngine.game.position.key, before.key);
+    EXPECT_EQ(engine.game.position.sideToMove, Black);
+    EXPECT_EQ(engine.game.position.key, before.key);
     commands("white\n");
-    EXPECT_TRUE(samePosition(theEngine.game.position, before));
+    EXPECT_TRUE(samePosition(engine.game.position, before));
 }
 
 TEST_F(FrontEndTest, WordsWithArgumentsAreSkippedWhole) {
@@ -242,23 +242,23 @@ TEST_F(FrontEndTest, MovesAreAppliedAndRecorded) {
     const char* fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
     Position expected;
     ASSERT_TRUE(parseFen(expected, fen));
-    EXPECT_EQ(theEngine.game.position.key, expected.key);
-    EXPECT_EQ(theEngine.game.length, 3u);
-    EXPECT_EQ(theEngine.game.keys[2], sideNeutralKey(theEngine.game.position));
+    EXPECT_EQ(engine.game.position.key, expected.key);
+    EXPECT_EQ(engine.game.length, 3u);
+    EXPECT_EQ(engine.game.keys[2], sideNeutralKey(engine.game.position));
     EXPECT_TRUE(state.moveRequested);
-    EXPECT_TRUE(positionIsOk(theEngine.game.position));
+    EXPECT_TRUE(positionIsOk(engine.game.position));
 }
 
 TEST_F(FrontEndTest, ForceModeCountsMovesInPairs) {
     commands("e2e4\n");
-    EXPECT_EQ(theEngine.clock.plyParity, 1u);
-    EXPECT_EQ(theEngine.clock.movesToGo, 40u);
+    EXPECT_EQ(engine.clock.plyParity, 1u);
+    EXPECT_EQ(engine.clock.movesToGo, 40u);
     commands("e7e5\n");
-    EXPECT_EQ(theEngine.clock.plyParity, 0u);
-    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
+    EXPECT_EQ(engine.clock.plyParity, 0u);
+    EXPECT_EQ(engine.clock.movesToGo, 39u);
     commands("go\ng1f3\n");  // out of force mode the parity is set, not counted
-    EXPECT_EQ(theEngine.clock.plyParity, 1u);
-    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
+    EXPECT_EQ(engine.clock.plyParity, 1u);
+    EXPECT_EQ(engine.clock.movesToGo, 39u);
 }
 
 TEST_F(FrontEndTest, IllegalMoveIsRefusedAndChangesNothing) {
@@ -270,19 +270,19 @@ TEST_F(FrontEndTest, IllegalMoveIsRefusedAndChangesNothing) {
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         capturedOutput().clear();
-        Position before = theEngine.game.position;
-        const std::uint32_t savedLength = theEngine.game.length;
-        const std::uint64_t savedKey = theEngine.game.keys[savedLength - 1];
-        const std::uint32_t savedMovesToGo = theEngine.clock.movesToGo;
-        std::uint32_t parity = theEngine.clock.plyParity;
+        Position before = engine.game.position;
+        const std::uint32_t savedLength = engine.game.length;
+        const std::uint64_t savedKey = engine.game.keys[savedLength - 1];
+        const std::uint32_t savedMovesToGo = engine.clock.movesToGo;
+        std::uint32_t parity = engine.clock.plyParity;
         commands(std::string(text) + "\n");
         EXPECT_EQ(output(), std::string("Illegal move: ") + text + "\n");
-        EXPECT_TRUE(samePosition(theEngine.game.position, before));
-        EXPECT_EQ(theEngine.game.length, savedLength);
-        EXPECT_EQ(theEngine.game.keys[theEngine.game.length - 1], savedKey);
-        EXPECT_EQ(theEngine.clock.movesToGo, savedMovesToGo);
+        EXPECT_TRUE(samePosition(engine.game.position, before));
+        EXPECT_EQ(engine.game.length, savedLength);
+        EXPECT_EQ(engine.game.keys[engine.game.length - 1], savedKey);
+        EXPECT_EQ(engine.clock.movesToGo, savedMovesToGo);
         EXPECT_FALSE(state.moveRequested);
-        EXPECT_EQ(theEngine.clock.plyParity, parity);
+        EXPECT_EQ(engine.clock.plyParity, parity);
     }
 }
 
@@ -305,18 +305,18 @@ TEST_F(FrontEndTest, PromotionLetters) {
     for (const PromotionCase& c : cases) {
         SCOPED_TRACE(c.move);
         commands(std::string("setboard ") + c.fen + "\n" + c.move + "\n");
-        std::uint8_t piece = theEngine.game.position.board[c.square];
+        std::uint8_t piece = engine.game.position.board[c.square];
         EXPECT_EQ(typeOf(piece), c.type);
         int colour = c.fen == white ? 0 : 1;
         EXPECT_EQ(colourOf(piece), colour);
         // Every derived field describes the piece that stands there.
-        const Position& pos = theEngine.game.position;
+        const Position& pos = engine.game.position;
         EXPECT_EQ(pos.key, computeKey(pos));
         EXPECT_EQ(pos.pawnKey, computePawnKey(pos));
         EXPECT_EQ(pos.materialSignature, computeMaterialSignature(pos));
         EXPECT_EQ(pos.materialIndex, computeMaterialIndex(pos));
         EXPECT_EQ(pos.byPiece[pieceIndex(c.type, colour)], squareBit(c.square));
-        EXPECT_EQ(theEngine.game.keys[theEngine.game.length - 1], sideNeutralKey(theEngine.game.position));
+        EXPECT_EQ(engine.game.keys[engine.game.length - 1], sideNeutralKey(engine.game.position));
     }
 }
 
@@ -338,13 +338,13 @@ TEST_F(FrontEndTest, APromotionLetterOnAnyOtherMoveIsIllegal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.move);
         commands(std::string("force\nsetboard ") + c.fen + "\n");
-        const Position before = theEngine.game.position;
-        const std::uint32_t length = theEngine.game.length;
+        const Position before = engine.game.position;
+        const std::uint32_t length = engine.game.length;
         capturedOutput().clear();
         commands(std::string(c.move) + "\n");
         EXPECT_EQ(output(), std::string("Illegal move: ") + c.move + "\n");
-        EXPECT_TRUE(samePosition(theEngine.game.position, before));
-        EXPECT_EQ(theEngine.game.length, length);
+        EXPECT_TRUE(samePosition(engine.game.position, before));
+        EXPECT_EQ(engine.game.length, length);
     }
 }
 
@@ -353,9 +353,9 @@ TEST_F(FrontEndTest, SetboardSetsThePositionAndAppendsItsKey) {
     tableMark(7);
     ASSERT_TRUE(tableMarked(7));
     commands(std::string("setboard ") + fen + "\nxboard\n");
-    EXPECT_EQ(theEngine.game.position.key, keyAfter(fen) ^ sideKey);
-    EXPECT_EQ(theEngine.game.length, 2u);  // the record is not reset
-    EXPECT_EQ(theEngine.game.keys[1], keyAfter(fen));
+    EXPECT_EQ(engine.game.position.key, keyAfter(fen) ^ sideKey);
+    EXPECT_EQ(engine.game.length, 2u);  // the record is not reset
+    EXPECT_EQ(engine.game.keys[1], keyAfter(fen));
     EXPECT_FALSE(tableMarked(7));
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
 }
@@ -377,13 +377,13 @@ TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         capturedOutput().clear();
-        Position before = theEngine.game.position;
-        std::uint32_t length = theEngine.game.length;
+        Position before = engine.game.position;
+        std::uint32_t length = engine.game.length;
         tableMark(3);
         commands(std::string("setboard ") + fen + "\n");
         EXPECT_EQ(output(), "tellusererror Illegal position\n");
-        EXPECT_TRUE(samePosition(theEngine.game.position, before));
-        EXPECT_EQ(theEngine.game.length, length);
+        EXPECT_TRUE(samePosition(engine.game.position, before));
+        EXPECT_EQ(engine.game.length, length);
         EXPECT_TRUE(tableMarked(3));
     }
 }
@@ -392,7 +392,7 @@ TEST_F(FrontEndTest, SetboardReadsOnlyItsOwnLine) {
     // A FEN cut short must not take the next line's command as its fields.
     commands("setboard 4k3/8/8/8/8/8/8/4K3\nxboard\n");
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
-    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    EXPECT_EQ(engine.game.position.sideToMove, White);
 }
 
 TEST_F(FrontEndTest, ZeroByteInsideABlockIsSkipped) {
@@ -405,52 +405,52 @@ TEST_F(FrontEndTest, GameRecordDropsItsOldestKeysWhenFull) {
     commands("new\n");
     const char* shuffle[] = {"g1f3\n", "g8f6\n", "f3g1\n", "f6g8\n"};
     for (int i = 0; i < 800; ++i) commands(shuffle[i % 4]);
-    EXPECT_EQ(theEngine.game.length, GameRecordCapacity);
-    EXPECT_EQ(theEngine.game.keys[GameRecordCapacity - 1], sideNeutralKey(theEngine.game.position));
+    EXPECT_EQ(engine.game.length, GameRecordCapacity);
+    EXPECT_EQ(engine.game.keys[GameRecordCapacity - 1], sideNeutralKey(engine.game.position));
     // 800 plies = 200 cycles: the game is back at the start.
-    EXPECT_EQ(sideNeutralKey(theEngine.game.position), keyAfter(initialFen));
-    EXPECT_EQ(theEngine.game.keys[GameRecordCapacity - 5], keyAfter(initialFen));
+    EXPECT_EQ(sideNeutralKey(engine.game.position), keyAfter(initialFen));
+    EXPECT_EQ(engine.game.keys[GameRecordCapacity - 5], keyAfter(initialFen));
 }
 
 TEST_F(FrontEndTest, RepetitionListHoldsRepeatedPositionsMostRecentFirst) {
     commands("new\n");
     std::uint64_t keys[9];
-    keys[0] = sideNeutralKey(theEngine.game.position);
+    keys[0] = sideNeutralKey(engine.game.position);
     const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; i < 8; ++i) {
         commands(std::string(moves[i]) + "\n");
-        keys[i + 1] = sideNeutralKey(theEngine.game.position);
+        keys[i + 1] = sideNeutralKey(engine.game.position);
     }
-    int listed = buildRepetitionList(theEngine);
+    int listed = buildRepetitionList(engine);
     // Plies 8..0: ply 8 (start, seen three times) stands twice, plies 5..7
     // (seen twice) once each, and the oldest occurrences not at all.
     const std::uint64_t expected[] = {keys[8], keys[7], keys[6], keys[5], keys[4], 0};
     ASSERT_EQ(listed, 5);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(theEngine.repetitionKeys[99 - i], expected[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(engine.repetitionKeys[99 - i], expected[i]) << i;
     EXPECT_EQ(keys[4], keys[0]);
     EXPECT_EQ(keys[8], keys[0]);
 }
 
 TEST_F(FrontEndTest, RepetitionListIgnoresPositionsBeforeTheLastIrreversibleMove) {
     commands("new\ng1f3\ng8f6\nf3g1\nf6g8\ne2e4\ne7e5\ng1f3\n");
-    int listed = buildRepetitionList(theEngine);
+    int listed = buildRepetitionList(engine);
     EXPECT_EQ(listed, 0);
-    EXPECT_EQ(theEngine.repetitionKeys[99], 0u);
+    EXPECT_EQ(engine.repetitionKeys[99], 0u);
 }
 
 TEST_F(FrontEndTest, RepetitionListNeverLeavesItsHundredSlots) {
     commands("new\n");
     const char* shuffle[] = {"g1f3\n", "g8f6\n", "f3g1\n", "f6g8\n"};
     for (int i = 0; i < 240; ++i) commands(shuffle[i % 4]);
-    ASSERT_GE(theEngine.game.position.halfmoveClock, 200);
-    int listed = buildRepetitionList(theEngine);
+    ASSERT_GE(engine.game.position.halfmoveClock, 200);
+    int listed = buildRepetitionList(engine);
     EXPECT_EQ(listed, 99);
-    EXPECT_EQ(theEngine.repetitionKeys[0], 0u);
-    EXPECT_EQ(theEngine.repetitionKeys[99], sideNeutralKey(theEngine.game.position));
+    EXPECT_EQ(engine.repetitionKeys[0], 0u);
+    EXPECT_EQ(engine.repetitionKeys[99], sideNeutralKey(engine.game.position));
 }
 
 TEST_F(FrontEndTest, RepetitionListIsEmptyForAFreshGame) {
-    theEngine.repetitionKeys[99] = 42;
-    EXPECT_EQ(buildRepetitionList(theEngine), 0);
-    EXPECT_EQ(theEngine.repetitionKeys[99], 0u);
+    engine.repetitionKeys[99] = 42;
+    EXPECT_EQ(buildRepetitionList(engine), 0);
+    EXPECT_EQ(engine.repetitionKeys[99], 0u);
 }

@@ -42,13 +42,13 @@ TEST_F(FrontEndTest, NewThenGoPlaysWhite) {
     Square from = (line[5] - 'a') * 8 + (line[6] - '1');
     Square to = (line[7] - 'a') * 8 + (line[8] - '1');
     EXPECT_TRUE(isLegalMove(start, from, to));
-    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
-    EXPECT_EQ(theEngine.game.length, 2u);
-    EXPECT_EQ(theEngine.game.keys[1], sideNeutralKey(theEngine.game.position));
+    EXPECT_EQ(engine.game.position.sideToMove, Black);
+    EXPECT_EQ(engine.game.length, 2u);
+    EXPECT_EQ(engine.game.keys[1], sideNeutralKey(engine.game.position));
     EXPECT_FALSE(state.moveRequested);
-    EXPECT_FALSE(theEngine.clock.firstSearchFlag);
-    EXPECT_EQ(theEngine.clock.baseMoveTime, (500u - 300u) / 40u);  // recomputed by the first search
-    EXPECT_EQ(theEngine.clock.movesToGo, 39u);
+    EXPECT_FALSE(engine.clock.firstSearchFlag);
+    EXPECT_EQ(engine.clock.baseMoveTime, (500u - 300u) / 40u);  // recomputed by the first search
+    EXPECT_EQ(engine.clock.movesToGo, 39u);
 }
 
 // "new" leaves force mode with the engine playing black: a person's first
@@ -56,18 +56,18 @@ TEST_F(FrontEndTest, NewThenGoPlaysWhite) {
 TEST_F(FrontEndTest, NewAnswersTheFirstMoveAndForceHoldsTheReplyUntilGo) {
     block(std::string(fastClock) + "new\ne2e4\n");
     EXPECT_NE(moveLine(output()), "");
-    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    EXPECT_EQ(engine.game.position.sideToMove, White);
     capturedOutput().clear();
     block("force\ng1f3\n");
     EXPECT_EQ(output(), "");
     EXPECT_TRUE(state.moveRequested);
     block("go\n");  // the engine plays black's move
     EXPECT_NE(moveLine(output()), "");
-    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    EXPECT_EQ(engine.game.position.sideToMove, White);
     capturedOutput().clear();
     block("a2a3\n");  // after a go a move alone is answered
     EXPECT_NE(moveLine(output()), "");
-    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    EXPECT_EQ(engine.game.position.sideToMove, White);
     // Before start-up's first "new" the engine is in force mode.
     resetFrontEnd(state);
     capturedOutput().clear();
@@ -82,7 +82,7 @@ TEST_F(FrontEndTest, NoMoveInAnalyzeMode) {
     EXPECT_TRUE(platform::threadRunning());
     block("e7e5\n");  // a move in analyze mode is only played
     EXPECT_EQ(moveLine(output()), "");
-    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    EXPECT_EQ(engine.game.position.sideToMove, White);
     EXPECT_TRUE(platform::threadRunning());
     block("exit\n");
 }
@@ -103,7 +103,7 @@ TEST_F(FrontEndTest, OwnPromotionCarriesTheQueenSuffix) {
         capturedOutput().clear();
         block(std::string(fastClock) + "new\nsetboard " + c.fen + "\ngo\n");
         EXPECT_EQ(moveLine(output()), c.line);
-        EXPECT_EQ(typeOf(theEngine.game.position.board[(c.line[7] - 'a') * 8 + (c.line[8] - '1')]), Queen);
+        EXPECT_EQ(typeOf(engine.game.position.board[(c.line[7] - 'a') * 8 + (c.line[8] - '1')]), Queen);
     }
 }
 
@@ -125,20 +125,20 @@ TEST_F(FrontEndTest, NoMoveWhenTheGameIsOver) {
         block(std::string(fastClock) + "new\nsetboard " + c.fen + "\ngo\n");
         EXPECT_EQ(output(), c.result);
         EXPECT_FALSE(state.moveRequested);
-        EXPECT_EQ(theEngine.clock.movesToGo, 39u);
+        EXPECT_EQ(engine.clock.movesToGo, 39u);
         Position expected;
         ASSERT_TRUE(parseFen(expected, c.fen));
-        EXPECT_EQ(theEngine.game.position.key, expected.key);
+        EXPECT_EQ(engine.game.position.key, expected.key);
     }
 }
 
 TEST_F(FrontEndTest, TimeControlCountsDownAndRestarts) {
     block(std::string("level 2 0:05 0\ntime 500\n") + "new\ngo\n");
-    EXPECT_EQ(theEngine.clock.movesToGo, 1u);
+    EXPECT_EQ(engine.clock.movesToGo, 1u);
     block("e7e5\n");
-    EXPECT_EQ(theEngine.clock.movesToGo, 2u);  // 1 becomes the moves per control again
+    EXPECT_EQ(engine.clock.movesToGo, 2u);  // 1 becomes the moves per control again
     block("level 0 0:05 0\nforce\nnew\ngo\n");
-    EXPECT_EQ(theEngine.clock.movesToGo, 0u);  // sudden death stays at 0
+    EXPECT_EQ(engine.clock.movesToGo, 0u);  // sudden death stays at 0
 }
 
 struct PonderCase {
@@ -158,9 +158,9 @@ TEST_F(FrontEndTest, PondersOnlyWithALiveGameAndSixWhitePieces) {
         block(std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
         ASSERT_NE(moveLine(output()), "");
         // The search thread goes on with the ponder search, or ends.
-        EXPECT_EQ(theEngine.searchMode.load() == SearchMode::Pondering, c.ponders);
+        EXPECT_EQ(engine.searchMode.load() == SearchMode::Pondering, c.ponders);
         block("force\n");
-        stopAndJoin(theEngine);
+        stopAndJoin(engine);
         capturedOutput().clear();
     }
 }
@@ -173,7 +173,7 @@ TEST_F(FrontEndTest, PonderSearchStopsForTheOpponentsMove) {
     block("g1f3\n");  // legal whatever black answered
     EXPECT_NE(moveLine(output()), "");
     EXPECT_TRUE(platform::threadRunning());  // pondering the new position
-    EXPECT_EQ(theEngine.game.position.sideToMove, White);
+    EXPECT_EQ(engine.game.position.sideToMove, White);
 }
 
 TEST_F(FrontEndTest, AnalysisRestartsAfterEveryBlock) {
@@ -183,12 +183,12 @@ TEST_F(FrontEndTest, AnalysisRestartsAfterEveryBlock) {
     EXPECT_TRUE(platform::threadRunning());
     block("e2e4\n");
     EXPECT_TRUE(platform::threadRunning());
-    EXPECT_EQ(theEngine.game.position.sideToMove, Black);
+    EXPECT_EQ(engine.game.position.sideToMove, Black);
     // "exit" leaves the running analysis alone; the next stop command ends it.
     block("exit\n");
     EXPECT_FALSE(state.analyzeMode);
     block("force\n");
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     EXPECT_FALSE(platform::threadRunning());
 }
 
@@ -201,8 +201,8 @@ TEST_F(FrontEndTest, BackgroundSearchEndsInTimedMode) {
     block("analyze\n");
     ASSERT_TRUE(platform::threadRunning());
     block("exit\nforce\n");
-    stopAndJoin(theEngine);
-    EXPECT_EQ(theEngine.searchMode.load(), SearchMode::Timed);
+    stopAndJoin(engine);
+    EXPECT_EQ(engine.searchMode.load(), SearchMode::Timed);
 }
 
 struct JoinCase {
@@ -230,7 +230,7 @@ TEST_F(FrontEndTest, CommandsThatRewriteTheGameJoinTheBackgroundSearch) {
         commands(c.command);
         EXPECT_EQ(platform::threadRunning(), !c.joins);
         commands("exit\n");
-        stopAndJoin(theEngine);
+        stopAndJoin(engine);
     }
 }
 
@@ -241,13 +241,15 @@ namespace {
 // ahead, as the driver does at an iteration's start, and ends only when the
 // deadline has been pushed into the past again.
 std::atomic<int> overwrites{0};
+Engine* overwritingEngine = nullptr;  // the engine the stand-in works against
 
 void searchThatOverwritesTheStop() {
-    auto stopped = [] {
-        return static_cast<std::int32_t>(theEngine.control.deadline.load() - platform::milliseconds()) < 0;
+    Engine& engine = *overwritingEngine;
+    auto stopped = [&engine] {
+        return static_cast<std::int32_t>(engine.control.deadline.load() - platform::milliseconds()) < 0;
     };
     while (!stopped()) std::this_thread::yield();
-    theEngine.control.deadline.store(platform::milliseconds() + 3600000u);
+    engine.control.deadline.store(platform::milliseconds() + 3600000u);
     overwrites.fetch_add(1);
     while (!stopped()) std::this_thread::yield();
 }
@@ -259,10 +261,11 @@ TEST_F(FrontEndTest, StopOverwrittenByANewIterationIsRepeatedAtOnce) {
     // ponder search was in its first iterations, and the engine lost on time
     // waiting half a second for the next stop.
     overwrites = 0;
-    theEngine.control.deadline.store(platform::milliseconds() + 3600000u);
+    overwritingEngine = &engine;
+    engine.control.deadline.store(platform::milliseconds() + 3600000u);
     ASSERT_TRUE(platform::startThread(searchThatOverwritesTheStop));
     const std::uint32_t start = platform::milliseconds();
-    stopAndJoin(theEngine);
+    stopAndJoin(engine);
     const std::uint32_t waited = platform::milliseconds() - start;
     EXPECT_EQ(overwrites.load(), 1);
     EXPECT_FALSE(platform::threadRunning());
@@ -391,7 +394,7 @@ TEST_F(FrontEndTest, XboardThinkingLinesGoThroughTheSink) {
     for (const bool wholeLine : {false, true}) {
         SCOPED_TRACE(wholeLine);
         capturedOutput().clear();
-        theEngine.xboardWholeLine = wholeLine;
+        engine.xboardWholeLine = wholeLine;
         block("new\nst 30\nsd 5\ngo\n");
         const std::string text = output();
         const std::size_t move = text.find("move ");
@@ -422,5 +425,5 @@ TEST_F(FrontEndTest, XboardThinkingLinesGoThroughTheSink) {
             EXPECT_LE(longest, 2u);
         }
     }
-    theEngine.xboardWholeLine = false;
+    engine.xboardWholeLine = false;
 }

@@ -78,31 +78,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // "memory", "Hash", "cores" or "Threads" of an earlier input does not
     // carry over (an input's searches would otherwise run with up to 63
     // helpers, slower, and not the same when the input is replayed alone).
-    resetUci();
+    Engine& engine = theEngine;
+    state->engine = &engine;
+    resetUci(engine);
     resetFrontEnd(*state);
-    theEngine.depthLimit = 1;
-    setHash(theEngine, 1);
-    setThreads(theEngine, 1);
+    engine.depthLimit = 1;
+    setHash(engine, 1);
+    setThreads(engine, 1);
     *in = LineAssembler{};
     const Dialogue ended = runDialogue(*state, *in, fuzzRead);
     // A "quit" leaves the search of the front end that ran it going (the
     // engine then ends the process); each front end stops its own search.
-    stopDialogueSearch(ended);
+    stopDialogueSearch(engine, ended);
 
     // The game position must still be sound, and searchable.
-    Position pos = theEngine.game.position;
+    Position pos = engine.game.position;
     // (A position "white" or "black" made unplayable is one the engine
     // refuses to search as well.)
     if (setupFault(pos) == SetupFault::None && gameResult(pos) == 0) {
         // Timed, so that a set-up crowded with queens (whose captures alone
         // take minutes under the sanitizers) is cut off by the search's own
         // clock; one ply of an ordinary position takes a millisecond or two.
-        SearchLimits limits = searchLimits(theEngine, SearchMode::Timed);
+        SearchLimits limits = searchLimits(engine, SearchMode::Timed);
         limits.time.moveTimeMs = 100;
-        const Move move = searchPosition(theEngine.worker, pos, limits).move;
+        const Move move = searchPosition(engine.worker, pos, limits).move;
         // No move only from a first iteration the clock cut short.
-        const bool cutShort = move == 0 && theEngine.worker.searchAborted;
-        if (!cutShort && !isLegalMove(theEngine.game.position, moveFrom(move), moveTo(move))) __builtin_trap();
+        const bool cutShort = move == 0 && engine.worker.searchAborted;
+        if (!cutShort && !isLegalMove(engine.game.position, moveFrom(move), moveTo(move))) __builtin_trap();
     }
     constexpr std::clock_t SlowInput = CLOCKS_PER_SEC / 20;  // 50 ms
     return std::clock() - start > SlowInput ? -1 : 0;
