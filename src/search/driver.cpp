@@ -326,5 +326,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.rootMoveCount = 0;
     result.elapsed = now - startTime;
     result.score = score;
+    result.line[0] = pv[0][0];
+    result.line[1] = pv[0][1];
     return result;
 }

@@ -300,6 +300,9 @@ struct SearchResult {
     int lineCount = 0;
     Move lineMoves[MaxMultiPv] = {};
     int lineScores[MaxMultiPv] = {};
+    // The first two entries of the principal variation as the search left
+    // it: the expected reply a front end names (they may be terminators).
+    Move line[2] = {};
 };
 
 // The one entry into the search.
