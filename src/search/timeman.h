@@ -9,7 +9,8 @@
 // searchTimeLimits for the limits as the search starts and
 // softLimitAfterIteration after each iteration. No rule gives a negative
 // limit: a clock that cannot pay for the move gives limits of 0, the least
-// search there is (the driver still finishes a first iteration).
+// search there is (the driver still searches a move, and stops within its
+// first iterations).
 #pragma once
 
 #include <cstdint>
