@@ -104,13 +104,8 @@ int main(int argc, char** argv) {
     int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
     startupInit();
     std::vector<Position> positions = positionsFromPlay(count);
-    // As a search sees them: tables oriented, sums recomputed. One
-    // orientation serves all (it only shifts the piece-square sums).
-    orientPawnTables(positions.front());
-    for (Position& pos : positions) {
-        pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-        pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
-    }
+    // As a search sees them: pawn rows oriented, sums recomputed.
+    for (Position& pos : positions) orientPawnRows(pos);
 
     long long cold = 0, pawns = 0, hot = 0;
     double coldNs = timePass(positions, rounds, [] { clearEvalCache(); clearPawnTable(); }, cold);

@@ -54,9 +54,13 @@ inline double endgameWeightAt(int materialIndex) {
 void buildPsqTables();
 void buildMaterialTable();
 
-// Re-orients the middle-game pawn rows of psqTable for the kings' wings.
-extern std::int32_t kingWingCode;
-void orientPawnTables(const Position& pos);
+// The piece-square layout (index into psqLayouts) of kings on these squares.
+int kingWingLayout(Square whiteKing, Square blackKing);
+// Start-up step after buildPsqTables: the layouts for kings on the king's wing.
+void buildPawnLayouts();
+// Points `pos` to the layout of its kings' wings and recounts its
+// piece-square sums in it: what a search does to its root.
+void orientPawnRows(Position& pos);
 
 // evaluate() of a position the eval cache does not hold; stores the score.
 int evaluateUncached(Position& pos);

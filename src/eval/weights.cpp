@@ -320,7 +320,8 @@ void buildPsqTables() {
     for (int t = 0; t < 6; ++t)
         for (int c = 0; c < 2; ++c)
             for (Square s = 0; s < 64; ++s)
-                psqTable[pieceIndex(t + 1, c)][s] = PsqPair{psqMiddleTable[t][c][s], psqEndTable[t][c][s]};
+                psqLayouts[0][pieceIndex(t + 1, c)][s] = PsqPair{psqMiddleTable[t][c][s], psqEndTable[t][c][s]};
+    buildPawnLayouts();
 }
 
 namespace {

@@ -72,8 +72,8 @@ extern const std::int32_t psqPieceValue[2][6];
 extern const std::int16_t (&psqBase)[2][6][64];
 
 // Per type (pawn..king), colour and Square: value plus positional part, black
-// entries negated and rank-mirrored. Fixed after start-up; the king-wing
-// orientation copies pawn rows from psqMiddleTable into psqTable.
+// entries negated and rank-mirrored. Fixed after start-up; the piece-square
+// layouts (psqLayouts) are built from them.
 extern std::int16_t psqMiddleTable[6][2][64];
 extern std::int16_t psqEndTable[6][2][64];
 

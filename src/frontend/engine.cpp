@@ -257,10 +257,6 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
         engine.ponderSearch = ponder;
     }
     engine.searchMode.store(limits.mode, std::memory_order_relaxed);
-    // The search lays out its pawn tables for its root's kings as it starts;
-    // doing it here first leaves the thread nothing to rewrite while this
-    // thread reads the next position against the same tables.
-    orientPawnTables(engine.job.root);
     if (platform::startThread(searchThreadEntry)) return true;
     engine.searchMode.store(0, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(engine.mutex);

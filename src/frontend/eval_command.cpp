@@ -49,9 +49,7 @@ int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
     // What a search does at its root before the first evaluation: pawn rows
     // oriented for these kings, piece-square sums recomputed, empty caches.
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    orientPawnRows(pos);
     clearEvalCache();
     clearPawnTable();
 

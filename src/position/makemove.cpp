@@ -79,15 +79,16 @@ void makeChess960Castling(Position& pos, Square from, Square to, UndoRecord& und
     const CastlingSquares d = chess960Destinations(from, to);
     const int k = pieceIndex(King, us);
     const int r = pieceIndex(Rook, us);
+    const PsqPair (*psq)[64] = pos.psq;
     undo.flags = FlagCastling | FlagChess960Castling;
     moveCastlingPieces(pos, us, from, d.kingTo, to, d.rookTo);
     pos.kingSquare[us] = static_cast<std::uint8_t>(d.kingTo);
     pos.epPawnSquare = NoEnPassant;
     pos.halfmoveClock = static_cast<std::uint8_t>(pos.halfmoveClock + 1);
-    const int dMid = psqTable[k][d.kingTo].middle - psqTable[k][from].middle + psqTable[r][d.rookTo].middle -
-                     psqTable[r][to].middle;
-    const int dEnd = psqTable[k][d.kingTo].end - psqTable[k][from].end + psqTable[r][d.rookTo].end -
-                     psqTable[r][to].end;
+    const int dMid = psq[k][d.kingTo].middle - psq[k][from].middle + psq[r][d.rookTo].middle -
+                     psq[r][to].middle;
+    const int dEnd = psq[k][d.kingTo].end - psq[k][from].end + psq[r][d.rookTo].end -
+                     psq[r][to].end;
     pos.key ^= sideKey ^ pieceKeys[k][from] ^ pieceKeys[k][d.kingTo] ^ pieceKeys[r][to] ^ pieceKeys[r][d.rookTo];
     turnPsqSums(pos, us, dMid, dEnd);
     pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
@@ -102,6 +103,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     const int us = pos.sideToMove - 1;
     const int them = 1 - us;
     const int m = pieceIndexOf(mover);
+    const PsqPair (*psq)[64] = pos.psq;
 
     // 1. Save what the incremental updates cannot undo by themselves.
     std::memcpy(&undo.savedKey, &pos.key, KeyBlockBytes);
@@ -127,8 +129,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     }
 
     // 3. Deltas from white's point of view, applied at the end.
-    int dMid = psqTable[m][to].middle - psqTable[m][from].middle;
-    int dEnd = psqTable[m][to].end - psqTable[m][from].end;
+    int dMid = psq[m][to].middle - psq[m][from].middle;
+    int dEnd = psq[m][to].end - psq[m][from].end;
     std::uint64_t keyDelta = pieceKeys[m][from] ^ pieceKeys[m][to];
     std::uint64_t pawnDelta = 0;
 
@@ -142,8 +144,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         undo.flags = FlagCapture;
         undo.capturedPiece = target;
         undo.captureSquare = static_cast<std::uint8_t>(to);
-        dMid -= psqTable[c][to].middle;
-        dEnd -= psqTable[c][to].end;
+        dMid -= psq[c][to].middle;
+        dEnd -= psq[c][to].end;
         if (typeOf(mover) == Pawn) pawnDelta = keyDelta;
         keyDelta ^= pieceKeys[c][to];
         pawnDelta ^= pawnKeys[c][to];
@@ -165,8 +167,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             keyDelta ^= pieceKeys[them][e];
             pawnDelta = keyDelta;
             pos.materialSignature -= signatureWeight[them];
-            dMid -= psqTable[them][e].middle;
-            dEnd -= psqTable[them][e].end;
+            dMid -= psq[them][e].middle;
+            dEnd -= psq[them][e].end;
             undo.capturedPiece = pos.board[e];
             pos.board[e] = 0;
             togglePiece(pos, them, them, squareBit(e));
@@ -179,7 +181,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     pos.board[to] = mover;
     pos.board[from] = 0;
 
-    // 9. Promotion, always to a queen. The pawn's psqTable entry on the last
+    // 9. Promotion, always to a queen. The pawn's piece-square entry on the last
     // rank already holds the queen's values, and its keys there are zero.
     if (typeOf(mover) == Pawn && ((to & 7) == 0 || (to & 7) == 7)) {
         undo.flags += FlagPromotion;
@@ -200,8 +202,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             pos.board[r.to] = pieceCode(Rook, us);
             pos.board[r.from] = 0;
             keyDelta ^= pieceKeys[ri][r.to] ^ pieceKeys[ri][r.from];
-            dMid += psqTable[ri][r.to].middle - psqTable[ri][r.from].middle;
-            dEnd += psqTable[ri][r.to].end - psqTable[ri][r.from].end;
+            dMid += psq[ri][r.to].middle - psq[ri][r.from].middle;
+            dEnd += psq[ri][r.to].end - psq[ri][r.from].end;
             togglePiece(pos, us, ri, squareBit(r.from) | squareBit(r.to));
         }
     }

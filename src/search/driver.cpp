@@ -202,9 +202,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
 
     // 1. Fresh evaluation state for this position.
     clearEvalCache();
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    orientPawnRows(pos);
 
     // 2. Counters and principal variations.
     worker.nodeCount = 0;

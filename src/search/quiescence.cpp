@@ -64,7 +64,7 @@ int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int
         int gain;
         if (enPassant) {
             const Square taken = enPassantVictim(from, to);
-            const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
+            const PsqPair& pawnEntry = pos.psq[pieceIndex(Pawn, 1 - us)][taken];
             gain = moveGainAgainst(pos, m, balance, pawnEntry.middle, pawnEntry.end);
         } else {
             gain = moveGainAgainst(pos, m, balance);

@@ -23,9 +23,7 @@
 inline Position rootPosition(const std::string& fen) {
     Position pos;
     EXPECT_TRUE(parseFen(pos, fen.c_str())) << fen;
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    orientPawnRows(pos);
     clearEvalCache();
     clearPawnTable();
     return pos;

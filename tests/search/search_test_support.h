@@ -32,9 +32,7 @@ inline void clearSharedTables() {
 // at the start of a search.
 inline Position prepared(const char* fen) {
     Position pos = coretest::fromFen(fen);
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    orientPawnRows(pos);
     return pos;
 }
 
