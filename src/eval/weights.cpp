@@ -6,7 +6,6 @@
 
 #include "eval/eval.h"
 #include "position/position.h"
-#include "platform/memory.h"
 
 // clang-format off
 const EvalWeights evalWeights = {
@@ -281,6 +280,8 @@ constexpr PsqBaseTables psqBaseTables = makePsqBase();
 // clang-format on
 
 const std::int16_t (&psqBase)[2][6][64] = psqBaseTables.v;
+
+std::uint8_t materialTable[MaterialTableBytes];
 
 std::int16_t psqMiddleTable[6][2][64];
 std::int16_t psqEndTable[6][2][64];

@@ -88,9 +88,9 @@ void searchThreadEntry() {
 
 void newGame(Engine& engine) {
     parseFen(engine.game.position, initialFen, engine.chess960);
-    clearTranspositionTable();
-    makeTranspositionTableResident();
-    clearPawnTable();
+    clearTranspositionTable(engine.tables.tt);
+    makeTranspositionTableResident(engine.tables.tt);
+    clearPawnTable(engine.tables.eval);
     startRecord(engine);
     restartBookDraws(theBook);
     restartDraws(engine.draws);
@@ -314,10 +314,10 @@ void ponderHitSearch(Engine& engine) {
 
 std::size_t setHash(Engine& engine, std::size_t megabytes) {
     stopAndJoin(engine);
-    const std::size_t size = resizeTranspositionTable(megabytes);
+    const std::size_t size = resizeTranspositionTable(engine.tables.tt, megabytes);
     // The table's pages now, before "isready" is answered, not in the first
     // search's time.
-    makeTranspositionTableResident();
+    makeTranspositionTableResident(engine.tables.tt);
     return size;
 }
 
@@ -328,12 +328,13 @@ void setThreads(Engine& engine, int threads) {
 
 void clearTables(Engine& engine) {
     stopAndJoin(engine);
-    clearTranspositionTable();
-    clearPawnTable();
+    clearTranspositionTable(engine.tables.tt);
+    clearPawnTable(engine.tables.eval);
 }
 
 void resetEngine(Engine& engine) {
     stopAndJoin(engine);
+    engine.worker.tables = &engine.tables;
     engine.clock = GameClock{};
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;

@@ -19,6 +19,7 @@
 #include "position/game.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/tables.h"
 
 // The deepest iteration the search driver runs.
 constexpr int MaxSearchDepth = 31;
@@ -134,6 +135,8 @@ struct Engine {
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 
+    // The transposition table and the evaluation's caches of every search.
+    SearchTables tables;
     // The one search worker: searches never overlap, and the killer and
     // history tables carry over from one search to the next.
     SearchWorker worker;

@@ -12,7 +12,6 @@
 #include "frontend/startup.h"
 #include "position/game.h"
 #include "position/position.h"
-#include "platform/memory.h"
 
 namespace {
 
@@ -50,11 +49,10 @@ int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     // What a search does at its root before the first evaluation: pawn rows
     // oriented for these kings, piece-square sums recomputed, empty caches.
     orientPawnRows(pos);
-    clearEvalCache();
-    clearPawnTable();
+    EvalTables tables;
 
     EvalTrace trace;
-    int score = evaluateTraced(pos, trace);
+    int score = evaluateTraced(tables, pos, trace);
 
     char text[100];
     writeFen(pos, text);

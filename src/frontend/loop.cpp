@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "eval/weights.h"
+#include "movegen/geometry.h"
 #include "platform/platform.h"
 #include "position/game.h"
 #include "position/position.h"
@@ -134,8 +136,8 @@ void commandSetboard(Cursor& cur) {
         writeLine("tellusererror Illegal position\n");
         return;
     }
-    clearTranspositionTable();
-    clearPawnTable();
+    clearTranspositionTable(theEngine.tables.tt);
+    clearPawnTable(theEngine.tables.eval);
     setGamePosition(theEngine, pos, true);
 }
 
@@ -341,9 +343,9 @@ void commandTakeBack(FrontEndState& state, int moves, const char* word) {
     state.moveRequested = false;
 }
 
-// The non-essential bytes of the other tables of the memory block, which
-// "memory" leaves to themselves: pawn hash, evaluation cache, material table
-// and attack store, rounded up to whole MiB.
+// The non-essential bytes of the engine's other tables, which "memory"
+// leaves to themselves: pawn hash, evaluation cache, material table and
+// attack store, rounded up to whole MiB.
 constexpr std::size_t OtherTablesMegabytes =
     (PawnTableBytes + EvalCacheBytes + MaterialTableBytes + AttackStorePoolBytes + (1u << 20) - 1) >> 20;
 
@@ -387,7 +389,7 @@ void commandMemory(Cursor& cur) {
     const std::size_t total = static_cast<std::size_t>(clampNumber(megabytes, 0, std::int64_t{1} << 40));
     const std::size_t table = total > OtherTablesMegabytes ? total - OtherTablesMegabytes : 1;
     const std::size_t wanted = allowedHashMegabytes(table);
-    if (wanted == transpositionTableMegabytes()) return;  // nothing to change, nothing cleared
+    if (wanted == transpositionTableMegabytes(theEngine.tables.tt)) return;  // nothing to change, nothing cleared
     if (setHash(theEngine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 

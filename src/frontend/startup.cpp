@@ -9,20 +9,18 @@
 #include "position/position.h"
 #include "search/tt.h"
 
-// The order matters: keys before the memory block, the geometry before the
-// piece-square tables and the first position, the memory block before the
-// material table and the slider store. The evaluation weights are stored with
-// their tuned values, so there is no overlay step.
+// The order matters: keys and the geometry before the piece-square tables
+// and the first position. The evaluation weights are stored with their tuned
+// values, so there is no overlay step.
 void startupInit() {
     initKeys();
-    allocateSearchMemory();
     initGeometryTables();  // fills castleMask first
     buildPsqTables();
     parseFen(initialFen);
-    clearTranspositionTable();
-    clearPawnTable();
     buildMaterialTable();
     initSliderAttacks();
+    // The engine's table is set up before the first search needs its pages.
+    makeTranspositionTableResident(theEngine.tables.tt);
     // The engine's game starts on the initial position too.
     resetEngine(theEngine);
 }

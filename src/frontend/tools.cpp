@@ -12,9 +12,9 @@
 #include "frontend/commands.h"
 #include "frontend/startup.h"
 #include "movegen/perft.h"
-#include "platform/memory.h"
 #include "platform/platform.h"
 #include "search/bench.h"
+#include "search/tables.h"
 #include "search/threads.h"
 
 namespace {
@@ -57,10 +57,11 @@ int runBenchCommand(int argc, char** argv) {
     }
     if (argc > 4) return usageError("bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
+    SearchTables tables;
     if (threads > 0) setSearchThreads(threads);
     char line[256];
     // The table's page size weighs on the speed: say which the system gave.
-    std::snprintf(line, sizeof line, "Search memory: %s\n", searchMemoryPages());
+    std::snprintf(line, sizeof line, "Search memory: %s\n", tableMemoryPages(tables.tt));
     writeText(line);
 
     std::uint64_t total = 0;
@@ -69,7 +70,7 @@ int runBenchCommand(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         Move move = 0;
         int score = 0;
-        const std::uint64_t nodes = benchSearch(benchPosition(i), depth, move, score);
+        const std::uint64_t nodes = benchSearch(tables, benchPosition(i), depth, move, score);
         const int from = moveFrom(move), to = moveTo(move);
         std::snprintf(line, sizeof line, "%2d/%d %c%c%c%c score %6d nodes %12" PRIu64 "  %s\n", i + 1, count,
                       'a' + from / 8, '1' + from % 8, 'a' + to / 8, '1' + to % 8, score, nodes, benchPosition(i));

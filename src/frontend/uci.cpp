@@ -127,7 +127,7 @@ void printUciThinking(const ThinkingLine& line) {
                                 line.multiPv);
     length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
                             " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
-                            line.upperBound ? " upperbound" : "", line.nodes, nps, hashFullPerMille(),
+                            line.upperBound ? " upperbound" : "", line.nodes, nps, hashFullPerMille(theEngine.tables.tt),
                             line.milliseconds);
     Position pos = theEngine.job.root;
     for (int i = 0; i < PvColumns && length < static_cast<int>(sizeof text) - 16; ++i) {
@@ -168,7 +168,7 @@ bool expectedReply(const Position& root, Move best, const Move* line, char* text
         return moveFrom(m) != moveTo(m) && isLegalMove(after, moveFrom(m), moveTo(m));
     };
     Move reply = line[0] == best ? line[1] : 0;
-    if (!legalThere(reply)) reply = tableMove(after);
+    if (!legalThere(reply)) reply = tableMove(theEngine.tables.tt, after);
     if (!legalThere(reply)) return false;
     writeMoveText(after, reply, text);
     return true;

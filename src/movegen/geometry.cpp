@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "position/position.h"
-#include "platform/memory.h"
 
 constinit GeometryTables geometryTables{};
 std::uint64_t magicSeed = 0x231df0e27ac6903bULL;
@@ -140,8 +140,8 @@ void initSliderAttacks() {
         rankMask[i] = 0x0101010101010101ULL << i;
         fileMask[i] = 0xFFULL << (8 * i);
     }
-    Bitboard* store = reinterpret_cast<Bitboard*>(attackStorePool);
-    attackStorePool += SliderAttackBytes;
+    platform::HugePages pages;
+    auto* store = static_cast<Bitboard*>(platform::allocateLargeBlockOrExit(AttackStorePoolBytes, pages));
     static const int rookSteps[4] = {8, 1, -8, -1};
     for (Square sq = 0; sq < 64; ++sq) {
         rookMagics[sq].magic = rookMagicStart[sq];

@@ -56,9 +56,15 @@ void makePagesResident(void* block, std::size_t bytes);
 // MemAvailable; Windows: available physical memory); 0 when not known.
 std::size_t availableMemoryBytes();
 
-// One large zero-or-garbage block, huge pages when the OS grants them.
-// Never released. `hugePages` tells how it was obtained.
+// A block of `bytes` that reads as zero, in huge pages when the system
+// grants them (explicit large pages first, then transparent huge pages);
+// `hugePages` tells how it was obtained. nullptr when the system will not
+// give that much. Released only with releaseLargeBlock and the same size.
 enum class HugePages { Explicit, Transparent, None };
 void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages);
+void releaseLargeBlock(void* block, std::size_t bytes);
+// allocateLargeBlock for a table the engine cannot do without: when the
+// system refuses, the user is told and the program ends.
+void* allocateLargeBlockOrExit(std::size_t bytes, HugePages& hugePages);
 
 }  // namespace platform

@@ -175,4 +175,8 @@ void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
+void releaseLargeBlock(void* block, std::size_t) {
+    if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
+}
+
 }  // namespace platform

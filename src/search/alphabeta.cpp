@@ -19,6 +19,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/tables.h"
 #include "search/tt.h"
 
 
@@ -214,7 +215,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         HashProbe probe;
         probe.moveFrom = 0;
         probe.moveTo = 0;
-        if (hashProbe(static_cast<unsigned>(a), pos, probe, p)) {
+        if (hashProbe(worker.tables->tt, static_cast<unsigned>(a), pos, probe, p)) {
             ttMove = makeMoveCode(probe.moveFrom, probe.moveTo);
             if (cutOrAll) {
                 if (probe.upper < beta) {
@@ -254,7 +255,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 9. Null move.
     int threat = 0;
     if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
-        const int e = a <= 7 ? evaluate(pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType, inCheck);
+        const int e = a <= 7 ? evaluate(worker.tables->eval, pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
             makeNullMove(pos, undo);
@@ -302,7 +303,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             keyAfterMove(pos, moveFrom(list[k]), moveTo(list[k]));
             childKeys[k] = pos.key;
             childEp[k] = pos.epPawnSquare;
-            prefetchHashWindow(pos.key);
+            prefetchHashWindow(worker.tables->tt, pos.key);
             pos.key = savedKey;
             pos.epPawnSquare = savedEp;
         }
@@ -334,7 +335,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             HashProbe probe;
             probe.moveFrom = 0;
             probe.moveTo = 0;
-            if (hashProbe(static_cast<unsigned>(a - 1), pos, probe, p + 1) && -probe.upper >= beta0) {
+            if (hashProbe(worker.tables->tt, static_cast<unsigned>(a - 1), pos, probe, p + 1) && -probe.upper >= beta0) {
                 setRowPair(worker, p, m, PvChildCut);
                 pos.key = savedKey;
                 pos.epPawnSquare = savedEp;
@@ -413,8 +414,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // is in order from the second move on.
         if (k >= 1 && k + 1 < n && k + 1 < lateMove) {
             const std::uint64_t next = childKey(pos, list[k + 1]);
-            if (a >= 3) prefetchHashWindow(next);
-            prefetchEvalCache(next);
+            if (a >= 3) prefetchHashWindow(worker.tables->tt, next);
+            prefetchEvalCache(worker.tables->eval, next);
         }
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
@@ -426,9 +427,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // every child evaluates. From the third move on the two loads were
         // started a move ahead; asking again for a line on its way costs
         // next to nothing, and skipping the request measured no faster.
-        if (a >= 3) prefetchHashWindow(pos.key);
-        prefetchEvalCache(pos.key);
-        prefetchPawnTable(pos.pawnKey);
+        if (a >= 3) prefetchHashWindow(worker.tables->tt, pos.key);
+        prefetchEvalCache(worker.tables->eval, pos.key);
+        prefetchPawnTable(worker.tables->eval, pos.pawnKey);
         // The king's own square after the move: `to` names the rook in
         // Chess960 castling.
         if (from == kingSquare && attackedByPieces(pos, pos.kingSquare[side - 1], side)) {
@@ -535,7 +536,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                     addHistoryScore(worker, us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
             }
             if (a >= 2 && (p > 0 || worker.rootMoves == nullptr))
-                hashStore(alpha0, beta0, s, worker.pvTable[p][0], a, pos, p);
+                hashStore(worker.tables->tt, alpha0, beta0, s, worker.pvTable[p][0], a, pos, p);
             return s;
         }
     }
@@ -546,6 +547,6 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         return inCheck ? p - MateScore : 0;
     }
     if (a >= 2 && !worker.searchAborted && (p > 0 || worker.rootMoves == nullptr))
-        hashStore(alpha0, beta0, max, worker.pvTable[p][0], a, pos, p);
+        hashStore(worker.tables->tt, alpha0, beta0, max, worker.pvTable[p][0], a, pos, p);
     return max;
 }

@@ -16,6 +16,7 @@
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/tables.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -186,6 +187,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     }
     const int maxDepth = limits.maxDepth > 31 ? 31 : limits.maxDepth;
     const int mode = limits.mode;
+    SearchTables& tables = *worker.tables;
     SearchControl& control = limits.control != nullptr ? *limits.control : worker.ownControl;
     worker.control = &control;
     worker.mode = mode;
@@ -201,7 +203,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         std::memset(worker.repetitionKeys, 0, GameRepetitionSlots * sizeof(std::uint64_t));
 
     // 1. Fresh evaluation state for this position.
-    clearEvalCache();
+    clearEvalCache(tables.eval);
     orientPawnRows(pos);
 
     // 2. Counters and principal variations.
@@ -256,14 +258,14 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     probe.moveTo = 0;
     bool reused = false;
     int startDepth = 1;
-    if (!severalLines && !restricted && hashProbe(0, pos, probe, 0) && probe.lower == probe.upper &&
+    if (!severalLines && !restricted && hashProbe(tables.tt, 0, pos, probe, 0) && probe.lower == probe.upper &&
         isGeneratedMove(pos, probe.moveFrom, probe.moveTo) && probe.depth > 8 && std::abs(probe.lower) < 9988 &&
         probe.depth <= maxDepth) {
-        ageTranspositionTable();
+        ageTranspositionTable(tables.tt);
         reused = true;
         startDepth = probe.depth;
     } else {
-        clearTranspositionTable();
+        clearTranspositionTable(tables.tt);
     }
 
     // 4. Time limits: none in modes 1 and 2, until a ponder hit brings in the

@@ -38,6 +38,7 @@ struct Pool {
     int running = 0;
     bool quitting = false;
     Position rootPosition;
+    SearchTables* rootTables = nullptr;
     std::uint64_t rootGameKeys[GameRepetitionSlots];
     // The root moves the driver's search may use (a front end's list), so
     // that the helpers search the same choice; -1: every move.
@@ -54,8 +55,9 @@ std::atomic<std::uint64_t> helperNodes{0};
 
 constexpr std::uint32_t TenHours = 36000000;
 
-void runHelperSearch(Helper& helper, Position& pos) {
+void runHelperSearch(Helper& helper, Position& pos, SearchTables* tables) {
     SearchWorker& w = *helper.worker;
+    w.tables = tables;
     w.control = &helperControl;
     w.mode = 2;
     w.thinking = nullptr;
@@ -88,14 +90,16 @@ void helperMain(Helper* helper) {
     std::uint64_t seen = helper->seenGeneration;
     for (;;) {
         Position pos;
+        SearchTables* tables = nullptr;
         {
             std::unique_lock<std::mutex> lock(pool.mutex);
             pool.wake.wait(lock, [&] { return pool.quitting || pool.generation != seen; });
             if (pool.quitting) return;
             seen = pool.generation;
             pos = pool.rootPosition;
+            tables = pool.rootTables;
         }
-        runHelperSearch(*helper, pos);
+        runHelperSearch(*helper, pos, tables);
         {
             std::lock_guard<std::mutex> lock(pool.mutex);
             if (--pool.running == 0) pool.allIdle.notify_all();
@@ -142,6 +146,7 @@ void startHelpers(const Position& pos, const SearchWorker& main) {
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         pool.rootPosition = pos;
+        pool.rootTables = main.tables;
         std::memcpy(pool.rootGameKeys, main.repetitionKeys, sizeof pool.rootGameKeys);
         pool.rootMoveCount = main.rootMoves != nullptr ? std::min(main.rootMoveCount, MaxMoves) : -1;
         if (main.rootMoves != nullptr)

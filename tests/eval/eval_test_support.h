@@ -16,7 +16,12 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "position/position.h"
-#include "search/tt.h"
+
+// The evaluation's caches of the test program, made once.
+inline EvalTables& testTables() {
+    static EvalTables tables;
+    return tables;
+}
 
 // Parses `fen` and prepares it as a search does at its root: pawn rows
 // oriented for its kings, piece-square sums recomputed, empty caches.
@@ -24,14 +29,14 @@ inline Position rootPosition(const std::string& fen) {
     Position pos;
     EXPECT_TRUE(parseFen(pos, fen.c_str())) << fen;
     orientPawnRows(pos);
-    clearEvalCache();
-    clearPawnTable();
+    clearEvalCache(testTables());
+    clearPawnTable(testTables());
     return pos;
 }
 
 inline int rootEvaluation(const std::string& fen) {
     Position pos = rootPosition(fen);
-    return evaluate(pos);
+    return evaluate(testTables(), pos);
 }
 
 // The same position with ranks mirrored, colours swapped and the other side

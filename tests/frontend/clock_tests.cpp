@@ -39,6 +39,7 @@ TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
     const char* const fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7";
     Engine& engine = theEngine;
     resetEngine(engine);
+    clockWorker.tables = &engine.tables;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.timeUsage = c.timeUsage;
@@ -51,7 +52,7 @@ TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
         Position pos;
         ASSERT_TRUE(parseFen(pos, fen));
         const Position root = pos;
-        clearTranspositionTable();
+        clearTranspositionTable(engine.tables.tt);
         const SearchResult found = searchPosition(clockWorker, pos, limits);
         EXPECT_TRUE(found.move != 0 && isLegalMove(root, moveFrom(found.move), moveTo(found.move)));
         EXPECT_GE(found.depthReached, 1);

@@ -39,10 +39,10 @@ inline Position tableMarkPosition(std::uint64_t slot) {
     pos.epPawnSquare = NoEnPassant;
     return pos;
 }
-inline void tableMark(std::uint64_t slot) { hashStore(-1, 1, 0, 0, 5, tableMarkPosition(slot), 0); }
+inline void tableMark(std::uint64_t slot) { hashStore(theEngine.tables.tt, -1, 1, 0, 0, 5, tableMarkPosition(slot), 0); }
 inline bool tableMarked(std::uint64_t slot) {
     HashProbe probe{};
-    return hashProbe(0, tableMarkPosition(slot), probe, 0) == 1;
+    return hashProbe(theEngine.tables.tt, 0, tableMarkPosition(slot), probe, 0) == 1;
 }
 
 inline std::string& capturedOutput() {
@@ -75,7 +75,8 @@ protected:
         frontEndOutput = platform::writeOutput;
         // "memory" may have resized the table; the next test starts from the
         // default one.
-        if (transpositionTableMegabytes() != DefaultHashMegabytes) resizeTranspositionTable(DefaultHashMegabytes);
+        if (transpositionTableMegabytes(theEngine.tables.tt) != DefaultHashMegabytes)
+            resizeTranspositionTable(theEngine.tables.tt, DefaultHashMegabytes);
     }
 
     // Handles the commands of one block, without the end-of-block step.

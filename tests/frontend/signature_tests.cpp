@@ -44,10 +44,12 @@ TEST_F(FrontEndTest, SameSearchAfterNewAndAfterSetboardCountsTheSameNodes) {
     }
     commands("new\n");
     EXPECT_EQ(searchNodes(6), afterNew);
-    // The same search as a bench search (a fresh game on that position).
+    // The same search as a bench search (a fresh game on that position, in
+    // tables of its own).
     Move move = 0;
     int score = 0;
-    EXPECT_EQ(benchSearch(fens[0], 6, move, score), afterNew);
+    SearchTables tables;
+    EXPECT_EQ(benchSearch(tables, fens[0], 6, move, score), afterNew);
 }
 
 TEST_F(FrontEndTest, DepthLimitBoundsTheEnginesOwnSearch) {

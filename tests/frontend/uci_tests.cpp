@@ -169,8 +169,8 @@ TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
         capturedOutput().clear();
         lines(std::string(c.line) + "\n");
         EXPECT_EQ(output(), c.reply);
-        EXPECT_EQ(transpositionTableMegabytes(), c.size);
-        EXPECT_EQ(hashSlotMask + 1, (c.size << 20) / sizeof(HashEntry));
+        EXPECT_EQ(transpositionTableMegabytes(theEngine.tables.tt), c.size);
+        EXPECT_EQ(theEngine.tables.tt.slotMask + 1, (c.size << 20) / sizeof(HashEntry));
     }
 }
 
@@ -279,6 +279,6 @@ TEST_F(UciTest, RandomLinesKeepTheGameSound) {
         handleUciLine(line.data(), line.size());
         ASSERT_EQ(popCount(theEngine.game.position.byPiece[pieceIndex(King, 0)]), 1) << line;
         ASSERT_EQ(popCount(theEngine.game.position.byPiece[pieceIndex(King, 1)]), 1) << line;
-        ASSERT_GE(transpositionTableMegabytes(), 1u);
+        ASSERT_GE(transpositionTableMegabytes(theEngine.tables.tt), 1u);
     }
 }

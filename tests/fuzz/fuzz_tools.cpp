@@ -14,6 +14,7 @@
 #include "frontend/startup.h"
 #include "movegen/perft.h"
 #include "search/bench.h"
+#include "search/tables.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (parseBenchDepth(argc, argv.data(), depth)) {
             Move move = 0;
             int score = 0;
-            benchSearch(benchPosition(depth % benchPositionCount()), 1, move, score);
+            static SearchTables tables;
+            benchSearch(tables, benchPosition(depth % benchPositionCount()), 1, move, score);
         }
     }
     return 0;

@@ -23,10 +23,14 @@ namespace searchtest {
 
 // The shared tables as a new game leaves them.
 inline void clearSharedTables() {
-    clearTranspositionTable();
-    clearPawnTable();
-    clearEvalCache();
+    SearchTables& tables = coretest::sharedTables();
+    clearTranspositionTable(tables.tt);
+    clearPawnTable(tables.eval);
+    clearEvalCache(tables.eval);
 }
+// The shared tables' transposition table and evaluation caches.
+inline TranspositionTable& sharedTable() { return coretest::sharedTables().tt; }
+inline EvalTables& sharedEval() { return coretest::sharedTables().eval; }
 
 // A position from FEN with its pawn tables oriented and sums recomputed, as
 // at the start of a search.
