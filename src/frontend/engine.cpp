@@ -68,11 +68,11 @@ void startRecord(Engine& engine) {
 }
 
 // The search thread: one job, and the ponder search its finish may ask for.
-void searchThreadEntry() {
-    Engine& engine = theEngine;
+void searchThreadEntry(void* argument) {
+    Engine& engine = *static_cast<Engine*>(argument);
     for (;;) {
         Position pos = engine.job.root;
-        const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
+        const SearchResult result = searchPosition(mainWorker(engine.tables.pool), pos, engine.job.limits);
         if (engine.job.finish == nullptr || !engine.job.finish(engine, result)) break;
     }
     engine.searchMode.store(0, std::memory_order_relaxed);
@@ -205,7 +205,7 @@ SearchLimits searchLimits(Engine& engine, int mode) {
 void stopSearch(Engine& engine) { stopSearch(engine.control); }
 
 void stopAndJoin(Engine& engine) {
-    if (!platform::threadRunning()) {
+    if (!searchThreadRunning(engine.tables.pool)) {
         engine.control.reset();
         return;
     }
@@ -220,9 +220,9 @@ void stopAndJoin(Engine& engine) {
     // repeated every few milliseconds until the thread has ended. (Waiting
     // longer between stops lost games on time at fast clocks when the
     // opponent answered a ponder at once.)
-    while (platform::threadRunning()) {
+    while (searchThreadRunning(engine.tables.pool)) {
         requestStop(engine.control);
-        if (platform::joinThread(StopRetryMs)) break;
+        if (joinSearchThread(engine.tables.pool, StopRetryMs)) break;
     }
     // The stop has done its work; a search started without startSearch
     // (tests, the fuzzing harness) must not find it still raised.
@@ -257,7 +257,7 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
         engine.ponderSearch = ponder;
     }
     engine.searchMode.store(limits.mode, std::memory_order_relaxed);
-    if (platform::startThread(searchThreadEntry)) return true;
+    if (startSearchThread(engine.tables.pool, searchThreadEntry, &engine)) return true;
     engine.searchMode.store(0, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.answerDue = false;
@@ -323,7 +323,7 @@ std::size_t setHash(Engine& engine, std::size_t megabytes) {
 
 void setThreads(Engine& engine, int threads) {
     stopAndJoin(engine);
-    setSearchThreads(std::clamp(threads, 1, MaxSearchThreads));
+    setSearchThreads(engine.tables.pool, std::clamp(threads, 1, MaxSearchThreads));
 }
 
 void clearTables(Engine& engine) {
@@ -334,7 +334,6 @@ void clearTables(Engine& engine) {
 
 void resetEngine(Engine& engine) {
     stopAndJoin(engine);
-    engine.worker.tables = &engine.tables;
     engine.clock = GameClock{};
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;

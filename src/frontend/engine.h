@@ -135,11 +135,10 @@ struct Engine {
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 
-    // The transposition table and the evaluation's caches of every search.
+    // The transposition table, the evaluation's caches and the search threads
+    // with their workers; searches never overlap, and run on the tables'
+    // main search thread with its worker (mainWorker(tables.pool)).
     SearchTables tables;
-    // The one search worker: searches never overlap, and the killer and
-    // history tables carry over from one search to the next.
-    SearchWorker worker;
     SearchControl control;
     SearchJob job;
     // 1 pondering, 2 analysing, 0 otherwise (read by tests).

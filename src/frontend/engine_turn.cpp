@@ -213,7 +213,7 @@ void engineMoves(FrontEndState& state) {
     } else {
         // No thread to think on: think here.
         Position pos = engine.game.position;
-        const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
+        const SearchResult result = searchPosition(mainWorker(engine.tables.pool), pos, engine.job.limits);
         {
             std::lock_guard<std::mutex> lock(engine.mutex);
             engine.answerDue = true;

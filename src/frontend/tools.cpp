@@ -58,7 +58,7 @@ int runBenchCommand(int argc, char** argv) {
     if (argc > 4) return usageError("bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
     SearchTables tables;
-    if (threads > 0) setSearchThreads(threads);
+    if (threads > 0) setSearchThreads(tables.pool, threads);
     char line[256];
     // The table's page size weighs on the speed: say which the system gave.
     std::snprintf(line, sizeof line, "Search memory: %s\n", tableMemoryPages(tables.tt));

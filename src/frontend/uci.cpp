@@ -187,7 +187,7 @@ bool finishGo(Engine& engine, const SearchResult& found) {
         char bestText[6];
         writeMoveText(root, best, bestText);
         char replyText[6];
-        if (expectedReply(root, best, engine.worker.pvTable[0], replyText))
+        if (expectedReply(root, best, mainWorker(engine.tables.pool).pvTable[0], replyText))
             std::snprintf(line, sizeof line, "bestmove %s ponder %s\n", bestText, replyText);
         else
             std::snprintf(line, sizeof line, "bestmove %s\n", bestText);

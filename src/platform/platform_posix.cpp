@@ -60,50 +60,68 @@ void ignoreInterrupts() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
+// The thread and its end, which joinThread waits for with a time limit (a
+// std::thread can only be joined without one). A Linux thread has the 8 MiB
+// stack of the main thread by default.
+struct ThreadState {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::thread thread;
+    bool finished = true;  // guarded by mutex
+    ThreadEntry entry = nullptr;
+    void* argument = nullptr;
+};
+
 namespace {
 
-std::mutex threadMutex;
-std::condition_variable threadDone;
-std::thread backgroundThread;
-bool backgroundFinished = true;
-
-void runEntry(ThreadEntry entry) {
-    entry();
-    std::lock_guard<std::mutex> lock(threadMutex);
-    backgroundFinished = true;
-    threadDone.notify_all();
+void runEntry(ThreadState* state) {
+    state->entry(state->argument);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->finished = true;
+    state->done.notify_all();
 }
 
 }  // namespace
 
-bool startThread(ThreadEntry entry) {
-    if (backgroundThread.joinable()) return false;
+Thread::Thread() : state(new ThreadState) {}
+
+Thread::~Thread() {
+    if (state->thread.joinable()) state->thread.join();
+    delete state;
+}
+
+bool startThread(Thread& handle, ThreadEntry entry, void* argument) {
+    ThreadState& state = *handle.state;
+    if (state.thread.joinable()) return false;
+    state.entry = entry;
+    state.argument = argument;
     {
-        std::lock_guard<std::mutex> lock(threadMutex);
-        backgroundFinished = false;
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.finished = false;
     }
     try {
-        backgroundThread = std::thread(runEntry, entry);
+        state.thread = std::thread(runEntry, &state);
     } catch (...) {
-        std::lock_guard<std::mutex> lock(threadMutex);
-        backgroundFinished = true;
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.finished = true;
         return false;
     }
     return true;
 }
 
-bool joinThread(std::uint32_t timeoutMs) {
-    if (!backgroundThread.joinable()) return true;
+bool joinThread(Thread& handle, std::uint32_t timeoutMs) {
+    ThreadState& state = *handle.state;
+    if (!state.thread.joinable()) return true;
     {
-        std::unique_lock<std::mutex> lock(threadMutex);
-        if (!threadDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return backgroundFinished; }))
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (!state.done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&state] { return state.finished; }))
             return false;
     }
-    backgroundThread.join();
+    state.thread.join();
     return true;
 }
 
-bool threadRunning() { return backgroundThread.joinable(); }
+bool threadRunning(const Thread& handle) { return handle.state->thread.joinable(); }
 
 namespace {
 constexpr std::size_t HugePageBytes = 2u << 20;

@@ -59,10 +59,10 @@ int benchPositionCount() { return benchCount; }
 const char* benchPosition(int index) { return benchPositions[index]; }
 
 // Each position starts as a new game would: empty tables, no game history.
-// One worker serves every bench search, as one serves every search of a game.
+// The tables' main worker serves every bench search, as it serves every
+// search of a game.
 std::uint64_t benchSearch(SearchTables& tables, const char* fen, int depth, Move& move, int& score) {
-    static SearchWorker worker;
-    worker.tables = &tables;
+    SearchWorker& worker = mainWorker(tables.pool);
     Position pos;
     move = 0;
     score = 0;

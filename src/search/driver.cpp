@@ -196,7 +196,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.currentMoveAfterMs = limits.currentMoveAfterMs;
     worker.nodeBudget = limits.nodeBudget;
     worker.nodeSink = nullptr;
-    worker.otherNodes = searchThreads() > 1 ? &helperNodeCount() : nullptr;
+    worker.otherNodes = searchThreads(tables.pool) > 1 ? &helperNodeCount(tables.pool) : nullptr;
     if (limits.gameKeys != nullptr)
         std::memcpy(worker.repetitionKeys, limits.gameKeys, GameRepetitionSlots * sizeof(std::uint64_t));
     else
@@ -291,7 +291,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     };
 
     // 5. Iterations, with the helper threads (if any) on the same root.
-    startHelpers(pos, worker);
+    startHelpers(tables.pool, pos, worker);
     Move (&pv)[PvRows][PvColumns] = worker.pvTable;
     Move bestByIteration[32] = {};
     int lastScore = -NoBound;
@@ -388,7 +388,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         if (now - startTime > static_cast<std::uint32_t>(limit)) break;
     }
 
-    stopHelpers();
+    stopHelpers(tables.pool);
     worker.rootMoves = nullptr;
     worker.rootMoveCount = 0;
     result.elapsed = now - startTime;

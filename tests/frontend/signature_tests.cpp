@@ -17,9 +17,9 @@ std::uint64_t searchNodes(int depth) {
     SearchLimits limits = searchLimits(theEngine, 2);
     limits.maxDepth = depth;
     limits.thinking = nullptr;
-    const SearchResult result = searchPosition(theEngine.worker, pos, limits);
+    const SearchResult result = searchPosition(mainWorker(theEngine.tables.pool), pos, limits);
     EXPECT_EQ(result.depthReached, depth);
-    return theEngine.worker.nodeCount;
+    return mainWorker(theEngine.tables.pool).nodeCount;
 }
 
 }  // namespace
@@ -56,6 +56,6 @@ TEST_F(FrontEndTest, DepthLimitBoundsTheEnginesOwnSearch) {
     theEngine.depthLimit = 3;
     block("level 40 5 0\ntime 30000\nnew\ngo\n");
     theEngine.depthLimit = 31;
-    EXPECT_EQ(theEngine.worker.iterationDepth, 3);
+    EXPECT_EQ(mainWorker(theEngine.tables.pool).iterationDepth, 3);
     EXPECT_NE(output().find("move "), std::string::npos) << output();
 }

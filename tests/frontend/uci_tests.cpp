@@ -193,7 +193,7 @@ TEST_F(UciTest, SetoptionThreadsSetsTheSearchThreads) {
         capturedOutput().clear();
         lines(std::string(c.line) + "\n");
         EXPECT_EQ(output(), c.reply);
-        EXPECT_EQ(searchThreads(), c.threads);
+        EXPECT_EQ(searchThreads(theEngine.tables.pool), c.threads);
     }
 }
 

@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SearchLimits limits = searchLimits(theEngine, 0);
         limits.moveTime = 100;
         limits.thinking = nullptr;
-        const Move move = searchPosition(theEngine.worker, pos, limits).move;
+        const Move move = searchPosition(mainWorker(theEngine.tables.pool), pos, limits).move;
         // No move only from a first iteration the clock cut short.
-        const bool cutShort = move == 0 && theEngine.worker.searchAborted;
+        const bool cutShort = move == 0 && mainWorker(theEngine.tables.pool).searchAborted;
         if (!cutShort && !isLegalMove(theEngine.game.position, moveFrom(move), moveTo(move))) __builtin_trap();
     }
     constexpr std::clock_t SlowInput = CLOCKS_PER_SEC / 20;  // 50 ms
