@@ -12,6 +12,7 @@
 
 #include "frontend/book.h"
 #include "frontend/commands.h"
+#include "frontend/engine.h"
 #include "frontend/loop.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     }
     platform::ignoreInterrupts();
     startupInit();
+    // The engine's table is set up before the first search needs its pages.
+    makeTranspositionTableResident(theEngine.tables.tt);
     if (bookFile != nullptr) {
         // The engine with its own book on, read from the file named.
         theBook.enabled = true;

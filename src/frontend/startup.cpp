@@ -7,7 +7,6 @@
 #include "frontend/engine.h"
 #include "movegen/geometry.h"
 #include "position/position.h"
-#include "search/tt.h"
 
 // The order matters: keys and the geometry before the piece-square tables
 // and the first position. The evaluation weights are stored with their tuned
@@ -19,8 +18,6 @@ void startupInit() {
     parseFen(initialFen);
     buildMaterialTable();
     initSliderAttacks();
-    // The engine's table is set up before the first search needs its pages.
-    makeTranspositionTableResident(theEngine.tables.tt);
     // The engine's game starts on the initial position too.
     resetEngine(theEngine);
 }

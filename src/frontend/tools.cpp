@@ -57,7 +57,9 @@ int runBenchCommand(int argc, char** argv) {
     }
     if (argc > 4) return usageError("bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
+    // The bench's own tables, their pages taken before the clock starts.
     SearchTables tables;
+    makeTranspositionTableResident(tables.tt);
     if (threads > 0) setSearchThreads(tables.pool, threads);
     char line[256];
     // The table's page size weighs on the speed: say which the system gave.

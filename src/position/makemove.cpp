@@ -103,7 +103,6 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     const int us = pos.sideToMove - 1;
     const int them = 1 - us;
     const int m = pieceIndexOf(mover);
-    const PsqPair (*psq)[64] = pos.psq;
 
     // 1. Save what the incremental updates cannot undo by themselves.
     std::memcpy(&undo.savedKey, &pos.key, KeyBlockBytes);
@@ -129,6 +128,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     }
 
     // 3. Deltas from white's point of view, applied at the end.
+    const PsqPair (*psq)[64] = pos.psq;
     int dMid = psq[m][to].middle - psq[m][from].middle;
     int dEnd = psq[m][to].end - psq[m][from].end;
     std::uint64_t keyDelta = pieceKeys[m][from] ^ pieceKeys[m][to];
