@@ -79,16 +79,15 @@ void makeChess960Castling(Position& pos, Square from, Square to, UndoRecord& und
     const CastlingSquares d = chess960Destinations(from, to);
     const int k = pieceIndex(King, us);
     const int r = pieceIndex(Rook, us);
-    const PsqPair (*psq)[64] = pos.psq;
     undo.flags = FlagCastling | FlagChess960Castling;
     moveCastlingPieces(pos, us, from, d.kingTo, to, d.rookTo);
     pos.kingSquare[us] = static_cast<std::uint8_t>(d.kingTo);
     pos.epPawnSquare = NoEnPassant;
     pos.halfmoveClock = static_cast<std::uint8_t>(pos.halfmoveClock + 1);
-    const int dMid = psq[k][d.kingTo].middle - psq[k][from].middle + psq[r][d.rookTo].middle -
-                     psq[r][to].middle;
-    const int dEnd = psq[k][d.kingTo].end - psq[k][from].end + psq[r][d.rookTo].end -
-                     psq[r][to].end;
+    const int dMid = pos.psq[k][d.kingTo].middle - pos.psq[k][from].middle + pos.psq[r][d.rookTo].middle -
+                     pos.psq[r][to].middle;
+    const int dEnd = pos.psq[k][d.kingTo].end - pos.psq[k][from].end + pos.psq[r][d.rookTo].end -
+                     pos.psq[r][to].end;
     pos.key ^= sideKey ^ pieceKeys[k][from] ^ pieceKeys[k][d.kingTo] ^ pieceKeys[r][to] ^ pieceKeys[r][d.rookTo];
     turnPsqSums(pos, us, dMid, dEnd);
     pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
@@ -128,9 +127,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     }
 
     // 3. Deltas from white's point of view, applied at the end.
-    const PsqPair (*psq)[64] = pos.psq;
-    int dMid = psq[m][to].middle - psq[m][from].middle;
-    int dEnd = psq[m][to].end - psq[m][from].end;
+    int dMid = pos.psq[m][to].middle - pos.psq[m][from].middle;
+    int dEnd = pos.psq[m][to].end - pos.psq[m][from].end;
     std::uint64_t keyDelta = pieceKeys[m][from] ^ pieceKeys[m][to];
     std::uint64_t pawnDelta = 0;
 
@@ -144,8 +142,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         undo.flags = FlagCapture;
         undo.capturedPiece = target;
         undo.captureSquare = static_cast<std::uint8_t>(to);
-        dMid -= psq[c][to].middle;
-        dEnd -= psq[c][to].end;
+        dMid -= pos.psq[c][to].middle;
+        dEnd -= pos.psq[c][to].end;
         if (typeOf(mover) == Pawn) pawnDelta = keyDelta;
         keyDelta ^= pieceKeys[c][to];
         pawnDelta ^= pawnKeys[c][to];
@@ -167,8 +165,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             keyDelta ^= pieceKeys[them][e];
             pawnDelta = keyDelta;
             pos.materialSignature -= signatureWeight[them];
-            dMid -= psq[them][e].middle;
-            dEnd -= psq[them][e].end;
+            dMid -= pos.psq[them][e].middle;
+            dEnd -= pos.psq[them][e].end;
             undo.capturedPiece = pos.board[e];
             pos.board[e] = 0;
             togglePiece(pos, them, them, squareBit(e));
@@ -202,8 +200,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             pos.board[r.to] = pieceCode(Rook, us);
             pos.board[r.from] = 0;
             keyDelta ^= pieceKeys[ri][r.to] ^ pieceKeys[ri][r.from];
-            dMid += psq[ri][r.to].middle - psq[ri][r.from].middle;
-            dEnd += psq[ri][r.to].end - psq[ri][r.from].end;
+            dMid += pos.psq[ri][r.to].middle - pos.psq[ri][r.from].middle;
+            dEnd += pos.psq[ri][r.to].end - pos.psq[ri][r.from].end;
             togglePiece(pos, us, ri, squareBit(r.from) | squareBit(r.to));
         }
     }

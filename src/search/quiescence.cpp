@@ -126,11 +126,12 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
     const int inCheck = nodeCheckState(pos, checkState);
     if (runawayPastDeadline(worker)) return alpha;
     if (ply > worker.selDepth) worker.selDepth = ply;
+    EvalTables& eval = worker.tables->eval;
 
     int standPat = 0;
     int balance0 = 0;  // read only when not in check
     if (!inCheck) {
-        standPat = evaluate(worker.tables->eval, pos);
+        standPat = evaluate(eval, pos);
         if (standPat >= beta) {
             setPvEntry(worker, ply, 0, PvStandPat);
             return beta;
@@ -141,8 +142,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
 
     Move list[MaxMoves];
     int scores[MaxMoves];
-    const int n = candidateMoves(worker.tables->eval, pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha,
-                                 balance0);
+    const int n = candidateMoves(eval, pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha, balance0);
 
     int legal = 0;
     for (int i = 0; i < n; ++i) {
@@ -152,8 +152,8 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
         makeMove(pos, from, to, undo);
         // A capture's slot was requested when it was listed; an evasion's
         // is requested here.
-        if (inCheck) prefetchEvalCache(worker.tables->eval, pos.key);
-        prefetchPawnTable(worker.tables->eval, pos.pawnKey);
+        if (inCheck) prefetchEvalCache(eval, pos.key);
+        prefetchPawnTable(eval, pos.pawnKey);
         if (from == ownKing && attackedByPieces(pos, to, side)) {
             unmakeMove(pos, undo);
             continue;
