@@ -108,7 +108,11 @@ int main(int argc, char** argv) {
     for (Position& pos : positions) orientPawnRows(pos);
 
     long long cold = 0, pawns = 0, hot = 0;
-    double coldNs = timePass(tables, positions, rounds, [&] { clearEvalCache(tables); clearPawnTable(tables); }, cold);
+    auto emptyCaches = [&] {
+        clearEvalCache(tables);
+        clearPawnTable(tables);
+    };
+    double coldNs = timePass(tables, positions, rounds, emptyCaches, cold);
     double pawnsNs = timePass(tables, positions, rounds, [&] { clearEvalCache(tables); }, pawns);
     double hotNs = timePass(tables, positions, rounds, [] {}, hot);
 

@@ -127,8 +127,8 @@ void printUciThinking(const ThinkingLine& line) {
                                 line.multiPv);
     length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
                             " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
-                            line.upperBound ? " upperbound" : "", line.nodes, nps, hashFullPerMille(theEngine.tables.tt),
-                            line.milliseconds);
+                            line.upperBound ? " upperbound" : "", line.nodes, nps,
+                            hashFullPerMille(theEngine.tables.tt), line.milliseconds);
     Position pos = theEngine.job.root;
     for (int i = 0; i < PvColumns && length < static_cast<int>(sizeof text) - 16; ++i) {
         const Move m = line.pv[i];

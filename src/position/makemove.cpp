@@ -84,10 +84,9 @@ void makeChess960Castling(Position& pos, Square from, Square to, UndoRecord& und
     pos.kingSquare[us] = static_cast<std::uint8_t>(d.kingTo);
     pos.epPawnSquare = NoEnPassant;
     pos.halfmoveClock = static_cast<std::uint8_t>(pos.halfmoveClock + 1);
-    const int dMid = pos.psq[k][d.kingTo].middle - pos.psq[k][from].middle + pos.psq[r][d.rookTo].middle -
-                     pos.psq[r][to].middle;
-    const int dEnd = pos.psq[k][d.kingTo].end - pos.psq[k][from].end + pos.psq[r][d.rookTo].end -
-                     pos.psq[r][to].end;
+    const int dMid =
+        pos.psq[k][d.kingTo].middle - pos.psq[k][from].middle + pos.psq[r][d.rookTo].middle - pos.psq[r][to].middle;
+    const int dEnd = pos.psq[k][d.kingTo].end - pos.psq[k][from].end + pos.psq[r][d.rookTo].end - pos.psq[r][to].end;
     pos.key ^= sideKey ^ pieceKeys[k][from] ^ pieceKeys[k][d.kingTo] ^ pieceKeys[r][to] ^ pieceKeys[r][d.rookTo];
     turnPsqSums(pos, us, dMid, dEnd);
     pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);

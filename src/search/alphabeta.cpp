@@ -255,7 +255,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 9. Null move.
     int threat = 0;
     if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
-        const int e = a <= 7 ? evaluate(worker.tables->eval, pos) : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType, inCheck);
+        const int e = a <= 7 ? evaluate(worker.tables->eval, pos)
+                             : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
             makeNullMove(pos, undo);
@@ -335,7 +336,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             HashProbe probe;
             probe.moveFrom = 0;
             probe.moveTo = 0;
-            if (hashProbe(worker.tables->tt, static_cast<unsigned>(a - 1), pos, probe, p + 1) && -probe.upper >= beta0) {
+            if (hashProbe(worker.tables->tt, static_cast<unsigned>(a - 1), pos, probe, p + 1) &&
+                -probe.upper >= beta0) {
                 setRowPair(worker, p, m, PvChildCut);
                 pos.key = savedKey;
                 pos.epPawnSquare = savedEp;

@@ -39,7 +39,9 @@ inline Position tableMarkPosition(std::uint64_t slot) {
     pos.epPawnSquare = NoEnPassant;
     return pos;
 }
-inline void tableMark(std::uint64_t slot) { hashStore(theEngine.tables.tt, -1, 1, 0, 0, 5, tableMarkPosition(slot), 0); }
+inline void tableMark(std::uint64_t slot) {
+    hashStore(theEngine.tables.tt, -1, 1, 0, 0, 5, tableMarkPosition(slot), 0);
+}
 inline bool tableMarked(std::uint64_t slot) {
     HashProbe probe{};
     return hashProbe(theEngine.tables.tt, 0, tableMarkPosition(slot), probe, 0) == 1;

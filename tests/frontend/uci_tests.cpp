@@ -160,7 +160,7 @@ TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
         {"setoption name Hash value -1", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         {"setoption name Hash value 18446744073709551632", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         {"setoption name Hash", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
-        // Above the memory block's share: a table of its own, untouched.
+        // Above the table's reserved block: a table of its own, untouched.
         {"setoption name Hash value 2000", 1024, "info string Hash 2000 rounded down to 1024 MiB (a power of two)\n"},
         {"setoption name Hash value 32", 32, ""},
     };

@@ -33,7 +33,8 @@ int checkerOf(const Position& pos) {
 ScoredMoves candidates(Position& pos, int qdepth, int nodeType, int standPat = 0, int alpha = -NoBound) {
     Move list[MaxMoves];
     int scores[MaxMoves];
-    const int n = quiescenceMoves(coretest::sharedTables().eval, pos, list, scores, checkerOf(pos), qdepth, nodeType, standPat, alpha);
+    const int n = quiescenceMoves(coretest::sharedTables().eval, pos, list, scores, checkerOf(pos), qdepth, nodeType,
+                                  standPat, alpha);
     ScoredMoves out;
     for (int i = 0; i < n; ++i) out.emplace_back(moveText(list[i]), scores[i]);
     return out;

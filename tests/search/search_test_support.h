@@ -28,11 +28,10 @@ inline void clearSharedTables() {
     clearPawnTable(tables.eval);
     clearEvalCache(tables.eval);
 }
-// The shared tables' transposition table and evaluation caches.
+// The shared tables' transposition table.
 inline TranspositionTable& sharedTable() { return coretest::sharedTables().tt; }
-inline EvalTables& sharedEval() { return coretest::sharedTables().eval; }
 
-// A position from FEN with its pawn tables oriented and sums recomputed, as
+// A position from FEN with its pawn rows oriented and sums recomputed, as
 // at the start of a search.
 inline Position prepared(const char* fen) {
     Position pos = coretest::fromFen(fen);

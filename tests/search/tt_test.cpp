@@ -412,7 +412,6 @@ TEST(TranspositionTableSize, ATableOfItsOwnIsMadeResidentWithItsEntries) {
     EXPECT_TRUE(makeTranspositionTableResident(table));
 }
 
-
 // A new table takes its reserved block from the system untouched; asked to,
 // it makes the part its default size addresses resident, before any search
 // writes there (start-up, a new game).
