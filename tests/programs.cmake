@@ -197,3 +197,19 @@ set_tests_properties(elo_statistics PROPERTIES LABELS "bench-tools" TIMEOUT 60)
 add_test(NAME virtual_display
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/virtual_display_test.sh)
 set_tests_properties(virtual_display PROPERTIES LABELS "match" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# ------------------------------------------------------- search: tablebases
+# The table of tablebase positions that the search tests compare the
+# engine's probes with, against Debian's fathom prober run now on the same
+# tables (whose checksums it checks first). Skipped without fathom, except
+# where ZELVO_REQUIRE_ALL=1 makes that a failure.
+add_test(NAME tablebase_fathom
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_fathom.sh
+          ${CMAKE_CURRENT_SOURCE_DIR}/search/tablebase_positions.txt ${CMAKE_CURRENT_SOURCE_DIR}/data/syzygy)
+set_tests_properties(tablebase_fathom PROPERTIES LABELS "tablebase" TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# ------------------------------------------------------------------ layers
+# The source folders include only their own layer and those below it
+# (platform < position < movegen < rules < eval < search < frontend).
+add_test(NAME layers COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layers.sh ${PROJECT_SOURCE_DIR}/src)
+set_tests_properties(layers PROPERTIES LABELS "layers" TIMEOUT 60)

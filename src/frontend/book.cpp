@@ -9,16 +9,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "position/game.h"
 #include "position/polyglot.h"
+#include "rules/game.h"
 
 namespace {
-
-OpeningBook freshBook() {
-    OpeningBook book;
-    book.draws = freshDraws();
-    return book;
-}
 
 std::uint64_t readBigEndian(const unsigned char* bytes, int count) {
     std::uint64_t value = 0;
@@ -27,8 +21,6 @@ std::uint64_t readBigEndian(const unsigned char* bytes, int count) {
 }
 
 }  // namespace
-
-OpeningBook theBook = freshBook();
 
 BookEntry decodeBookEntry(const unsigned char* bytes) {
     return BookEntry{readBigEndian(bytes, 8), static_cast<std::uint16_t>(readBigEndian(bytes + 8, 2)),

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/draws.h"
+#include "search/draws.h"
 #include "position/position.h"
 
 // One 16-byte entry of the file (stored big-endian): the position's
@@ -70,11 +70,9 @@ struct OpeningBook {
     std::vector<BookEntry> entries;
     // The weighted draws: from a seed that differs from run to run, or,
     // with a fixed seed, from that seed again at every new game.
-    GameDraws draws;
+    GameDraws draws = freshDraws();
 };
 
-// The engine's book.
-extern OpeningBook theBook;
 
 // Names a book file (the file is read again when next needed, even if the
 // name is the same: it may have been replaced).

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "frontend/commands.h"
-#include "frontend/loop.h"
-#include "movegen/perft.h"
+#include "frontend/xboard.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
+#include "search/search.h"
 #include "search/threads.h"
 
 #ifndef ZELVO_VERSION
@@ -120,7 +121,7 @@ void writeHelp(std::FILE* to) {
                  "\n"
                  "Exit status: 0 on success, %d when the arguments are refused (the reason\n"
                  "goes to standard error).\n",
-                 MaxPerftDepth, MaxBenchDepth, DefaultBenchDepth, MaxSearchThreads, ProgramName, BadArgumentsExitCode);
+                 MaxPerftDepth, MaxSearchDepth, DefaultBenchDepth, MaxSearchThreads, ProgramName, BadArgumentsExitCode);
 }
 
 int usageError(const char* tool, const std::string& message) {

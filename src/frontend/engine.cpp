@@ -11,34 +11,13 @@
 
 #include "eval/eval.h"
 #include "frontend/book.h"
-#include "frontend/levels.h"
+#include "search/levels.h"
+#include "frontend/options.h"
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
 Engine theEngine;
-
-const SpinOption spinOptions[] = {
-    {"MultiPV", 1, 1, MaxMultiPv, &Engine::multiPv, "a number of lines"},
-    {"Move Overhead", 0, 0, 5000, &Engine::moveOverheadMs, "milliseconds"},
-    {"Time Usage", 100, 10, 500, &Engine::timeUsage, "a percentage of the usual time"},
-    {"UCI_Elo", DefaultLevelElo, MinLevelElo, MaxLevelElo, &Engine::elo, "a rating", true},
-    {"Variety", 0, 0, 100, &Engine::variety, "centipawns"},
-    {"Random Seed", 0, 0, 2147483647, &Engine::randomSeed, "a seed (0: none)"},
-};
-const int spinOptionCount = static_cast<int>(sizeof spinOptions / sizeof spinOptions[0]);
-
-const SpinOption* findSpinOption(const char* name, std::size_t length) {
-    for (const SpinOption& option : spinOptions) {
-        if (std::strlen(option.name) != length) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < length && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(option.name[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        if (same) return &option;
-    }
-    return nullptr;
-}
 
 namespace {
 
@@ -73,9 +52,12 @@ void searchThreadEntry(void* argument) {
     for (;;) {
         Position pos = engine.job.root;
         const SearchResult result = searchPosition(mainWorker(engine.tables.pool), pos, engine.job.limits);
-        if (engine.job.finish == nullptr || !engine.job.finish(engine, result)) break;
+        // The finish may set up the next job (the ponder search after a
+        // move), replacing itself: it runs from a copy.
+        const SearchFinish finish = engine.job.finish;
+        if (!finish || !finish(engine, result)) break;
     }
-    engine.searchMode.store(0, std::memory_order_relaxed);
+    engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
     // A job without a finish (pondering, analysis) owes no answer.
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.answerDue = false;
@@ -92,7 +74,7 @@ void newGame(Engine& engine) {
     makeTranspositionTableResident(engine.tables.tt);
     clearPawnTable(engine.tables.eval);
     startRecord(engine);
-    restartBookDraws(theBook);
+    restartBookDraws(engine.book);
     restartDraws(engine.draws);
 }
 
@@ -159,45 +141,32 @@ int buildRepetitionList(Engine& engine) {
     return m;
 }
 
-// ------------------------------------------------------------------ clock
+// ------------------------------------------------------------------ limits
 
-std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves) {
-    if (moves == 0 || clockCs <= 300) return 0;
-    return (clockCs - 300u) / moves;
-}
-
-void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits) {
-    const std::int64_t overhead = engine.moveOverheadMs;
-    if (request.moveTimeMs >= 0) {
-        // At most ten hours, as any search.
-        const std::int64_t fixed = std::clamp<std::int64_t>(request.moveTimeMs - overhead, 1, 36000000);
-        limits.moveTime = static_cast<std::uint32_t>(fixed);
-    }
-    if (request.clockMs >= 0) {
-        // The time rules count the clock in centiseconds and the increment
-        // in milliseconds, at full precision.
-        const std::int64_t clockMs = std::max<std::int64_t>(request.clockMs - overhead, 0);
-        const std::uint32_t centiseconds = static_cast<std::uint32_t>(std::min<std::int64_t>(clockMs / 10, 0x7FFFFFFF));
-        limits.clockTime = centiseconds;
-        limits.movesToGo = request.movesToGo;
-        limits.incrementMilliseconds =
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(request.incrementMs, 0, 0x7FFFFFFF));
-        limits.baseMoveTime = request.moveShareCs >= 0
-                                  ? static_cast<std::uint32_t>(std::min<std::int64_t>(request.moveShareCs, 0xFFFFFFFF))
-                                  : moveShare(centiseconds, request.movesToGo);
-    }
-}
-
-SearchLimits searchLimits(Engine& engine, int mode) {
+SearchLimits searchLimits(Engine& engine, SearchMode mode) {
     SearchLimits limits;
     limits.mode = mode;
     limits.maxDepth = engine.depthLimit;
     limits.nodeBudget = engine.nodeBudget;
-    limits.timeUsage = engine.timeUsage;
     limits.multiPv = engine.multiPv;
     limits.gameKeys = engine.job.gameKeys;
     limits.control = &engine.control;
     return limits;
+}
+
+// ------------------------------------------------------------------ play
+
+MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits) {
+    const PlayingStrength strength{engine.limitStrength.load(std::memory_order_relaxed), engine.elo, engine.variety,
+                                   engine.randomSeed, engine.game.movesPlayed};
+    return preparePlayingSearch(strength, engine.draws, limits);
+}
+
+// ------------------------------------------------------------------ book
+
+Move bookMove(Engine& engine, const BookQuestion& question, std::string& problem, std::string& note) {
+    if (!question.playsMove || question.mateSearch || question.restricted) return 0;
+    return probeBook(engine.book, engine.game.position, problem, note);
 }
 
 // ------------------------------------------------------------------ search
@@ -258,7 +227,7 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
     }
     engine.searchMode.store(limits.mode, std::memory_order_relaxed);
     if (startSearchThread(engine.tables.pool, searchThreadEntry, &engine)) return true;
-    engine.searchMode.store(0, std::memory_order_relaxed);
+    engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.answerDue = false;
     return false;
@@ -310,6 +279,49 @@ void ponderHitSearch(Engine& engine) {
     engine.changed.notify_all();
 }
 
+// ------------------------------------------------------------------ answers
+
+bool deliverAnswer(Engine& engine, const std::function<bool(bool discarded)>& write) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    const bool again = write(engine.discardAnswer);
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return again;
+}
+
+bool deliverAnswerWhenReleased(Engine& engine, const std::function<bool(bool discarded)>& write) {
+    std::unique_lock<std::mutex> lock(engine.mutex);
+    engine.changed.wait(lock, [&engine] {
+        return engine.stopRequested || (!engine.infiniteSearch && (!engine.ponderSearch || engine.ponderhitReceived));
+    });
+    const bool again = write(engine.discardAnswer);
+    engine.answerDue = false;
+    engine.changed.notify_all();
+    return again;
+}
+
+void beginAnswer(Engine& engine) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    engine.answerDue = true;
+    engine.discardAnswer = false;
+}
+
+void withAnswerLock(Engine& engine, const std::function<void(bool answerDue)>& f) {
+    std::lock_guard<std::mutex> lock(engine.mutex);
+    f(engine.answerDue);
+}
+
+void continueWithPonder(Engine& engine, const SearchLimits& limits) {
+    // The game's repeated positions stay those of the search just done.
+    engine.job.root = engine.game.position;
+    engine.job.limits = limits;
+    engine.job.finish = nullptr;
+    engine.job.choice = MoveChoice{};
+    engine.control.reset();
+    engine.stopRequested = false;
+    engine.searchMode.store(SearchMode::Pondering, std::memory_order_relaxed);
+}
+
 // ------------------------------------------------------------------ tables
 
 std::size_t setHash(Engine& engine, std::size_t megabytes) {
@@ -337,14 +349,11 @@ void resetEngine(Engine& engine) {
     engine.clock = GameClock{};
     engine.depthLimit = MaxSearchDepth;
     engine.nodeBudget = 0;
-    for (const SpinOption& option : spinOptions) engine.*option.field = option.defaultValue;
-    engine.xboardWholeLine = false;
-    engine.xboardMateScores = false;
-    engine.limitStrength = false;
+    resetPlainOptions(engine);
     engine.chess960 = false;
-    theBook.enabled = false;
-    theBook.bestMove = false;
-    setBookPath(theBook, "");
+    engine.book.enabled = false;
+    engine.book.bestMove = false;
+    setBookPath(engine.book, "");
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);

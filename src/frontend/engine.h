@@ -13,16 +13,18 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <string>
 
-#include "frontend/draws.h"
-#include "position/game.h"
+#include "frontend/book.h"
+#include "search/draws.h"
+#include "search/levels.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/tables.h"
-
-// The deepest iteration the search driver runs.
-constexpr int MaxSearchDepth = 31;
+#include "search/timeman.h"
 
 // Positions of the game, oldest first. A longer game drops its oldest
 // entries: only the reversible stretch at the end matters for repetitions.
@@ -63,38 +65,18 @@ struct GameClock {
     std::uint32_t movesToGo = 40;
     std::uint32_t clockTime = 30000;     // centiseconds, from "time"
     std::uint32_t largestClock = 0;      // the largest "time" so far
-    std::uint32_t baseMoveTime = 742;    // centiseconds: the clock's share per move
+    std::uint32_t baseMoveTime = DefaultMoveShareCs;  // centiseconds: the clock's share per move
     std::uint32_t incrementMs = 0;       // from "level"
     std::uint32_t plyParity = 0;         // counts force-mode moves in pairs
     bool firstSearchFlag = true;         // the next search recomputes baseMoveTime
     std::int32_t secondsPerMove = -1;    // "st"; -1 when the clock decides
 };
 
-// One search's time, as a front end was given it (milliseconds; -1: none).
-struct TimeRequest {
-    std::int64_t clockMs = -1;      // the engine's remaining time
-    std::int64_t incrementMs = 0;   // added after each move
-    std::uint32_t movesToGo = 0;    // to the next time control, 0: the rest of the game
-    std::int64_t moveTimeMs = -1;   // a fixed time for this move
-    std::int64_t moveShareCs = -1;  // the clock's share per move; -1: from this clock
-};
-
 struct Engine;
 // Runs on the search thread when the search is over, with what it found.
 // Returns true to search again with the limits it left in `job` (the ponder
 // search that follows the engine's own move).
-using SearchFinish = bool (*)(Engine& engine, const SearchResult& result);
-
-// How the move to play is chosen from the lines a search found: the best
-// one (the default), or one drawn among the better ones (a weaker level, an
-// opening played for variety; see levels.h).
-struct MoveChoice {
-    bool drawn = false;
-    // A line that loses `loss` centipawns against the best is drawn with
-    // weight exp(-loss / temperature); lines losing more than maxLoss never.
-    int temperature = 0;
-    int maxLoss = 0;
-};
+using SearchFinish = std::function<bool(Engine& engine, const SearchResult& result)>;
 
 struct SearchJob {
     Position root;
@@ -103,7 +85,7 @@ struct SearchJob {
     std::uint64_t gameKeys[GameRepetitionSlots] = {};
     // The root moves of a restricted search (limits.rootMoves points here).
     Move rootMoves[MaxMoves] = {};
-    SearchFinish finish = nullptr;
+    SearchFinish finish;
 };
 
 struct Engine {
@@ -122,6 +104,7 @@ struct Engine {
     int variety = 0;         // centipawns: the opening moves drawn among those this close to the best
     int randomSeed = 0;      // fixes the draws of the engine's choices; 0: they differ from game to game
     GameDraws draws = freshDraws();  // the choices of levels and variety
+    OpeningBook book;                // the engine's own opening book
     // The game is Chess960 (xboard's "variant fischerandom", UCI's
     // UCI_Chess960): positions are read with Chess960 castling, the initial
     // position included, and castling is the king taking its own rook.
@@ -132,6 +115,10 @@ struct Engine {
     // change them while it does (analysis goes on after "exit").
     std::atomic<bool> xboardWholeLine{false};
     std::atomic<bool> xboardMateScores{false};
+    // UCI's Ponder (the GUI will send "go ponder") and UCI_AnalyseMode
+    // (accepted; the search is the same either way).
+    std::atomic<bool> ponder{false};
+    std::atomic<bool> analyseMode{false};
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 
@@ -141,8 +128,8 @@ struct Engine {
     SearchTables tables;
     SearchControl control;
     SearchJob job;
-    // 1 pondering, 2 analysing, 0 otherwise (read by tests).
-    std::atomic<int> searchMode{0};
+    // The running search's mode; Timed when none runs (read by tests).
+    std::atomic<SearchMode> searchMode{SearchMode::Timed};
 
     // Guarded by `mutex`, announced on `changed`.
     std::mutex mutex;
@@ -180,15 +167,30 @@ bool undoGameMove(Engine& engine);
 // downward, most recent first, ended by a zero slot. Returns how many.
 int buildRepetitionList(Engine& engine);
 
-// ------------------------------------------------------------------ clock
-// The clock's share per move in centiseconds: what is left above three
-// seconds over the moves (never negative).
-std::uint32_t moveShare(std::uint32_t clockCs, std::uint32_t moves);
-// Fills the time fields of `limits` from `request`, less the move overhead.
-void applyTimeRequest(const Engine& engine, const TimeRequest& request, SearchLimits& limits);
+// ------------------------------------------------------------------ limits
 // The limits of a search in `mode` with the engine's depth, budget and
-// repetition keys, no time yet, printing xboard thinking lines.
-SearchLimits searchLimits(Engine& engine, int mode);
+// repetition keys, no time yet and no thinking lines (each front end sets its
+// own printer).
+SearchLimits searchLimits(Engine& engine, SearchMode mode);
+
+// ------------------------------------------------------------------ play
+// Prepares a search whose move the engine will play (not analysis) by the
+// options' strength and variety (search/levels.h).
+MoveChoice preparePlayingSearch(Engine& engine, SearchLimits& limits);
+
+// ------------------------------------------------------------------ book
+// What a protocol knows of the move it is about to search for.
+struct BookQuestion {
+    bool playsMove = true;   // the answer is a move to play now (not analysis, not pondering)
+    bool mateSearch = false;
+    bool restricted = false;  // only some root moves may be searched
+};
+// The book's move for the game position, by the one rule of both protocols:
+// the book is asked only for a move the engine is to play now, and not for
+// a mate search or one restricted to some root moves. 0 when there is none;
+// `problem` receives a problem with the book file the first time it shows,
+// `note` what was chosen.
+Move bookMove(Engine& engine, const BookQuestion& question, std::string& problem, std::string& note);
 
 // ------------------------------------------------------------------ search
 // Starts `limits` on the search thread from the game position; `finish`
@@ -212,6 +214,28 @@ bool answerDue(Engine& engine);
 // The clock now counts for a pondering search.
 void ponderHitSearch(Engine& engine);
 
+// ------------------------------------------------------------------ answers
+// A search's answer (xboard's move line, UCI's bestmove) is written by the
+// search's finish, on the search thread, under the answer's lock, so that a
+// front end that waits for it (finishAnswer, waitForAnswer) sees it whole.
+
+// Runs `write(discarded)` under the lock (`discarded`: the answer is no
+// longer wanted, nothing is to be printed or played), then marks the answer
+// out. Returns what `write` returned (a finish's "search again").
+bool deliverAnswer(Engine& engine, const std::function<bool(bool discarded)>& write);
+// The same once the answer may go: at once for a search that plays a move,
+// after "stop" for an infinite search, after "stop" or "ponderhit" for a
+// ponder search (UCI), even when the search ended by itself before.
+bool deliverAnswerWhenReleased(Engine& engine, const std::function<bool(bool discarded)>& write);
+// An answer is owed without a search (a book move played at once).
+void beginAnswer(Engine& engine);
+// Runs `f(answerDue)` under the answer's lock: what must not cross the
+// answer (xboard's pongs, owed until the engine's move is out).
+void withAnswerLock(Engine& engine, const std::function<void(bool answerDue)>& f);
+// Inside a finish's `write`: the search thread goes on with a ponder search
+// of `limits` from the game position (after the engine's own move).
+void continueWithPonder(Engine& engine, const SearchLimits& limits);
+
 // ------------------------------------------------------------------ tables
 // Resizes the transposition table (the search is joined first) and makes its
 // pages resident where the machine has the memory. Returns the size it has
@@ -223,25 +247,6 @@ void clearTables(Engine& engine);
 // Back to the state after start-up: no search, a new game, default clock and
 // limits (tests, fuzzing).
 void resetEngine(Engine& engine);
-
-// The engine's whole-number options, offered by both protocols (UCI
-// "setoption", xboard "option NAME=VALUE"): one table for their names,
-// ranges and the engine field each sets.
-struct SpinOption {
-    const char* name;
-    int defaultValue;
-    int minimum;
-    int maximum;
-    int Engine::*field;
-    const char* meaning;  // for the refusal: "<name> takes <meaning> from <min> to <max>"
-    // A number out of range is brought into it rather than refused (a
-    // rating a GUI asks for that the levels do not reach).
-    bool clamped = false;
-};
-extern const SpinOption spinOptions[];
-extern const int spinOptionCount;
-// The option of that name (case ignored), nullptr for none.
-const SpinOption* findSpinOption(const char* name, std::size_t length);
 
 // How often a stop is repeated while waiting for a search to end.
 constexpr std::uint32_t StopRetryMs = 5;

@@ -10,8 +10,8 @@
 #include "eval/trace.h"
 #include "frontend/commands.h"
 #include "frontend/startup.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 
 namespace {
 

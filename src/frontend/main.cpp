@@ -8,12 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "frontend/book.h"
 #include "frontend/commands.h"
+#include "frontend/dialogue.h"
 #include "frontend/engine.h"
-#include "frontend/loop.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
@@ -52,26 +53,28 @@ int main(int argc, char** argv) {
     makeTranspositionTableResident(theEngine.tables.tt);
     if (bookFile != nullptr) {
         // The engine with its own book on, read from the file named.
-        theBook.enabled = true;
-        setBookPath(theBook, bookFile);
+        theEngine.book.enabled = true;
+        setBookPath(theEngine.book, bookFile);
     }
     // A fixed seed for the book's weighted draws replays a game's book moves
     // (tests); without it they differ from run to run.
     if (const char* seed = std::getenv("ZELVO_BOOK_SEED"); seed != nullptr && *seed != '\0') {
         char* end = nullptr;
         const unsigned long long value = std::strtoull(seed, &end, 10);
-        if (*end == '\0') setBookSeed(theBook, value);
+        if (*end == '\0') setBookSeed(theEngine.book, value);
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     writeGreeting();
-    int code = runCommandLoop();
+    FrontEndState dialogue;
+    const auto in = std::make_unique<LineAssembler>();
+    [[maybe_unused]] const Dialogue ended = runDialogue(dialogue, *in, platform::readInput);
 #ifdef _WIN32
     // Wine sometimes reports a process that ends while another of its
     // threads is still searching as killed, not as exited with its code.
     // The search stops within milliseconds when told, so end it first.
-    stopFrontEndSearch();
+    stopDialogueSearch(ended);
 #endif
     // "quit" ends the process at once, even with a background search running:
     // no destructors, no join (on Windows, the stop above comes first).
-    std::_Exit(code);
+    std::_Exit(0);
 }

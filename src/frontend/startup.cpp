@@ -13,7 +13,7 @@
 // values, so there is no overlay step.
 void startupInit() {
     initKeys();
-    initGeometryTables();  // fills castleMask first
+    initGeometryTables();
     buildPsqTables();
     parseFen(initialFen);
     buildMaterialTable();

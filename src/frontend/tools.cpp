@@ -10,16 +10,16 @@
 #include <string>
 
 #include "frontend/commands.h"
+#include "frontend/output.h"
 #include "frontend/startup.h"
-#include "movegen/perft.h"
 #include "platform/platform.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
+#include "search/search.h"
 #include "search/tables.h"
 #include "search/threads.h"
 
 namespace {
-
-void writeText(const char* text) { platform::writeOutput(text, std::strlen(text)); }
 
 // A number argument out of its range or no number at all.
 int badNumber(const char* tool, const char* name, int low, int high, const char* given) {
@@ -47,7 +47,7 @@ int runPerftCommand(int argc, char** argv) {
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     int threads = 0;
-    if (!parseBenchDepth(argc, argv, depth)) return badNumber("bench", "DEPTH", 1, MaxBenchDepth, argv[2]);
+    if (!parseBenchDepth(argc, argv, depth)) return badNumber("bench", "DEPTH", 1, MaxSearchDepth, argv[2]);
     if (argc > 3) {
         char* end = nullptr;
         const long value = std::strtol(argv[3], &end, 10);
@@ -64,7 +64,7 @@ int runBenchCommand(int argc, char** argv) {
     char line[256];
     // The table's page size weighs on the speed: say which the system gave.
     std::snprintf(line, sizeof line, "Search memory: %s\n", tableMemoryPages(tables.tt));
-    writeText(line);
+    writeLine(line);
 
     std::uint64_t total = 0;
     const std::uint32_t start = platform::milliseconds();
@@ -76,16 +76,16 @@ int runBenchCommand(int argc, char** argv) {
         const int from = moveFrom(move), to = moveTo(move);
         std::snprintf(line, sizeof line, "%2d/%d %c%c%c%c score %6d nodes %12" PRIu64 "  %s\n", i + 1, count,
                       'a' + from / 8, '1' + from % 8, 'a' + to / 8, '1' + to % 8, score, nodes, benchPosition(i));
-        writeText(line);
+        writeLine(line);
         total += nodes;
     }
     const std::uint32_t ms = platform::milliseconds() - start;
     const std::uint64_t perSecond = total * 1000 / (ms > 0 ? ms : 1);
     std::snprintf(line, sizeof line, "Nodes searched: %" PRIu64 "\nNodes/second: %" PRIu64 "\n", total, perSecond);
-    writeText(line);
+    writeLine(line);
     if (threads > 0) {
         std::snprintf(line, sizeof line, "Threads: %d\nMilliseconds: %u\n", threads, ms);
-        writeText(line);
+        writeLine(line);
     }
     return 0;
 }

@@ -23,35 +23,24 @@
 
 #include "eval/eval.h"
 #include "frontend/book.h"
-#include "frontend/levels.h"
-#include "frontend/loop.h"
+#include "frontend/engine.h"
+#include "search/levels.h"
+#include "frontend/line_reader.h"
+#include "frontend/output.h"
+#include "frontend/options.h"
 #include "frontend/numbers.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 namespace {
 
-// Set once "uci" has handed the process to this front end.
-bool dialogueStarted = false;
-
-constexpr std::size_t MaxLineBytes = 1u << 16;
-
-// Options, as the client set them.
-struct UciOptions {
-    bool ponder = false;
-    bool analyseMode = false;  // UCI_AnalyseMode: accepted; the search is the same either way
-};
-
-// A clock or move time beyond this is read as this: ten hours, the longest
-// any search runs (a longer clock's deadline could pass the search clock's
-// 32-bit wrap).
-constexpr std::int64_t LongestTimeMs = 36000000;
-
-// One "go", as parsed: each limit in the range the engine honours. A limit
+// One "go", as parsed: each limit in the range the engine honours (a clock
+// or move time beyond the longest search, NoTimeLimitMs, is read as that). A limit
 // given at or below zero asks for as little search as gives a move: a clock
 // or move time of 0, depth 1, one node.
 struct GoRequest {
@@ -68,7 +57,6 @@ struct GoRequest {
     std::vector<std::string> searchMoves;        // as written, checked against the position at "go"
 };
 
-UciOptions options;
 void say(const std::string& line) { writeLine((line + "\n").c_str()); }
 
 void infoString(const std::string& text) { say("info string " + text); }
@@ -129,16 +117,8 @@ void printUciThinking(const ThinkingLine& line) {
                             " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
                             line.upperBound ? " upperbound" : "", line.nodes, nps,
                             hashFullPerMille(theEngine.tables.tt), line.milliseconds);
-    Position pos = theEngine.job.root;
-    for (int i = 0; i < PvColumns && length < static_cast<int>(sizeof text) - 16; ++i) {
-        const Move m = line.pv[i];
-        if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
-        char move[6];
-        writeMoveText(pos, m, move);
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " %s", move);
-        UndoRecord undo;
-        makeMove(pos, moveFrom(m), moveTo(m), undo);
-    }
+    length += static_cast<int>(writeLineText(theEngine.job.root, line.pv, PvColumns, LineTextForm{}, text + length,
+                                             sizeof text - 1 - static_cast<std::size_t>(length)));
     text[length++] = '\n';
     text[length] = '\0';
     writeLine(text);
@@ -194,15 +174,10 @@ bool finishGo(Engine& engine, const SearchResult& found) {
     }
     // An infinite or pondering "go" answers only after "stop" (or, when
     // pondering, "ponderhit"), even if the search ended by itself.
-    std::unique_lock<std::mutex> lock(engine.mutex);
-    engine.changed.wait(lock, [&engine] {
-        return engine.stopRequested ||
-               (!engine.infiniteSearch && (!engine.ponderSearch || engine.ponderhitReceived));
+    return deliverAnswerWhenReleased(engine, [&line](bool) {
+        writeLine(line);
+        return false;
     });
-    writeLine(line);
-    engine.answerDue = false;
-    engine.changed.notify_all();
-    return false;
 }
 
 // ------------------------------------------------------------------ position
@@ -264,49 +239,29 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // then the search's lines, the clock, the book, and last the UCI_ switches
 // (the variant, the strength limit followed by its rating, then analysis).
 void printOptions() {
-    char line[160];
-    std::snprintf(line, sizeof line, "option name Threads type spin default 1 min 1 max %d\n", MaxSearchThreads);
-    writeLine(line);
-    std::snprintf(line, sizeof line, "option name Hash type spin default %zu min 1 max %zu\n", DefaultHashMegabytes,
-                  MaxHashMegabytes);
-    writeLine(line);
-    writeLine("option name Clear Hash type button\n");
-    writeLine("option name Ponder type check default false\n");
-    const auto printSpins = [&](bool uciSwitches) {
-        for (int i = 0; i < spinOptionCount; ++i) {
-            const SpinOption& option = spinOptions[i];
-            if ((std::strncmp(option.name, "UCI_", 4) == 0) != uciSwitches) continue;
-            std::snprintf(line, sizeof line, "option name %s type spin default %d min %d max %d\n", option.name,
-                          option.defaultValue, option.minimum, option.maximum);
-            writeLine(line);
+    for (const EngineOption& option : engineOptions()) {
+        if ((option.protocols & OfferedToUci) == 0) continue;
+        std::string line = std::string("option name ") + option.name;
+        switch (option.kind) {
+            case OptionKind::Spin:
+                line += " type spin default " + std::to_string(shownDefault(theEngine, option)) + " min " +
+                        std::to_string(option.minimum) + " max " + std::to_string(option.maximum);
+                break;
+            case OptionKind::Check:
+                line += std::string(" type check default ") + (shownDefault(theEngine, option) ? "true" : "false");
+                break;
+            case OptionKind::File: {
+                // "<empty>" is the protocol's empty string.
+                const std::string path = shownDefaultText(theEngine, option);
+                line += " type string default " + (path.empty() ? std::string("<empty>") : path);
+                break;
+            }
+            case OptionKind::Button:
+                line += " type button";
+                break;
         }
-    };
-    printSpins(false);
-    // The book options' defaults are the settings of the command line.
-    std::snprintf(line, sizeof line, "option name OwnBook type check default %s\n",
-                  theBook.enabled ? "true" : "false");
-    writeLine(line);
-    say("option name Book File type string default " + (theBook.path.empty() ? std::string("<empty>") : theBook.path));
-    writeLine("option name Best Book Move type check default false\n");
-    writeLine("option name UCI_Chess960 type check default false\n");
-    writeLine("option name UCI_LimitStrength type check default false\n");
-    printSpins(true);
-    writeLine("option name UCI_AnalyseMode type check default false\n");
-}
-
-// A check option's value: true or false, case ignored. False when it is
-// neither (the option is then left as it was).
-bool readCheckValue(bool hasValue, std::string_view value, bool& out) {
-    if (hasValue && sameWordIgnoringCase(value, "true")) out = true;
-    else if (hasValue && sameWordIgnoringCase(value, "false")) out = false;
-    else return false;
-    return true;
-}
-
-// After a book option: the file is read now if the book is on, so that a
-// problem with it shows while the options are being set.
-void reportBookProblem(const std::string& problem) {
-    if (!problem.empty()) infoString(problem);
+        say(line);
+    }
 }
 
 void commandSetOption(const std::vector<std::string_view>& words, std::size_t at) {
@@ -335,99 +290,42 @@ void commandSetOption(const std::vector<std::string_view>& words, std::size_t at
             value.append(words[i]);
         }
     }
-    std::int64_t number = 0;
-    if (sameWordIgnoringCase(name, "Hash")) {
-        if (!hasValue || !readNumberWord(value, NumberSign::Unsigned, number) || number < 1 ||
-            number > static_cast<std::int64_t>(MaxHashMegabytes)) {
-            infoString("Hash takes a whole number of MiB from 1 to " + std::to_string(MaxHashMegabytes) +
-                       ", the table is unchanged");
-            return;
-        }
-        if (searchRunning()) {
-            infoString("Hash cannot change while the engine thinks, the table is unchanged");
-            return;
-        }
-        const std::size_t wanted = allowedHashMegabytes(static_cast<std::size_t>(number));
-        const std::size_t size = setHash(theEngine, static_cast<std::size_t>(number));
-        if (size != wanted)
-            infoString("not enough memory for " + std::to_string(wanted) + " MiB, Hash stays " +
-                       std::to_string(size) + " MiB");
-        else if (size != static_cast<std::size_t>(number))
-            infoString("Hash " + std::to_string(number) + " rounded down to " + std::to_string(size) +
-                       " MiB (a power of two)");
-    } else if (sameWordIgnoringCase(name, "Ponder")) {
-        if (hasValue && sameWordIgnoringCase(value, "true")) {
-            options.ponder = true;
-        } else if (hasValue && sameWordIgnoringCase(value, "false")) {
-            options.ponder = false;
-        } else {
-            infoString("Ponder takes true or false, unchanged");
-        }
-    } else if (sameWordIgnoringCase(name, "UCI_AnalyseMode")) {
-        if (hasValue && sameWordIgnoringCase(value, "true")) {
-            options.analyseMode = true;
-        } else if (hasValue && sameWordIgnoringCase(value, "false")) {
-            options.analyseMode = false;
-        } else {
-            infoString("UCI_AnalyseMode takes true or false, unchanged");
-        }
-    } else if (sameWordIgnoringCase(name, "UCI_LimitStrength")) {
-        bool limited = false;
-        if (readCheckValue(hasValue, value, limited))
-            theEngine.limitStrength.store(limited, std::memory_order_relaxed);
-        else
-            infoString("UCI_LimitStrength takes true or false, unchanged");
-    } else if (sameWordIgnoringCase(name, "OwnBook")) {
-        if (!readCheckValue(hasValue, value, theBook.enabled)) {
-            infoString("OwnBook takes true or false, unchanged");
-            return;
-        }
-        reportBookProblem(prepareBook(theBook, false));
-    } else if (sameWordIgnoringCase(name, "Book File")) {
-        // "<empty>" is the protocol's empty string.
-        setBookPath(theBook, rawValue == "<empty>" ? std::string() : rawValue);
-        reportBookProblem(prepareBook(theBook, false));
-    } else if (sameWordIgnoringCase(name, "Best Book Move")) {
-        if (!readCheckValue(hasValue, value, theBook.bestMove)) infoString("Best Book Move takes true or false, unchanged");
-    } else if (sameWordIgnoringCase(name, "UCI_Chess960")) {
-        // The game position is read again under the new castling rules;
-        // GUIs send "position" before their next "go" in any case.
-        bool on = theEngine.chess960;
-        if (readCheckValue(hasValue, value, on))
-            setChess960(theEngine, on);
-        else
-            infoString("UCI_Chess960 takes true or false, unchanged");
-    } else if (sameWordIgnoringCase(name, "Clear Hash")) {
-        if (searchRunning()) {
-            infoString("Clear Hash cannot run while the engine thinks");
-            return;
-        }
-        clearTables(theEngine);
-    } else if (const SpinOption* option = findSpinOption(name.data(), name.size())) {
-        // A rating below the levels is still a rating, brought into their
-        // range like one above them; no other option takes a sign.
-        const NumberSign sign = option->clamped ? NumberSign::Signed : NumberSign::Unsigned;
-        const bool isNumber = hasValue && readNumberWord(value, sign, number);
-        if (isNumber && option->clamped) number = clampNumber(number, option->minimum, option->maximum);
-        if (!isNumber || number < option->minimum || number > option->maximum) {
-            infoString(std::string(option->name) + " takes " + option->meaning + " from " +
-                       std::to_string(option->minimum) + " to " + std::to_string(option->maximum) + ", unchanged");
-            return;
-        }
-        theEngine.*option->field = static_cast<int>(number);
-    } else if (sameWordIgnoringCase(name, "Threads")) {
-        if (!hasValue || !readNumberWord(value, NumberSign::Unsigned, number) || number < 1 ||
-            number > MaxSearchThreads) {
-            infoString("Threads takes a whole number from 1 to " + std::to_string(MaxSearchThreads) + ", unchanged");
-            return;
-        }
-        if (searchRunning()) {
-            infoString("Threads cannot change while the engine thinks, unchanged");
-            return;
-        }
-        setThreads(theEngine, static_cast<int>(number));
-    } else {
+    const EngineOption* option = findOption(name);
+    if (option == nullptr || (option->protocols & OfferedToUci) == 0) {
         infoString("unknown option '" + quoted(name) + "'");
+        return;
+    }
+    OptionValue read;
+    bool valid = true;
+    switch (option->kind) {
+        case OptionKind::Spin:
+            valid = hasValue && readNumberWord(value, option->clamped ? NumberSign::Signed : NumberSign::Unsigned,
+                                               read.number);
+            break;
+        case OptionKind::Check:
+            valid = hasValue && (sameWordIgnoringCase(value, "true") || sameWordIgnoringCase(value, "false"));
+            read.on = valid && sameWordIgnoringCase(value, "true");
+            break;
+        case OptionKind::File:
+            read.text = rawValue == "<empty>" ? std::string() : rawValue;
+            break;
+        case OptionKind::Button:
+            break;
+    }
+    const OptionResult result = valid ? setOption(theEngine, *option, read) : OptionResult{OptionOutcome::BadValue, ""};
+    if (result.outcome == OptionOutcome::BadValue) {
+        if (option->kind == OptionKind::Spin)
+            infoString(std::string(option->name) + " takes " + option->meaning + " from " +
+                       std::to_string(option->minimum) + " to " + std::to_string(option->maximum) + option->unchanged);
+        else
+            infoString(std::string(option->name) + " takes true or false" + option->unchanged);
+    } else if (result.outcome == OptionOutcome::Busy) {
+        infoString(std::string(option->name) +
+                   (option->kind == OptionKind::Button ? " cannot run while the engine thinks"
+                                                       : std::string(" cannot change while the engine thinks") +
+                                                             option->unchanged));
+    } else if (!result.note.empty()) {
+        infoString(result.note);
     }
 }
 
@@ -484,13 +382,13 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
         }
         const int side = w[0] == 'b' ? 1 : 0;
         if (w == "wtime" || w == "btime") {
-            request.time[side] = clampNumber(value, 0, LongestTimeMs);
+            request.time[side] = clampNumber(value, 0, NoTimeLimitMs);
         } else if (w == "winc" || w == "binc") {
-            request.increment[side] = clampNumber(value, 0, LongestTimeMs);
+            request.increment[side] = clampNumber(value, 0, NoTimeLimitMs);
         } else if (w == "movestogo") {
             request.movesToGo = clampNumber(value, 0, 1000);
         } else if (w == "movetime") {
-            request.moveTime = clampNumber(value, 0, LongestTimeMs);
+            request.moveTime = clampNumber(value, 0, NoTimeLimitMs);
         } else if (w == "depth") {
             request.depth = clampNumber(value, 1, MaxSearchDepth);
         } else if (w == "nodes") {
@@ -506,7 +404,7 @@ void parseGo(const std::vector<std::string_view>& words, std::size_t at, GoReque
 void startGo(const GoRequest& request) {
     Engine& engine = theEngine;
     const int us = engine.game.position.sideToMove - 1;
-    SearchLimits limits = searchLimits(engine, 0);
+    SearchLimits limits = searchLimits(engine, SearchMode::Timed);
     limits.thinking = printUciThinking;
     limits.currentMove = printUciCurrentMove;
     if (request.depth > 0) limits.maxDepth = static_cast<int>(request.depth);
@@ -514,20 +412,21 @@ void startGo(const GoRequest& request) {
     // The clock as xboard's "time" and "st" give it: a clock or move time
     // of 0 is the least time, in which the engine still searches a move.
     TimeRequest time;
+    time.overheadMs = engine.moveOverheadMs;
+    time.usagePercent = engine.timeUsage;
     if (request.moveTime >= 0) time.moveTimeMs = request.moveTime;
     if (request.time[us] >= 0) {
         time.clockMs = request.time[us];
         time.incrementMs = request.increment[us];
         time.movesToGo = static_cast<std::uint32_t>(request.movesToGo);
     }
-    applyTimeRequest(engine, time, limits);
+    limits.time = searchTime(time);
     const bool timed = request.time[us] >= 0 || request.moveTime >= 0;
     // Searches without any time limit are analysis; "go ponder" is a ponder
     // search that a "ponderhit" turns into the timed one.
-    limits.mode = request.ponder ? 1 : (request.infinite || !timed) ? 2 : 0;
-    // A ponder search without a clock or a move time has nothing to be
-    // timed by after "ponderhit": it goes on as if unlimited (ten hours).
-    if (request.ponder && !timed) limits.moveTime = 36000000;
+    limits.mode = request.ponder ? SearchMode::Pondering
+                  : (request.infinite || !timed) ? SearchMode::Analysis
+                                                 : SearchMode::Timed;
     limits.mateIn = static_cast<int>(request.mate);
     // searchmoves: the legal ones of the list; with none legal the search
     // takes every move, as without the list.
@@ -566,16 +465,15 @@ void startGo(const GoRequest& request) {
     }
 }
 
-// The book's move for a "go" that plays a move: not for an infinite or
-// pondering search (analysis, or a search whose answer waits for the
-// opponent), nor for a mate search or one restricted to some moves. The
-// answer comes at once, with an "info string" naming the book move.
+// The book's move for a "go" that plays a move (an infinite search is
+// analysis, a pondering one waits for the opponent). The answer comes at
+// once, with an "info string" naming the book move.
 bool answerFromBook(const GoRequest& request) {
-    if (request.infinite || request.ponder || request.mate > 0 || request.hasSearchMoves) return false;
     const Position& pos = theEngine.game.position;
     std::string problem, note;
-    const Move move = probeBook(theBook, pos, problem, note);
-    reportBookProblem(problem);
+    const BookQuestion question{!request.infinite && !request.ponder, request.mate > 0, request.hasSearchMoves};
+    const Move move = bookMove(theEngine, question, problem, note);
+    if (!problem.empty()) infoString(problem);
     if (move == 0) return false;
     char text[6];
     writeMoveText(pos, move, text);
@@ -614,16 +512,10 @@ void commandNewGame() {
 // ------------------------------------------------------------------ output
 
 void uciScoreText(int score, char* out) {
-    // Scores beyond this are mates: MateScore less the plies to the mate.
-    constexpr int MateBound = 9800;
-    if (score > MateBound) {
-        std::snprintf(out, 24, "mate %d", (MateScore - score + 1) / 2);
-    } else if (score < -MateBound) {
-        const int moves = (MateScore + score) / 2;
-        std::snprintf(out, 24, moves == 0 ? "mate 0" : "mate -%d", moves);
-    } else {
+    if (isMateScore(score))
+        std::snprintf(out, 24, "mate %d", mateInMoves(score));
+    else
         std::snprintf(out, 24, "cp %d", score);
-    }
 }
 
 void stopUciSearch() {
@@ -634,8 +526,6 @@ void stopUciSearch() {
 
 void resetUci() {
     stopUciSearch();
-    dialogueStarted = false;
-    options = UciOptions{};
     resetEngine(theEngine);
 }
 
@@ -675,53 +565,58 @@ bool handleUciLine(const char* text, std::size_t length) {
     return true;
 }
 
-bool uciDialogueStarted() { return dialogueStarted; }
+namespace {
 
-void stopFrontEndSearch() {
-    if (dialogueStarted) {
-        stopUciSearch();
-    } else {
-        finishAnswer(theEngine, true);
-        stopAndJoin(theEngine);
+// Handles each line of block[0, n): lines end at a line feed or a carriage
+// return, and a zero byte inside one means nothing and is dropped. False on
+// "quit".
+bool handleUciLines(const char* block, std::size_t n) {
+    std::size_t start = 0;
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && block[end] != '\n' && block[end] != '\r') ++end;
+        if (end > start) {
+            std::string line(block + start, end - start);
+            line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+            if (!handleUciLine(line.data(), line.size())) return false;
+        }
+        start = end + 1;
     }
+    return true;
 }
 
-int runUciLoop(const char* pending, std::size_t length, InputReader read) {
-    dialogueStarted = true;
+}  // namespace
+
+void runUciLoop(LineAssembler& in, std::size_t start, InputReader read) {
     setGamePosition(theEngine, theEngine.game.position, false);
     printIdentity();
-    std::string buffer(pending, length);
-    static char chunk[InputBlockBytes];
-    bool discarding = false;  // inside an overlong line
-    for (;;) {
-        std::size_t end;
-        while ((end = buffer.find('\n')) != std::string::npos) {
-            std::size_t lineLength = end;
-            if (lineLength > 0 && buffer[lineLength - 1] == '\r') --lineLength;
-            if (!discarding) {
-                // A zero byte ends nothing and means nothing: it is dropped.
-                std::string line = buffer.substr(0, lineLength);
-                line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-                if (!handleUciLine(line.data(), line.size())) return 0;
+    // What was read after "uci" becomes the unfinished input the next lines
+    // are gathered onto.
+    const std::size_t rest = in.total > start ? in.total - start : 0;
+    std::memmove(in.block, in.block + start, rest);
+    in.pending = rest;
+    in.ready = in.total = 0;
+    std::size_t n = 0;  // the first round handles what is pending without a read
+    for (bool first = true;; first = false) {
+        if (!first) {
+            std::size_t capacity = 0;
+            char* space = readSpace(in, capacity);
+            n = read(space, capacity);
+            if (n == 0) {
+                // End of input: a last line without its line end still counts.
+                if (const std::size_t last = takeLastLine(in); last > 0 && !handleUciLines(in.block, last)) return;
+                stopUciSearch();
+                return;
             }
-            discarding = false;
-            buffer.erase(0, end + 1);
         }
-        if (buffer.size() > MaxLineBytes) {
-            if (!discarding) infoString("line longer than 64 KiB ignored");
-            discarding = true;
-            buffer.clear();
+        const std::size_t ready = takeLines(in, n);
+        if (in.dropped) {
+            in.dropped = false;
+            infoString("line longer than 64 KiB ignored");
         }
-        const std::size_t n = read(chunk, sizeof chunk);
-        if (n == 0) {
-            // End of input: a last line without its line end still counts.
-            if (!discarding && !buffer.empty()) {
-                buffer.erase(std::remove(buffer.begin(), buffer.end(), '\0'), buffer.end());
-                if (!handleUciLine(buffer.data(), buffer.size())) return 0;
-            }
-            stopUciSearch();
-            return 0;
+        if (ready > 0) {
+            if (!handleUciLines(in.block, ready)) return;
+            keepRest(in);
         }
-        buffer.append(chunk, n);
     }
 }

@@ -10,14 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/line_reader.h"
 #include "position/position.h"
 
 // Runs the UCI dialogue until "quit" or the end of input, answering the
-// opening "uci" first. `pending` holds the input already read after that
-// word. Returns the process exit code (0).
-// `read` behaves as platform::readInput.
-using InputReader = std::size_t (*)(char* buffer, std::size_t capacity);
-int runUciLoop(const char* pending, std::size_t length, InputReader read);
+// opening "uci" first. in.block[start, in.total) holds the input already
+// read after that word; the dialogue goes on gathering lines in `in`.
+void runUciLoop(LineAssembler& in, std::size_t start, InputReader read);
 
 // Handles one input line (without its line end). Returns false on "quit".
 // For the loop above and for tests.
@@ -26,14 +25,6 @@ bool handleUciLine(const char* line, std::size_t length);
 // Waits until no search runs: stops a running one first (its "bestmove" is
 // printed) and joins its thread.
 void stopUciSearch();
-
-// Whether "uci" has handed the dialogue to this front end (tests: a search it
-// started is stopped with stopUciSearch, not with the xboard stop).
-bool uciDialogueStarted();
-
-// Stops and joins the search of whichever front end holds the dialogue: the
-// UCI one once "uci" has handed it over, the xboard one before.
-void stopFrontEndSearch();
 
 // Puts the UCI front end back to its start-up state (tests).
 void resetUci();

@@ -16,14 +16,14 @@ struct Walk {
 
 inline Walk walkFor(int signedStep) {
     switch (signedStep) {
-    case 1: return {1, 0};
-    case -1: return {-1, 0};
-    case 8: return {0, 1};
-    case -8: return {0, -1};
-    case 9: return {1, 1};
-    case -9: return {-1, -1};
-    case 7: return {-1, 1};
-    default: return {1, -1};  // -7
+    case FileStep: return {1, 0};
+    case -FileStep: return {-1, 0};
+    case RankStep: return {0, 1};
+    case -RankStep: return {0, -1};
+    case DiagonalStep: return {1, 1};
+    case -DiagonalStep: return {-1, -1};
+    case AntiDiagonalStep: return {-1, 1};
+    default: return {1, -1};  // -AntiDiagonalStep
     }
 }
 
@@ -79,9 +79,9 @@ unsigned generateEvasions(Position& pos, Move* list, Square kingSquare, Square c
         if (checkerType == Pawn && genutil::epVictim(pos) == c) {
             const Square landing = s == White ? c + 1 : c - 1;
             const std::uint8_t ownPawn = pieceCode(Pawn, us);
-            if (c >= 8 && pos.board[c - 8] == ownPawn && genutil::epCaptureIsSafe(pos, c - 8, landing, c, s, ks))
+            if (fileOf(c) > 0 && pos.board[c - 8] == ownPawn && genutil::epCaptureIsSafe(pos, c - 8, landing, c, s, ks))
                 *out++ = makeMoveCode(c - 8, landing);
-            if (c <= 55 && pos.board[c + 8] == ownPawn && genutil::epCaptureIsSafe(pos, c + 8, landing, c, s, ks))
+            if (fileOf(c) < 7 && pos.board[c + 8] == ownPawn && genutil::epCaptureIsSafe(pos, c + 8, landing, c, s, ks))
                 *out++ = makeMoveCode(c + 8, landing);
         }
     }
@@ -94,7 +94,7 @@ unsigned generateEvasions(Position& pos, Move* list, Square kingSquare, Square c
     case Knight: steps &= ~knightAttacks[c]; break;
     case Bishop: steps &= ~bishopRays[c]; break;
     case Rook: steps &= ~rookRays[c]; break;
-    case Queen: steps &= (lineStep[c][ks] == 1 || lineStep[c][ks] == 8) ? ~rookRays[c] : ~bishopRays[c]; break;
+    case Queen: steps &= isStraightStep(lineStep[c][ks]) ? ~rookRays[c] : ~bishopRays[c]; break;
     default: break;
     }
     while (steps) *out++ = makeMoveCode(ks, popLsb(steps));
@@ -120,6 +120,8 @@ unsigned genMovesTo(Position& pos, Move* list, Square t, int captures) {
     const std::uint8_t* board = pos.board;
     Move* out = list;
 
+    // The bounds keep each neighbour's index on the board; a neighbour that
+    // wraps around the board's edge lands on a back rank, where no pawn stands.
     if (s == White) {
         if (captures) {
             if (t >= 9 && board[t - 9] == ownPawn) *out++ = makeMoveCode(t - 9, t);
@@ -178,8 +180,8 @@ int moveExposesKing(const Position& pos, Square from, Square to, Square kingSqua
         if (!(code & enemyBit)) return 0;
         const int type = typeOf(code);
         if (type == Queen) return 1;
-        if (type == Rook && (line == 1 || line == 8)) return 1;
-        if (type == Bishop && (line == 7 || line == 9)) return 1;
+        if (type == Rook && isStraightStep(line)) return 1;
+        if (type == Bishop && isDiagonalStep(line)) return 1;
         return 0;
     }
     return 0;

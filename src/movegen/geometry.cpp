@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "position/position.h"
+#include "position/types.h"
 
 constinit GeometryTables geometryTables{};
 std::uint64_t magicSeed = 0x231df0e27ac6903bULL;
@@ -23,8 +23,6 @@ const std::uint64_t bishopMagicStart[64] = {
 };
 
 void initGeometryTables() {
-    initCastleMask();
-
     // 1. Distance and line steps.
     std::memset(lineStep, 0, sizeof lineStep);
     for (Square a = 0; a < 64; ++a)
@@ -33,10 +31,10 @@ void initGeometryTables() {
             const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
             squareDistance[a][b] = static_cast<std::uint8_t>(adf > adr ? adf : adr);
             if (a == b) continue;
-            if (dr == 0) lineStep[a][b] = 8;
-            else if (df == 0) lineStep[a][b] = 1;
-            else if (df == dr) lineStep[a][b] = 9;
-            else if (df == -dr) lineStep[a][b] = 7;
+            if (dr == 0) lineStep[a][b] = RankStep;
+            else if (df == 0) lineStep[a][b] = FileStep;
+            else if (df == dr) lineStep[a][b] = DiagonalStep;
+            else if (df == -dr) lineStep[a][b] = AntiDiagonalStep;
         }
 
     // 2. Leapers and empty-board rays; (rank step, file step) pairs.
@@ -101,7 +99,7 @@ void buildSliderTable(Bitboard* store, SliderMagic magics[64], const int steps[4
         SliderMagic& m = magics[sq];
         // 1. Relevant occupancy: the rays without the board edges the square
         // does not stand on.
-        const Bitboard edges = ((0xFF000000000000FFULL & ~fileMask[sq >> 3]) | (0x8181818181818181ULL & ~rankMask[sq & 7]));
+        const Bitboard edges = (EdgeFiles & ~fileMask[fileOf(sq)]) | (BackRanks & ~rankMask[rankOf(sq)]);
         m.mask = walkDirections(sq, steps, 0) & ~edges;
         m.shift = static_cast<unsigned>(64 - popCount(m.mask));
 

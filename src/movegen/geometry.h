@@ -59,10 +59,19 @@ struct GeometryTables {
     Bitboard fileMask[8];
     Bitboard rankMask[8];
     std::uint8_t squareDistance[64][64];
-    std::uint8_t lineStep[64][64];  // 8 rank, 1 file, 9 a1-h8, 7 a8-h1, 0 none
+    std::uint8_t lineStep[64][64];  // one of the steps below, 0 off every line
     Bitboard betweenMask[64][64];
 };
 extern GeometryTables geometryTables;
+
+// lineStep's values: the index step from one square to the next along the
+// line the two squares share (a file is 8 squares, so one file over is +8).
+constexpr int FileStep = 1;          // both on one file
+constexpr int RankStep = 8;          // both on one rank
+constexpr int DiagonalStep = 9;      // on an a1-h8 diagonal
+constexpr int AntiDiagonalStep = 7;  // on an a8-h1 diagonal
+constexpr bool isStraightStep(int step) { return step == FileStep || step == RankStep; }
+constexpr bool isDiagonalStep(int step) { return step == DiagonalStep || step == AntiDiagonalStep; }
 
 inline constexpr std::uint8_t (&squareDistance)[64][64] = geometryTables.squareDistance;
 inline constexpr std::uint8_t (&lineStep)[64][64] = geometryTables.lineStep;
@@ -86,7 +95,7 @@ constexpr std::size_t SliderAttackBytes = (RookAttackEntries + BishopAttackEntri
 constexpr std::size_t AttackStorePoolBytes = 2u << 20;
 static_assert(SliderAttackBytes <= AttackStorePoolBytes);
 
-// Fills the geometry and leaper tables (and castleMask first).
+// Fills the geometry and leaper tables.
 void initGeometryTables();
 // Builds the slider tables in a block of their own, taken from the system.
 void initSliderAttacks();

@@ -147,29 +147,27 @@ Move* kingMoves(const Position& pos, Move* out, Move* end, int side, Square king
     // rights without them, and moving a missing rook would corrupt the board,
     // so both are looked at.
     if (side == White) {
-        constexpr Square e1 = 32, c1 = 16, g1 = 48;
-        if (kingSquare != e1) return out;
-        if (rights[0] && pos.board[0] == pieceCode(Rook, 0) &&
-            !(occ & (squareBit(8) | squareBit(16) | squareBit(24))) &&
-            !castlingSquareAttacked(pos, 16, side) && !castlingSquareAttacked(pos, 24, side) &&
-            !castlingSquareAttacked(pos, 32, side) && out < end)
-            *out++ = makeMoveCode(e1, c1);
-        if (rights[1] && pos.board[56] == pieceCode(Rook, 0) && !(occ & (squareBit(40) | squareBit(48))) &&
-            !castlingSquareAttacked(pos, 32, side) && !castlingSquareAttacked(pos, 40, side) &&
-            !castlingSquareAttacked(pos, 48, side) && out < end)
-            *out++ = makeMoveCode(e1, g1);
+        if (kingSquare != E1) return out;
+        if (rights[0] && pos.board[A1] == pieceCode(Rook, 0) &&
+            !(occ & (squareBit(B1) | squareBit(C1) | squareBit(D1))) &&
+            !castlingSquareAttacked(pos, C1, side) && !castlingSquareAttacked(pos, D1, side) &&
+            !castlingSquareAttacked(pos, E1, side) && out < end)
+            *out++ = makeMoveCode(E1, C1);
+        if (rights[1] && pos.board[H1] == pieceCode(Rook, 0) && !(occ & (squareBit(F1) | squareBit(G1))) &&
+            !castlingSquareAttacked(pos, E1, side) && !castlingSquareAttacked(pos, F1, side) &&
+            !castlingSquareAttacked(pos, G1, side) && out < end)
+            *out++ = makeMoveCode(E1, G1);
     } else {
-        constexpr Square e8 = 39, c8 = 23, g8 = 55;
-        if (kingSquare != e8) return out;
-        if (rights[2] && pos.board[7] == pieceCode(Rook, 1) &&
-            !(occ & (squareBit(15) | squareBit(23) | squareBit(31))) &&
-            !castlingSquareAttacked(pos, 23, side) && !castlingSquareAttacked(pos, 31, side) &&
-            !castlingSquareAttacked(pos, 39, side) && out < end)
-            *out++ = makeMoveCode(e8, c8);
-        if (rights[3] && pos.board[63] == pieceCode(Rook, 1) && !(occ & (squareBit(47) | squareBit(55))) &&
-            !castlingSquareAttacked(pos, 39, side) && !castlingSquareAttacked(pos, 47, side) &&
-            !castlingSquareAttacked(pos, 55, side) && out < end)
-            *out++ = makeMoveCode(e8, g8);
+        if (kingSquare != E8) return out;
+        if (rights[2] && pos.board[A8] == pieceCode(Rook, 1) &&
+            !(occ & (squareBit(B8) | squareBit(C8) | squareBit(D8))) &&
+            !castlingSquareAttacked(pos, C8, side) && !castlingSquareAttacked(pos, D8, side) &&
+            !castlingSquareAttacked(pos, E8, side) && out < end)
+            *out++ = makeMoveCode(E8, C8);
+        if (rights[3] && pos.board[H8] == pieceCode(Rook, 1) && !(occ & (squareBit(F8) | squareBit(G8))) &&
+            !castlingSquareAttacked(pos, E8, side) && !castlingSquareAttacked(pos, F8, side) &&
+            !castlingSquareAttacked(pos, G8, side) && out < end)
+            *out++ = makeMoveCode(E8, G8);
     }
     return out;
 }
@@ -239,11 +237,12 @@ unsigned generateFor(Position& pos, Move* list) {
     if (e >= 0) {
         const Square landing = Us == 0 ? e + 1 : e - 1;
         const std::uint8_t ownPawn = pieceCode(Pawn, Us);
-        if (e >= 8 && pos.board[e - 8] == ownPawn && genutil::epCaptureIsSafe(pos, e - 8, landing, e, side, ks) &&
-            out < end)
+        // Our pawns beside the victim, one file toward a and one toward h.
+        if (fileOf(e) > 0 && pos.board[e - 8] == ownPawn &&
+            genutil::epCaptureIsSafe(pos, e - 8, landing, e, side, ks) && out < end)
             *out++ = makeMoveCode(e - 8, landing);
-        if (e <= 55 && pos.board[e + 8] == ownPawn && genutil::epCaptureIsSafe(pos, e + 8, landing, e, side, ks) &&
-            out < end)
+        if (fileOf(e) < 7 && pos.board[e + 8] == ownPawn &&
+            genutil::epCaptureIsSafe(pos, e + 8, landing, e, side, ks) && out < end)
             *out++ = makeMoveCode(e + 8, landing);
     }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "position/position.h"
 
@@ -18,20 +17,3 @@ std::uint64_t perft(Position& pos, int depth);
 // Legal moves of the side to move in generated order; returns the count.
 // `list` needs MaxMoves entries.
 unsigned legalMoves(Position& pos, Move* list);
-
-// Depths past this would run for longer than anyone waits.
-constexpr int MaxPerftDepth = 32;
-
-// The perft command's DEPTH: false unless `text` is a whole number from 0 to
-// MaxPerftDepth.
-bool parsePerftDepth(const char* text, int& depth);
-
-// The perft command's arguments: DEPTH into `depth`, the FEN (default the
-// initial position) into `pos`. False, with a message on `err`, for a bad
-// depth, a malformed FEN or a set-up that cannot be played from.
-bool parsePerftArguments(int argc, char** argv, int& depth, Position& pos, std::FILE* err);
-
-// The perft command on tables already built: argv as for runPerftCommand.
-// Root moves as "e2e4: 20", an empty line, then "Nodes searched: N".
-// Returns the process exit code (2 for bad arguments or FEN).
-int perftCommand(int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -6,19 +6,18 @@
 #include <cstddef>
 #include <cstring>
 
-#include "movegen/geometry.h"
 #include "position/position.h"
 
 // Byte i of a mask pairs with castling[i] (Q, K, q, k): a king or rook
 // leaving home, or a rook taken at home, clears the matching rights.
 void initCastleMask() {
     for (Square s = 0; s < 64; ++s) castleMask[s] = 0x01010101u;
-    castleMask[0] &= ~0x00000001u;   // a1: Q
-    castleMask[56] &= ~0x00000100u;  // h1: K
-    castleMask[7] &= ~0x00010000u;   // a8: q
-    castleMask[63] &= ~0x01000000u;  // h8: k
-    castleMask[32] &= ~0x00000101u;  // e1: Q K
-    castleMask[39] &= ~0x01010000u;  // e8: q k
+    castleMask[A1] &= ~0x00000001u;  // Q
+    castleMask[H1] &= ~0x00000100u;  // K
+    castleMask[A8] &= ~0x00010000u;  // q
+    castleMask[H8] &= ~0x01000000u;  // k
+    castleMask[E1] &= ~0x00000101u;  // Q K
+    castleMask[E8] &= ~0x01010000u;  // q k
 }
 
 namespace {
@@ -157,19 +156,20 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         // 7. Pawn move to an empty square: en passant, double step or push.
         pos.halfmoveClock = 0;
         pawnDelta = keyDelta;
-        if (lineStep[from][to] > 1) {
+        if (leavesFile(from, to)) {
             const Square e = enPassantVictim(from, to);
+            const int victim = pieceIndex(Pawn, them);
             undo.flags = FlagCapture | FlagEnPassant;
             undo.captureSquare = static_cast<std::uint8_t>(e);
-            keyDelta ^= pieceKeys[them][e];
+            keyDelta ^= pieceKeys[victim][e];
             pawnDelta = keyDelta;
-            pos.materialSignature -= signatureWeight[them];
-            dMid -= pos.psq[them][e].middle;
-            dEnd -= pos.psq[them][e].end;
+            pos.materialSignature -= signatureWeight[victim];
+            dMid -= pos.psq[victim][e].middle;
+            dEnd -= pos.psq[victim][e].end;
             undo.capturedPiece = pos.board[e];
             pos.board[e] = 0;
-            togglePiece(pos, them, them, squareBit(e));
-        } else if (squareDistance[from][to] > 1) {
+            togglePiece(pos, them, victim, squareBit(e));
+        } else if (isDoubleStep(from, to)) {
             pos.epPawnSquare = static_cast<std::uint8_t>(to);
         }
     }
@@ -180,13 +180,14 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
 
     // 9. Promotion, always to a queen. The pawn's piece-square entry on the last
     // rank already holds the queen's values, and its keys there are zero.
-    if (typeOf(mover) == Pawn && ((to & 7) == 0 || (to & 7) == 7)) {
+    if (typeOf(mover) == Pawn && (rankOf(to) == 0 || rankOf(to) == 7)) {
+        const int queen = pieceIndex(Queen, us);
         undo.flags += FlagPromotion;
-        pos.board[to] = static_cast<std::uint8_t>(mover + 4);
-        keyDelta ^= pieceKeys[8 + us][to];
-        pos.materialSignature += signatureWeight[8 + us] - signatureWeight[us];
+        pos.board[to] = static_cast<std::uint8_t>(mover + (Queen - Pawn));  // the colour bits stay
+        keyDelta ^= pieceKeys[queen][to];
+        pos.materialSignature += signatureWeight[queen] - signatureWeight[pieceIndex(Pawn, us)];
         togglePromotion(pos, us, to);
-        pos.materialIndex += 10;
+        pos.materialIndex += 10;  // phaseWeight[Queen]; a pawn's is 0
     }
 
     // 10. King move; the king's two squares alone decide castling.

@@ -63,7 +63,7 @@ bool decodePolyglotMove(const Position& pos, std::uint16_t raw, Move& move) {
     if (type == King && pos.board[to] == pieceCode(Rook, colourOf(piece)) && !pos.chess960) {
         // King takes its own rook: castling, toward the rook's wing.
         const bool kingSide = fileOf(to) > fileOf(from);
-        target = makeSquare(kingSide ? 6 : 2, rankOf(from));
+        target = makeSquare(kingSide ? 6 : 2, rankOf(from));  // the g or c file
     }
     move = makeMoveCode(from, target);
     return true;

@@ -58,8 +58,10 @@ void initKeys() {
     // promotion cheap to hash.
     for (int colour = 0; colour < 2; ++colour)
         for (Square s = 0; s < 64; ++s)
-            if ((s & 7) == 0 || (s & 7) == 7) pieceKeys[colour][s] = pawnKeys[colour][s] = 0;
+            if (rankOf(s) == 0 || rankOf(s) == 7)
+                pieceKeys[pieceIndex(Pawn, colour)][s] = pawnKeys[pieceIndex(Pawn, colour)][s] = 0;
     sideKey = gen.key();
+    initCastleMask();
 }
 
 std::uint64_t computeKey(const Position& pos) {
@@ -122,24 +124,24 @@ const char* skipSpaces(const char* p) {
 
 std::uint8_t placementCode(char c) {
     switch (c) {
-        case 'P': return 0x41;
-        case 'N': return 0x42;
-        case 'B': return 0x43;
-        case 'R': return 0x44;
-        case 'Q': return 0x45;
-        case 'K': return 0x46;
-        case 'p': return 0x81;
-        case 'n': return 0x82;
-        case 'b': return 0x83;
-        case 'r': return 0x84;
-        case 'q': return 0x85;
-        case 'k': return 0x86;
+        case 'P': return pieceCode(Pawn, 0);
+        case 'N': return pieceCode(Knight, 0);
+        case 'B': return pieceCode(Bishop, 0);
+        case 'R': return pieceCode(Rook, 0);
+        case 'Q': return pieceCode(Queen, 0);
+        case 'K': return pieceCode(King, 0);
+        case 'p': return pieceCode(Pawn, 1);
+        case 'n': return pieceCode(Knight, 1);
+        case 'b': return pieceCode(Bishop, 1);
+        case 'r': return pieceCode(Rook, 1);
+        case 'q': return pieceCode(Queen, 1);
+        case 'k': return pieceCode(King, 1);
         default: return 0;
     }
 }
 
-constexpr Square StandardRookSquare[4] = {0, 56, 7, 63};  // a1 h1 a8 h8
-constexpr Square StandardKingSquare[2] = {32, 39};         // e1 e8
+constexpr Square StandardRookSquare[4] = {A1, H1, A8, H8};
+constexpr Square StandardKingSquare[2] = {E1, E8};
 
 // The rook of right i (Q K q k) that X-FEN's letter names: the outermost
 // rook of its colour on that wing of the king's rank, or -1.
@@ -250,7 +252,7 @@ bool parseFen(Position& out, const char* text, bool chess960) {
     for (; !endOfText(*p) && *p != ' ' && *p != '\t'; ++p) {
         if (std::uint8_t code = placementCode(*p)) {
             if (file >= 8) return false;
-            pos.board[file * 8 + (7 - rankFromTop)] = code;
+            pos.board[makeSquare(file, 7 - rankFromTop)] = code;
             ++file;
         } else if (*p >= '1' && *p <= '8') {
             file += *p - '0';
@@ -282,13 +284,13 @@ bool parseFen(Position& out, const char* text, bool chess960) {
     if (*p == '-') {
         ++p;
     } else if (*p >= 'a' && *p <= 'h' && p[1] >= '1' && p[1] <= '8') {
-        Square target = (p[0] - 'a') * 8 + (p[1] - '1');
+        Square target = makeSquare(p[0] - 'a', p[1] - '1');
         // Keep the en-passant chance only where a pawn really stands behind
         // the target square; anything else would let a phantom capture in.
         Square pawnSquare = pos.sideToMove == White ? target - 1 : target + 1;
         int expectedRank = pos.sideToMove == White ? 5 : 2;
-        std::uint8_t expectedPawn = pos.sideToMove == White ? 0x81 : 0x41;
-        if ((target & 7) == expectedRank && pos.board[pawnSquare] == expectedPawn)
+        std::uint8_t expectedPawn = pieceCode(Pawn, pos.sideToMove == White ? 1 : 0);
+        if (rankOf(target) == expectedRank && pos.board[pawnSquare] == expectedPawn)
             pos.epPawnSquare = static_cast<std::uint8_t>(pawnSquare);
         p += 2;
     }
@@ -299,9 +301,9 @@ bool parseFen(Position& out, const char* text, bool chess960) {
     pos.halfmoveClock = clock;
 
     int whiteKing = -1, blackKing = -1;
-    for (Square s = 63; s >= 0; --s) {
-        if (pos.board[s] == 0x46) whiteKing = s;
-        if (pos.board[s] == 0x86) blackKing = s;
+    for (Square s = H8; s >= A1; --s) {
+        if (pos.board[s] == pieceCode(King, 0)) whiteKing = s;
+        if (pos.board[s] == pieceCode(King, 1)) blackKing = s;
     }
     if (whiteKing < 0 || blackKing < 0) return false;
     pos.kingSquare[0] = static_cast<std::uint8_t>(whiteKing);
@@ -327,7 +329,7 @@ void writeFen(const Position& pos, char* out) {
     for (int rank = 7; rank >= 0; --rank) {
         int empty = 0;
         for (int file = 0; file < 8; ++file) {
-            std::uint8_t code = pos.board[file * 8 + rank];
+            std::uint8_t code = pos.board[makeSquare(file, rank)];
             if (!code) {
                 ++empty;
                 continue;
@@ -358,8 +360,8 @@ void writeFen(const Position& pos, char* out) {
     *o++ = ' ';
     if (pos.epPawnSquare < 64) {
         Square target = pos.sideToMove == White ? pos.epPawnSquare + 1 : pos.epPawnSquare - 1;
-        *o++ = static_cast<char>('a' + (target >> 3));
-        *o++ = static_cast<char>('1' + (target & 7));
+        *o++ = static_cast<char>('a' + fileOf(target));
+        *o++ = static_cast<char>('1' + rankOf(target));
     } else {
         *o++ = '-';
     }

@@ -108,6 +108,7 @@ inline constexpr std::uint64_t& sideKey = positionTables.sideKey;
 inline constexpr const std::int32_t (&signatureWeight)[12] = positionTables.signatureWeight;
 inline constexpr const std::int32_t (&phaseWeight)[8] = positionTables.phaseWeight;
 
+// The keys and the standard layout's castleMask, the first tables start-up fills.
 void initKeys();
 std::uint64_t computeKey(const Position& pos);
 std::uint64_t computePawnKey(const Position& pos);
@@ -182,8 +183,8 @@ inline void togglePiece(Position& pos, int colour, int index, Bitboard bits) {
 
 // The pawn of colour `us` on `square` becomes a queen, or back (bitboards only).
 inline void togglePromotion(Position& pos, int us, Square square) {
-    pos.byPiece[us] ^= squareBit(square);      // pieceIndex(Pawn, us)
-    pos.byPiece[8 + us] ^= squareBit(square);  // pieceIndex(Queen, us)
+    pos.byPiece[pieceIndex(Pawn, us)] ^= squareBit(square);
+    pos.byPiece[pieceIndex(Queen, us)] ^= squareBit(square);
 }
 
 // The piece-square sums after a move of colour `us` whose change is
@@ -198,9 +199,14 @@ inline void turnPsqSums(Position& pos, int us, int dMiddle, int dEnd) {
 // from-square, on the to-square's file.
 inline Square enPassantVictim(Square from, Square to) { return to > from ? from + 8 : from - 8; }
 
+// The shape of a pawn's move to an empty square: it leaves its file only to
+// capture en passant, and two squares along it is the double step.
+inline bool leavesFile(Square from, Square to) { return fileOf(from) != fileOf(to); }
+inline bool isDoubleStep(Square from, Square to) { return to - from == 2 || from - to == 2; }
+
 // Castling is told by the king's two squares alone.
 inline bool isCastling(Square from, Square to) {
-    return (from == 32 && (to == 16 || to == 48)) || (from == 39 && (to == 23 || to == 55));
+    return (from == E1 && (to == C1 || to == G1)) || (from == E8 && (to == C8 || to == G8));
 }
 // Rook squares of the four castling moves, keyed by the king's destination.
 struct CastlingRook {
@@ -208,10 +214,10 @@ struct CastlingRook {
 };
 inline CastlingRook castlingRook(Square kingTo) {
     switch (kingTo) {
-        case 16: return {0, 24};
-        case 48: return {56, 40};
-        case 23: return {7, 31};
-        default: return {63, 47};  // 55
+        case C1: return {A1, D1};
+        case G1: return {H1, F1};
+        case C8: return {A8, D8};
+        default: return {H8, F8};  // G8
     }
 }
 

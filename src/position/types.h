@@ -14,6 +14,24 @@ using Bitboard = std::uint64_t;
 // toward rank 8 is +1, one file to the right is +8, so a file is one byte.
 using Square = int;
 
+// The squares by name, in index order: file a first, each file from rank 1
+// to rank 8.
+// clang-format off
+enum : Square {
+    A1, A2, A3, A4, A5, A6, A7, A8,
+    B1, B2, B3, B4, B5, B6, B7, B8,
+    C1, C2, C3, C4, C5, C6, C7, C8,
+    D1, D2, D3, D4, D5, D6, D7, D8,
+    E1, E2, E3, E4, E5, E6, E7, E8,
+    F1, F2, F3, F4, F5, F6, F7, F8,
+    G1, G2, G3, G4, G5, G6, G7, G8,
+    H1, H2, H3, H4, H5, H6, H7, H8,
+};
+// clang-format on
+// Ranks 1 and 8 of every file, where no pawn ever stands; files a and h.
+constexpr Bitboard BackRanks = 0x8181818181818181ULL;
+constexpr Bitboard EdgeFiles = 0xFF000000000000FFULL;
+
 constexpr int NoEnPassant = 72;  // any epPawnSquare of 64 or more means none
 
 constexpr bool isSquare(int s) { return s >= 0 && s < 64; }

@@ -3,19 +3,16 @@
 
 // Principal-variation search of the main tree: draws, table cut-offs, static
 // and null-move pruning, internal iterative deepening, extensions, late-move
-// pruning and reductions, and the root's thinking lines.
+// pruning and reductions, and the root's reports to the front end.
 #include "search/alphabeta.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "eval/eval.h"
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
@@ -23,9 +20,19 @@
 #include "search/tt.h"
 
 
+// By depth left: how far above beta the quiescence search must come out
+// for a node to be cut without a search (step 8); the more plies are
+// skipped, the more they could change.
 const int staticMargin[7] = {0, 0, 150, 150, 250, 450, 700};
+// By depth left: how much a move may lose in the exchanges on its square,
+// beyond what it gained, before it is dropped unsearched (a pawn near the
+// leaves, most of a rook six plies up).
 const int seeMargin[7] = {-100, -100, -200, -300, -400, -500, -800};
+// By depth left: the list index from which quiet moves that give no check
+// are late, and pruned once a move has been searched.
 const int lateMoveCount[10] = {5, 8, 12, 18, 25, 33, 42, 52, 62, 74};
+// By depth left: the depth of the internal iterative deepening search that
+// finds a first move (run from seven plies on; four less, at most six).
 const int iidDepth[16] = {0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 6};
 // Natural logarithms rounded to nine decimals; 0 for 0 and 1.
 const double logTable[64] = {
@@ -38,10 +45,19 @@ const double logTable[64] = {
     3.871201011, 3.891820298, 3.912023005, 3.931825633, 3.951243719, 3.970291914, 3.988984047, 4.007333185,
     4.025351691, 4.043051268, 4.060443011, 4.077537444, 4.094344562, 4.110873864, 4.127134385, 4.143134726,
 };
+// By piece type, the weight of a capture for the recapture extension:
+// minor pieces 3, rook 5, queen 9. Taking a pawn weighs nothing, so a pawn
+// trade is never a recapture worth a ply.
 const int captureWeight[8] = {0, 0, 3, 3, 5, 9, 0, 0};
-const int childNodeType[4] = {0, 3, 3, 2};
-const int researchNodeType[4] = {0, 1, 3, 2};
+// By node type, what a child searched with a null window is expected to be:
+// the children of PV and All nodes cut off, those of Cut nodes fail low ...
+const int childNodeType[4] = {0, CutNode, CutNode, AllNode};
+// ... and a child searched again with the wider window: a PV node's child
+// is a PV node, All and Cut swap.
+const int researchNodeType[4] = {0, PvNode, CutNode, AllNode};
 
+// The logarithmic reduction: ln(index) * ln(depth) / 2.25, rounded up from
+// two thirds.
 int lateMoveReduction(int depth, int index) {
     int r = static_cast<int>(logTable[index < 63 ? index : 63] * logTable[depth < 63 ? depth : 63] / 2.25 + 0.33);
     return r < 0 ? 0 : r;
@@ -96,36 +112,6 @@ std::uint64_t childKey(Position& pos, Move move) {
 
 }  // namespace
 
-void printXboardThinking(const ThinkingLine& line) {
-    // The entries of the line that are moves: the table ends a line with a
-    // terminator pair, which a GUI would show as a move of the line.
-    char moves[2][6] = {};
-    int count = 0;
-    if (line.root != nullptr) {
-        Position pos = *line.root;
-        for (; count < 2; ++count) {
-            const Move m = line.pv[count];
-            if (moveFrom(m) == moveTo(m) || !isLegalMove(pos, moveFrom(m), moveTo(m))) break;
-            char text[6];
-            writeMoveText(pos, m, text);
-            std::memcpy(moves[count], text, 4);  // xboard's line shows squares only
-            UndoRecord undo;
-            makeMove(pos, moveFrom(m), moveTo(m), undo);
-        }
-    }
-    const bool ponder = line.mode == 1;
-    char text[128];
-    int length = std::snprintf(text, sizeof text, "%u %i %u %" PRIu64, static_cast<unsigned>(line.depth),
-                               ponder ? -line.score : line.score, line.milliseconds / 10, line.nodes);
-    for (int i = 0; i < count && length > 0; ++i)
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                                ponder && i == 0 ? " (%s)" : " %s", moves[i]);
-    if (length > 0) {
-        text[length++] = '\n';
-        platform::writeOutput(text, static_cast<std::size_t>(length));
-    }
-}
-
 namespace {
 
 // Row p ends at once with the given terminator pair.
@@ -150,32 +136,49 @@ inline bool moveInList(const Move* list, int n, Move move) {
 
 constexpr std::uint32_t NonQuietFlags = FlagCapture | FlagPromotion | FlagEnPassant;
 
+// A reduced move is searched with a null window this far below alpha, (alpha
+// - 10, alpha - 9) from this node's side: it stays reduced, and is dropped,
+// only when the shallow search shows it at least this much worse than the
+// best so far. One that comes within the margin, not only one above alpha,
+// is searched again at full depth, as the shallow search's score is the
+// less certain.
+constexpr int ReducedWindowMargin = 10;
+// The static cut-off and the null move are not tried with beta this far
+// from zero: near mate scores a margin or a pass says nothing.
+constexpr int NoPruningBeyond = 3000;
+// A null move that loses by more than this (a rook and two pawns) shows a
+// threat against the side to move: within three plies of the leaves the
+// node's moves are extended (unless the move before it was).
+constexpr int ThreatMargin = 700;
+// In check from a rook or a queen, the evasions are extended unless taking
+// the checker wins more than this beyond what the checking move had gained:
+// a heavy piece that gives itself away for a check threatens nothing.
+constexpr int CheckerGivenAway = 499;
+
 }  // namespace
 
 int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType,
               int checkState) {
-    const int a = depth;
-    const int p = ply;
     const int side = pos.sideToMove;
     const int us = side - 1;
 
     // 1. Fifty moves and repetition along the game and the search path.
-    if (p > 0 && pos.halfmoveClock >= 4) {
+    if (ply > 0 && pos.halfmoveClock >= 4) {
         if (pos.halfmoveClock >= 100) {
             if (gameResult(pos) == 2) {
-                endRow(worker, p, PvNoLegalMove);
-                return p - MateScore;
+                endRow(worker, ply, PvNoLegalMove);
+                return ply - MateScore;
             }
-            endRow(worker, p, PvFiftyMoves);
+            endRow(worker, ply, PvFiftyMoves);
             return 0;
         }
         const std::uint64_t neutral = sideNeutralKey(pos);
-        const int lowest = RepetitionPathBase + p - pos.halfmoveClock;
-        for (int slot = RepetitionPathBase + p - 1; slot >= lowest; --slot) {
+        const int lowest = RepetitionPathBase + ply - pos.halfmoveClock;
+        for (int slot = RepetitionPathBase + ply - 1; slot >= lowest; --slot) {
             const std::uint64_t k = worker.repetitionKeys[slot];
             if (k == 0) break;
             if (k == neutral) {
-                endRow(worker, p, PvRepetition);
+                endRow(worker, ply, PvRepetition);
                 return 0;
             }
         }
@@ -183,14 +186,15 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
     // 2-3. The path's key, then the leaves. A path too long for the
     // repetition slots is not extended further.
-    if (p >= MaxSearchPly) return quiescence(worker, pos, p, alpha, beta, a < 0 ? a : 0, nodeType, checkState);
-    worker.repetitionKeys[RepetitionPathBase + p] = sideNeutralKey(pos);
-    if (p > worker.selDepth) worker.selDepth = p;
-    if (a <= 0) return quiescence(worker, pos, p, alpha, beta, a, nodeType, checkState);
+    if (ply >= MaxSearchPly)
+        return quiescence(worker, pos, ply, alpha, beta, depth < 0 ? depth : 0, nodeType, checkState);
+    worker.repetitionKeys[RepetitionPathBase + ply] = sideNeutralKey(pos);
+    if (ply > worker.selDepth) worker.selDepth = ply;
+    if (depth <= 0) return quiescence(worker, pos, ply, alpha, beta, depth, nodeType, checkState);
 
     // 4. Deadline, and the node budget where one is set. A helper thread
     // reports its nodes here.
-    if (a > 3) {
+    if (depth > 3) {
         if (worker.nodeSink != nullptr) {
             worker.nodeSink->fetch_add(worker.nodeCount - worker.publishedNodes, std::memory_order_relaxed);
             worker.publishedNodes = worker.nodeCount;
@@ -205,30 +209,30 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     }
 
     // 5. Mate distance.
-    if (alpha >= MateScore - p) return alpha;
+    if (alpha >= MateScore - ply) return alpha;
 
     const bool cutOrAll = nodeType == AllNode || nodeType == CutNode;
 
     // 6. Table.
     Move ttMove = 0;
-    if (a >= 2) {
+    if (depth >= 2) {
         HashProbe probe;
         probe.moveFrom = 0;
         probe.moveTo = 0;
-        if (hashProbe(worker.tables->tt, static_cast<unsigned>(a), pos, probe, p)) {
+        if (hashProbe(worker.tables->tt, static_cast<unsigned>(depth), pos, probe, ply)) {
             ttMove = makeMoveCode(probe.moveFrom, probe.moveTo);
             if (cutOrAll) {
                 if (probe.upper < beta) {
                     beta = probe.upper;
                     if (beta <= alpha) {
-                        setRowPair(worker, p, ttMove, PvTableCut);
+                        setRowPair(worker, ply, ttMove, PvTableCut);
                         return probe.upper;
                     }
                 }
                 if (probe.lower > alpha) {
                     alpha = probe.lower;
                     if (alpha >= beta) {
-                        setRowPair(worker, p, ttMove, PvTableCut);
+                        setRowPair(worker, ply, ttMove, PvTableCut);
                         return probe.lower;
                     }
                 }
@@ -243,35 +247,36 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     const int inCheck = nodeCheckState(pos, checkState);
 
     // 8. Static cut-off, verified by a quiescence search above beta.
-    if (a <= 6 && cutOrAll && !inCheck && std::abs(beta0) < 3000) {
-        const int t = beta0 + staticMargin[a];
-        if (quiescence(worker, pos, p, t - 1, t, 0, nodeType, inCheck) >= t) {
-            const int d = a > 1 ? a : 1;
-            endRow(worker, p, pvPair(d + 10));
+    if (depth <= 6 && cutOrAll && !inCheck && std::abs(beta0) < NoPruningBeyond) {
+        const int t = beta0 + staticMargin[depth];
+        if (quiescence(worker, pos, ply, t - 1, t, 0, nodeType, inCheck) >= t) {
+            // The terminator tells the depth of the cut (11 to 16).
+            const int d = depth > 1 ? depth : 1;
+            endRow(worker, ply, pvPair(d + 10));
             return beta0;
         }
     }
 
-    // 9. Null move.
+    // 9. Null move, searched three plies shallower: its own ply and two more.
     int threat = 0;
-    if (a >= 2 && cutOrAll && !inCheck && std::abs(beta0) < 3000 && hasPieces(pos, us)) {
-        const int e = a <= 7 ? evaluate(worker.tables->eval, pos)
-                             : quiescence(worker, pos, p, beta0, beta0 + 1, 0, nodeType, inCheck);
+    if (depth >= 2 && cutOrAll && !inCheck && std::abs(beta0) < NoPruningBeyond && hasPieces(pos, us)) {
+        const int e = depth <= 7 ? evaluate(worker.tables->eval, pos)
+                                 : quiescence(worker, pos, ply, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
             makeNullMove(pos, undo);
-            const int v = -alphaBeta(worker, pos, a - 3, p, -beta0, 1 - beta0, childNodeType[nodeType]);
+            const int v = -alphaBeta(worker, pos, depth - 3, ply, -beta0, 1 - beta0, childNodeType[nodeType]);
             unmakeNullMove(pos, undo);
             if (v >= beta0) {
-                endRow(worker, p, PvNullMoveCut);
+                endRow(worker, ply, PvNullMoveCut);
                 return v;
             }
-            if (v + 700 < alpha0) threat = 1;
+            if (v + ThreatMargin < alpha0) threat = 1;
         }
     }
 
     // 10. Root bookkeeping of the ordering tables, once per iteration.
-    if (p == 0 && worker.rootLine == 0) {
+    if (ply == 0 && worker.rootLine == 0) {
         if (worker.iterationDepth == 1)
             clearOrderingTables(worker);
         else
@@ -287,14 +292,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         n = static_cast<int>(generateEvasions(pos, list, kingSquare, checker));
         const int checkerType = typeOf(pos.board[checker]);
         if (checkerType == Pawn || checkerType == Knight || checkerType == Bishop ||
-            !exchangeExceeds(pos, checker, taperedBalance(pos), 499 + worker.plyInfo[p].gain))
+            !exchangeExceeds(pos, checker, taperedBalance(pos), CheckerGivenAway + worker.plyInfo[ply].gain))
             extendAll = 1;
     } else {
         n = static_cast<int>(generateMoves(pos, list, 0));
     }
 
     // 12. Enhanced transposition cut-off over the children.
-    if (a > 4 && cutOrAll && n > 0) {
+    if (depth > 4 && cutOrAll && n > 0) {
         const std::uint64_t savedKey = pos.key;
         const std::uint8_t savedEp = pos.epPawnSquare;
         // Every child's key first, so that all their windows load at once.
@@ -314,10 +319,10 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             pos.epPawnSquare = childEp[k];
             if (pos.halfmoveClock >= 3) {
                 const std::uint64_t childNeutral = side == White ? pos.key ^ sideKey : pos.key;
-                int lowest = RepetitionPathBase + p - pos.halfmoveClock;
+                int lowest = RepetitionPathBase + ply - pos.halfmoveClock;
                 if (lowest < 0) lowest = 0;
                 bool repeated = false;
-                for (int slot = RepetitionPathBase + p; slot >= lowest; --slot) {
+                for (int slot = RepetitionPathBase + ply; slot >= lowest; --slot) {
                     const std::uint64_t key = worker.repetitionKeys[slot];
                     if (key == 0) break;
                     if (key == childNeutral) {
@@ -329,16 +334,16 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                     pos.key = savedKey;
                     pos.epPawnSquare = savedEp;
                     if (beta0 > 0) continue;
-                    setRowPair(worker, p, m, PvChildCut);
+                    setRowPair(worker, ply, m, PvChildCut);
                     return 0;
                 }
             }
             HashProbe probe;
             probe.moveFrom = 0;
             probe.moveTo = 0;
-            if (hashProbe(worker.tables->tt, static_cast<unsigned>(a - 1), pos, probe, p + 1) &&
+            if (hashProbe(worker.tables->tt, static_cast<unsigned>(depth - 1), pos, probe, ply + 1) &&
                 -probe.upper >= beta0) {
-                setRowPair(worker, p, m, PvChildCut);
+                setRowPair(worker, ply, m, PvChildCut);
                 pos.key = savedKey;
                 pos.epPawnSquare = savedEp;
                 return -probe.upper;
@@ -349,9 +354,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     }
 
     // 13. Internal iterative deepening for a first move.
-    if (a > 6 && (nodeType == PvNode || nodeType == CutNode) && ttMove == 0) {
-        alphaBeta(worker, pos, iidDepth[a < 15 ? a : 15], p, -NoBound, NoBound, nodeType, inCheck);
-        ttMove = worker.pvTable[p][0];
+    if (depth > 6 && (nodeType == PvNode || nodeType == CutNode) && ttMove == 0) {
+        alphaBeta(worker, pos, iidDepth[depth < 15 ? depth : 15], ply, -NoBound, NoBound, nodeType, inCheck);
+        ttMove = worker.pvTable[ply][0];
     }
 
     // 14. Ordering: the table's move first, the rest after it has been tried.
@@ -370,14 +375,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         good = n;
         sorted = false;
     } else {
-        good = orderBestFirst(worker, pos, list, n, a, p, laterMoves);
+        good = orderBestFirst(worker, pos, list, n, depth, ply, laterMoves);
         laterUnsorted = true;
         sorted = true;
     }
 
     // 15. The moves.
     int max = -NoBound;
-    if (p == 0) worker.rootUpperBound = false;
+    if (ply == 0) worker.rootUpperBound = false;
     int j = 0;
     const int balance0 = taperedBalance(pos);
     const int child = childNodeType[nodeType];
@@ -385,11 +390,11 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     findCheckSquares(pos, checks);
     // Moves from this index on are late: pruned when quiet, once a move has
     // been searched, unless they give check.
-    const int lateMove = cutOrAll && !inCheck && a < 10 ? lateMoveCount[a] : MaxMoves;
-    assert(p > 0 || !cutOrAll);
+    const int lateMove = cutOrAll && !inCheck && depth < 10 ? lateMoveCount[depth] : MaxMoves;
+    assert(ply > 0 || !cutOrAll);
     for (int k = 0; k < n; ++k) {
         if (k == 1 && !sorted) {
-            good = orderMoves(worker, pos, list + 1, n - 1, a, p) + 1;
+            good = orderMoves(worker, pos, list + 1, n - 1, depth, ply) + 1;
             sorted = true;
         } else if (k == 1 && laterUnsorted) {
             sortRest(laterMoves, list);
@@ -409,14 +414,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             if (k == n) break;
         }
         const Move m = list[k];
-        if (p == 0 && worker.rootMoves != nullptr && !moveInList(worker.rootMoves, worker.rootMoveCount, m)) continue;
+        if (ply == 0 && worker.rootMoves != nullptr && !moveInList(worker.rootMoves, worker.rootMoveCount, m)) continue;
         // The next move's table window and evaluation slot start loading
         // now, a whole subtree before they are read; loads started after the
         // move is made come too late for memory to answer in time. The list
         // is in order from the second move on.
         if (k >= 1 && k + 1 < n && k + 1 < lateMove) {
             const std::uint64_t next = childKey(pos, list[k + 1]);
-            if (a >= 3) prefetchHashWindow(worker.tables->tt, next);
+            if (depth >= 3) prefetchHashWindow(worker.tables->tt, next);
             prefetchEvalCache(worker.tables->eval, next);
         }
         const Square from = moveFrom(m);
@@ -429,7 +434,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // every child evaluates. From the third move on the two loads were
         // started a move ahead; asking again for a line on its way costs
         // next to nothing, and skipping the request measured no faster.
-        if (a >= 3) prefetchHashWindow(worker.tables->tt, pos.key);
+        if (depth >= 3) prefetchHashWindow(worker.tables->tt, pos.key);
         prefetchEvalCache(worker.tables->eval, pos.key);
         prefetchPawnTable(worker.tables->eval, pos.pawnKey);
         // The king's own square after the move: `to` names the rook in
@@ -440,9 +445,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         }
         // The root's current move, once the search has run long enough to
         // be worth watching; it reads the clock only at the root.
-        if (p == 0 && worker.currentMove != nullptr &&
+        if (ply == 0 && worker.currentMove != nullptr &&
             platform::milliseconds() - worker.searchStartTime >= worker.currentMoveAfterMs)
-            worker.currentMove(a, m, j + 1 + worker.rootLine);
+            worker.currentMove(depth, m, j + 1 + worker.rootLine);
         const bool quiet = (undo.flags & NonQuietFlags) == 0;
         const int childCheck = checkStateAfter(pos, checks, undo);
         const bool givesCheck = childCheck != 0;
@@ -456,9 +461,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                 ++j;
                 continue;
             }
-            if (a <= 6 && pieceValue[capturedType] < pieceValue[arrivedType]) {
+            if (depth <= 6 && pieceValue[capturedType] < pieceValue[arrivedType]) {
                 const int h = taperedBalance(pos);
-                if (exchangeExceeds(pos, to, h, -seeMargin[a] - h - balance0)) {
+                if (exchangeExceeds(pos, to, h, -seeMargin[depth] - h - balance0)) {
                     unmakeMove(pos, undo);
                     ++j;
                     continue;
@@ -466,44 +471,45 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             }
         }
 
-        PlyInfo& next = worker.plyInfo[p + 1];
+        PlyInfo& next = worker.plyInfo[ply + 1];
         next.gain = -(taperedBalance(pos) + balance0);
         next.capture = captureWeight[capturedType];
-        next.chain = next.capture - worker.plyInfo[p].chain;
-        worker.plyInfo[p].extended = 0;
+        next.chain = next.capture - worker.plyInfo[ply].chain;
+        worker.plyInfo[ply].extended = 0;
 
         // Extensions: checks answered, recaptures of equal weight, threats.
-        int newDepth = a;
+        int newDepth = depth;
         const bool extended =
             extendAll == 1 ||
             (next.capture != 0 && std::abs(next.chain) < 3 && next.capture >= captureWeight[arrivedType]) ||
-            (threat == 1 && (p > 0 ? worker.plyInfo[p - 1].extended : 0) <= 0 && a < 4);
+            (threat == 1 && (ply > 0 ? worker.plyInfo[ply - 1].extended : 0) <= 0 && depth < 4);
         if (extended) {
-            newDepth = a + 1;
-            worker.plyInfo[p].extended = 1;
+            newDepth = depth + 1;
+            worker.plyInfo[ply].extended = 1;
         }
 
         // Logarithmic late-move reduction.
         int r = 0;
-        if (a >= 5 && !inCheck && k > good && cutOrAll && !extended && !givesCheck) r = lateMoveReduction(a, k);
+        if (depth >= 5 && !inCheck && k > good && cutOrAll && !extended && !givesCheck) r = lateMoveReduction(depth, k);
 
         ++worker.nodeCount;
 
         int s;
         bool researchFailedLow = false;
         if (j == 0 && nodeType == PvNode) {
-            s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -alpha, PvNode, childCheck);
+            s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -beta0, -alpha, PvNode, childCheck);
         } else {
             if (r > 0) {
-                s = -alphaBeta(worker, pos, newDepth - r - 1, p + 1, -alpha + 9, -alpha + 10, child, childCheck);
-                if (s > alpha - 10)
-                    s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child, childCheck);
+                s = -alphaBeta(worker, pos, newDepth - r - 1, ply + 1, -alpha + ReducedWindowMargin - 1,
+                               -alpha + ReducedWindowMargin, child, childCheck);
+                if (s > alpha - ReducedWindowMargin)
+                    s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -alpha - 1, -alpha, child, childCheck);
             } else {
-                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -alpha - 1, -alpha, child, childCheck);
+                s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -alpha - 1, -alpha, child, childCheck);
             }
             if (s > alpha && (nodeType == PvNode || s < beta0)) {
                 const int b = s == alpha + 1 ? alpha : s;
-                s = -alphaBeta(worker, pos, newDepth - 1, p + 1, -beta0, -b, researchNodeType[nodeType], childCheck);
+                s = -alphaBeta(worker, pos, newDepth - 1, ply + 1, -beta0, -b, researchNodeType[nodeType], childCheck);
                 // The re-search's window starts at the first search's
                 // score; a result at or below it is only an upper bound.
                 researchFailedLow = s <= b;
@@ -514,14 +520,14 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         if (worker.searchAborted) return max;
 
         ++j;
-        if (quiet) addHistoryTried(worker, us, movedType, to, a * a);
+        if (quiet) addHistoryTried(worker, us, movedType, to, depth * depth);
 
         if (s > max) {
             max = s;
-            setPvLine(worker, p, m);
-            if (p == 0) worker.rootUpperBound = researchFailedLow;
-            if (p == 0 && a > 2 && worker.thinking != nullptr)
-                worker.thinking(ThinkingLine{a, s, platform::milliseconds() - worker.searchStartTime,
+            setPvLine(worker, ply, m);
+            if (ply == 0) worker.rootUpperBound = researchFailedLow;
+            if (ply == 0 && depth > 2 && worker.thinking != nullptr)
+                worker.thinking(ThinkingLine{depth, s, platform::milliseconds() - worker.searchStartTime,
                                              totalNodes(worker), worker.pvTable[0], worker.mode, &pos, 0,
                                              worker.selDepth, researchFailedLow});
             if (s > alpha) alpha = s;
@@ -529,26 +535,27 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
 
         // Cut-off; the first three iterations look at every move.
         if (s >= beta0 && worker.iterationDepth > 3) {
-            if (a > 2 && quiet) recordKiller(worker, p, m);
-            if (quiet) addHistoryScore(worker, us, movedType, to, a * a);
-            const int penalty = (a * a) >> 3;
+            if (depth > 2 && quiet) recordKiller(worker, ply, m);
+            if (quiet) addHistoryScore(worker, us, movedType, to, depth * depth);
+            // The quiet moves tried before lose an eighth of the winner's bonus.
+            const int penalty = (depth * depth) >> 3;
             for (int i = 0; i < k; ++i) {
                 const Square earlierTo = moveTo(list[i]);
                 if (pos.board[earlierTo] == 0)
                     addHistoryScore(worker, us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
             }
-            if (a >= 2 && (p > 0 || worker.rootMoves == nullptr))
-                hashStore(worker.tables->tt, alpha0, beta0, s, worker.pvTable[p][0], a, pos, p);
+            if (depth >= 2 && (ply > 0 || worker.rootMoves == nullptr))
+                hashStore(worker.tables->tt, alpha0, beta0, s, worker.pvTable[ply][0], depth, pos, ply);
             return s;
         }
     }
 
     // 16. End of the list.
     if (j == 0) {
-        endRow(worker, p, PvNoLegalMove);
-        return inCheck ? p - MateScore : 0;
+        endRow(worker, ply, PvNoLegalMove);
+        return inCheck ? ply - MateScore : 0;
     }
-    if (a >= 2 && !worker.searchAborted && (p > 0 || worker.rootMoves == nullptr))
-        hashStore(worker.tables->tt, alpha0, beta0, max, worker.pvTable[p][0], a, pos, p);
+    if (depth >= 2 && !worker.searchAborted && (ply > 0 || worker.rootMoves == nullptr))
+        hashStore(worker.tables->tt, alpha0, beta0, max, worker.pvTable[ply][0], depth, pos, ply);
     return max;
 }

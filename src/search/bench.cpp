@@ -73,7 +73,7 @@ std::uint64_t benchSearch(SearchTables& tables, const char* fen, int depth, Move
     if (hashProbe(tables.tt, 0, pos, probe, 0)) clearTranspositionTable(tables.tt);
     clearPawnTable(tables.eval);
     SearchLimits limits;
-    limits.mode = 2;
+    limits.mode = SearchMode::Analysis;
     limits.maxDepth = depth;
     limits.thinking = nullptr;
     const SearchResult result = searchPosition(worker, pos, limits);
@@ -87,7 +87,7 @@ bool parseBenchDepth(int argc, char** argv, int& depth) {
     if (argc > 2) {
         char* end = nullptr;
         long value = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || value < 1 || value > MaxBenchDepth) return false;
+        if (end == argv[2] || *end != '\0' || value < 1 || value > MaxSearchDepth) return false;
         depth = static_cast<int>(value);
     }
     return true;

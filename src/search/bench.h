@@ -19,8 +19,6 @@ const char* benchPosition(int index);
 // game); returns the node count (of every search thread), with the chosen
 // move and the score.
 std::uint64_t benchSearch(SearchTables& tables, const char* fen, int depth, Move& move, int& score);
-// The deepest bench search: the search driver's last iteration.
-constexpr int MaxBenchDepth = 31;
 // The bench command's depth argument (argv[2], optional): false when it is
-// not a number from 1 to MaxBenchDepth.
+// not a number from 1 to MaxSearchDepth, the driver's last iteration.
 bool parseBenchDepth(int argc, char** argv, int& depth);

@@ -2,37 +2,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Iterative deepening with time control and thinking output.
-#include "search/driver.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "eval/eval.h"
 #include "platform/platform.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/tables.h"
 #include "search/threads.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 namespace {
-
-constexpr std::int32_t UnlimitedTime = 36000000;  // ten hours
-
-// Truncation toward zero into 32 bits; absurd clocks saturate instead of
-// leaving the representable range.
-std::int32_t truncate32(double x) {
-    if (!(x > static_cast<double>(std::numeric_limits<std::int32_t>::min())))
-        return std::numeric_limits<std::int32_t>::min();
-    if (!(x < static_cast<double>(std::numeric_limits<std::int32_t>::max())))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(x);
-}
 
 // The lines of one iteration of a search for several lines: each line's
 // score and its principal variation, copied from row 0 of the table before
@@ -117,51 +103,6 @@ int searchLines(SearchWorker& worker, Position& pos, int depth, int wanted, cons
 
 }  // namespace
 
-TimeLimits computeTimeLimits(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
-                             std::uint32_t increment, std::uint32_t moveShare) {
-    return computeTimeLimitsMs(movesToGo, clockTime, mode, reused, static_cast<double>(increment) * 1000.0,
-                               moveShare);
-}
-
-TimeLimits computeTimeLimitsMs(std::uint32_t movesToGo, std::uint32_t clockTime, int mode, bool reused,
-                               double incrementMs, std::uint32_t moveShare) {
-    if (mode != 0) return {UnlimitedTime, UnlimitedTime};
-    const double t = static_cast<double>(clockTime) * 10.0;
-    const double inc = incrementMs;
-    TimeLimits limits;
-    if (movesToGo == 0) {
-        const std::int32_t base = truncate32((t - inc - 700.0) / 2.3 / 50.0);
-        const double inner = static_cast<double>(truncate32(std::min(t - 700.0, 7.0 * base)));
-        limits.hard = truncate32(std::min(t - 500.0, inner + inc));
-        limits.soft = truncate32(static_cast<double>(base) + inc);
-    } else {
-        limits.soft = truncate32((std::max(t, 1100.0) - 1000.0) / 2.3 / (movesToGo + 0.3));
-        limits.hard = truncate32(std::min(t - 1000.0 - (movesToGo - 1.0) * moveShare * 6.666666666666666,
-                                          7.0 * limits.soft));
-    }
-    if (reused) {
-        limits.soft = truncate32(limits.soft * 0.7);
-        limits.hard = truncate32(limits.hard * 0.7);
-    }
-    return limits;
-}
-
-TimeLimits scaleTimeLimits(TimeLimits limits, int percent, std::uint32_t clockTime, std::uint32_t movesToGo,
-                           double incrementMs) {
-    if (percent == 100) return limits;
-    const double t = static_cast<double>(clockTime) * 10.0;
-    const double cap = std::max(0.0, t - (movesToGo == 0 ? 500.0 : 1000.0));
-    const double increment = movesToGo == 0 ? std::max(0.0, incrementMs) : 0.0;
-    auto scale = [&](std::int32_t limit) {
-        const double kept = std::clamp(static_cast<double>(limit), 0.0, increment);
-        return kept + (static_cast<double>(limit) - kept) * percent / 100.0;
-    };
-    TimeLimits scaled;
-    scaled.hard = truncate32(std::min(scale(limits.hard), cap));
-    scaled.soft = truncate32(std::min(scale(limits.soft), static_cast<double>(scaled.hard)));
-    return scaled;
-}
-
 void stopSearch(SearchControl& control) {
     control.deadline.store(platform::milliseconds() - 100, std::memory_order_relaxed);
 }
@@ -185,8 +126,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         result.score = outcome == 2 ? -MateScore : 0;
         return result;
     }
-    const int maxDepth = limits.maxDepth > 31 ? 31 : limits.maxDepth;
-    const int mode = limits.mode;
+    const int maxDepth = limits.maxDepth > MaxSearchDepth ? MaxSearchDepth : limits.maxDepth;
+    const SearchMode mode = limits.mode;
     SearchTables& tables = *worker.tables;
     SearchControl& control = limits.control != nullptr ? *limits.control : worker.ownControl;
     worker.control = &control;
@@ -252,7 +193,9 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     // 3. Continue the previous search from an exact, deep root entry, or
     // start from an empty table. The entry speaks for the whole root and one
     // line only, so a search of several lines or of some root moves starts
-    // afresh.
+    // afresh. An entry deeper than eight plies is worth continuing; one that
+    // scores a mate within twelve plies (beyond 9988) is not continued: a
+    // fresh search finds a mate that short again in its first iterations.
     HashProbe probe;
     probe.moveFrom = 0;
     probe.moveTo = 0;
@@ -268,32 +211,20 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         clearTranspositionTable(tables.tt);
     }
 
-    // 4. Time limits: none in modes 1 and 2, until a ponder hit brings in the
-    // clock's limits.
-    const double incrementMs = limits.incrementMilliseconds >= 0 ? static_cast<double>(limits.incrementMilliseconds)
-                                                                  : static_cast<double>(limits.timeIncrement) * 1000.0;
-    auto limitsInMode = [&](int m) -> TimeLimits {
-        if (m == 0 && limits.moveTime > 0) {
-            const std::int32_t fixed = truncate32(static_cast<double>(limits.moveTime));
-            return {fixed, fixed};
-        }
-        const TimeLimits clock =
-            computeTimeLimitsMs(limits.movesToGo, limits.clockTime, m, reused, incrementMs, limits.baseMoveTime);
-        return m == 0 ? scaleTimeLimits(clock, limits.timeUsage, limits.clockTime, limits.movesToGo, incrementMs)
-                      : clock;
-    };
-    const TimeLimits unlimited = limitsInMode(mode);
-    const TimeLimits timed = mode == 0 ? unlimited : limitsInMode(0);
+    // 4. Time limits: none when pondering or analysing, until a ponder hit
+    // brings in the clock's limits.
+    const TimeLimits timed = searchTimeLimits(limits.time, true, reused);
+    const TimeLimits unlimited = mode == SearchMode::Timed ? timed : searchTimeLimits(limits.time, false, reused);
     control.startTime.store(startTime, std::memory_order_relaxed);
     control.timedHard.store(timed.hard, std::memory_order_relaxed);
     auto currentLimits = [&]() -> const TimeLimits& {
-        return mode != 0 && !control.ponderhit.load(std::memory_order_relaxed) ? unlimited : timed;
+        return mode != SearchMode::Timed && !control.ponderhit.load(std::memory_order_relaxed) ? unlimited : timed;
     };
 
     // 5. Iterations, with the helper threads (if any) on the same root.
     startHelpers(tables.pool, pos, worker);
     Move (&pv)[PvRows][PvColumns] = worker.pvTable;
-    Move bestByIteration[32] = {};
+    Move bestByIteration[MaxSearchDepth + 1] = {};
     int lastScore = -NoBound;
     int previousScore = -NoBound;
     int mateCount = 0;
@@ -347,6 +278,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
             pv[0][0] = savedPv[0];
             pv[0][1] = savedPv[1];
         } else {
+            // A score beyond any mate is the -NoBound of an iteration cut
+            // short at its root: the last iteration's score stands.
             if (std::abs(score) < 10100) {
                 previousScore = lastScore;
                 lastScore = score;
@@ -359,6 +292,8 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         result.move = pv[0][0];
         result.depthReached = i;
 
+        // The sixth iteration that scores beyond 8900, a mate's score or
+        // nearly one, ends the search: the result is taken as settled.
         if (std::abs(score) > 8900 && ++mateCount > 5) break;
         // A mate goal: a mate in that many moves or fewer has been found.
         if (limits.mateIn > 0 && score >= MateScore - (2 * limits.mateIn - 1)) {
@@ -379,12 +314,10 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         }
 
         // Time for another iteration?
-        const std::int32_t soft = currentLimits().soft;
-        std::int32_t limit = soft;
-        if (i >= 8 && bestByIteration[i - 1] != 0 && bestByIteration[i - 1] != bestByIteration[i])
-            limit = truncate32(soft * 1.3);
-        if (mateCount > 0 || (previousScore > -NoBound && std::abs(score - previousScore) > 110))
-            limit = truncate32(3.0 * soft);
+        const bool bestMoveChanged = bestByIteration[i - 1] != 0 && bestByIteration[i - 1] != bestByIteration[i];
+        const int scoreJump = previousScore > -NoBound ? std::abs(score - previousScore) : 0;
+        const std::int32_t limit =
+            softLimitAfterIteration(currentLimits().soft, i, bestMoveChanged, mateCount > 0, scoreJump);
         if (now - startTime > static_cast<std::uint32_t>(limit)) break;
     }
 

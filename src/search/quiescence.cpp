@@ -13,7 +13,11 @@
 
 namespace {
 
+// A capture is not tried when the stand-pat score, its gain and this margin
+// (two pawns, for what the position could add) still stay below alpha.
 constexpr int DeltaMargin = 200;
+// A capture of a piece worth no more than the capturer is tried only when
+// it nets at least this much once the exchanges on its square are done.
 constexpr int LosingExchangeMargin = 50;
 
 // Keeps moves of equal score in generation order.

@@ -4,7 +4,7 @@
 // The search's records and entry points: the per-thread worker that carries
 // all state of one search, the limits a front end hands to the driver, the
 // signals a front end sends to a running search, and the thinking lines the
-// search reports.
+// search reports to the front end's callbacks.
 #pragma once
 
 #include <atomic>
@@ -12,12 +12,32 @@
 
 #include "eval/eval.h"
 #include "position/position.h"
+#include "search/timeman.h"
 
 constexpr int MateScore = 10000;
+// A score beyond this bound, either way, is a mate: MateScore less the
+// plies to it. No line of the search comes near 200 plies, and no
+// evaluation of a position without a mate near 9800, so the bound parts
+// the two with room on either side.
+constexpr int MateBound = 9800;
+inline bool isMateScore(int score) { return score > MateBound || score < -MateBound; }
+// The moves to the mate of a mate score, for the side to move: N when it
+// mates in N, -N when it is mated in N (0: mated on the board).
+inline int mateInMoves(int score) { return score > 0 ? (MateScore - score + 1) / 2 : -((MateScore + score) / 2); }
+// The deepest iteration the driver runs: the most that "go depth", "sd",
+// a level and the bench may ask for.
+constexpr int MaxSearchDepth = 31;
 constexpr int MaxMultiPv = 64;
 constexpr int NoBound = 20000;
 
 enum NodeType : int { PvNode = 1, AllNode = 2, CutNode = 3 };
+
+// What a search is for, which decides what limits it.
+enum class SearchMode : int {
+    Timed,      // the engine's own move: the clock's limits
+    Pondering,  // on the opponent's time: no limit until a ponder hit brings in the clock's
+    Analysis,   // no clock at all; it runs until stopped or at its depth
+};
 
 extern const int pieceValue[8];
 
@@ -63,6 +83,11 @@ struct HistoryEntry {
 };
 constexpr int HistoryEntries = 2 * 6 * 64;
 
+// The search writes nothing itself: it hands its reports to the callbacks a
+// front end sets in SearchLimits (`thinking`, `currentMove`; none: silent),
+// on the thread it runs on, and its result to the caller (SearchResult).
+// Formatting and printing are the front ends'.
+//
 // One report of the root: a move has improved the best score of an
 // iteration. (A continued search's first iteration, taken from the table,
 // is not reported: it holds nothing this search has found.) `pv` is row 0 of the principal variations, read up to its first
@@ -74,7 +99,7 @@ struct ThinkingLine {
     std::uint32_t milliseconds;  // since the search started
     std::uint64_t nodes;         // of all threads of the search
     const Move* pv;
-    int mode;  // the search's mode: 0 timed, 1 pondering, 2 analysis
+    SearchMode mode;
     const Position* root = nullptr;  // the searched position, for the move texts
     // 0: the one line of an ordinary search; K >= 1: line K (1 the best) of
     // a search for several lines, reported once the iteration has all of them.
@@ -96,20 +121,14 @@ using ThinkingOutput = void (*)(const ThinkingLine& line);
 // nothing more.
 using CurrentMoveOutput = void (*)(int depth, Move move, int number);
 
-// The xboard thinking line: depth, score, centiseconds, nodes and the first
-// two moves of the line, as far as they are moves (an entry that only says
-// why the line ends is left out); while pondering the score is negated and
-// the first move stands in parentheses.
-void printXboardThinking(const ThinkingLine& line);
-
 // Signals from a front end to a running search, safe from any thread.
 // - Stop (xboard): move `deadline` into the past (stopSearch). The driver
 //   writes a fresh deadline whenever it starts an iteration, so a front end
 //   that stops this way repeats it until the search has ended.
 // - Stop (sticky): requestStop sets `stop` and moves the deadline; the driver
 //   starts no further iteration.
-// - Ponder hit: ponderHit turns a search started in mode 1 into a timed one
-//   with the limits the driver computed from the clock of its SearchLimits,
+// - Ponder hit: ponderHit turns a pondering search into a timed one
+//   with the limits the driver computed from the time of its SearchLimits,
 //   counted from the search's start.
 // A front end that uses `stop` or `ponderHit` clears both flags (reset)
 // before it starts the next search; the driver never clears them.
@@ -132,26 +151,16 @@ void ponderHit(SearchControl& control);
 
 // What a front end asks of one search.
 struct SearchLimits {
-    int mode = 0;                    // 0 timed, 1 pondering, 2 analysis (no clock unless ponderhit)
-    std::uint32_t movesToGo = 0;     // to the next time control; 0: the rest of the game
-    std::uint32_t clockTime = 0;     // centiseconds left
-    std::uint32_t timeIncrement = 0; // seconds per move
-    std::uint32_t baseMoveTime = 742;  // centiseconds: the front end's per-move share of the clock
-    int maxDepth = 31;               // last iteration (at most 31)
+    SearchMode mode = SearchMode::Timed;
+    // The clock of a timed search (and of a pondering one after a ponder
+    // hit), as the time manager reads it (searchTime).
+    SearchTime time;
+    int maxDepth = MaxSearchDepth;   // last iteration (at most MaxSearchDepth)
     // Nodes after which the search stops; 0: no budget. Checked where the
     // clock is checked (nodes with more than three plies left), so the count
     // may run over by the subtree of one such node.
     std::uint64_t nodeBudget = 0;
-    // The increment in milliseconds, for a front end whose clock counts
-    // them; -1: timeIncrement (whole seconds) counts.
-    std::int32_t incrementMilliseconds = -1;
-    // Milliseconds for this move in place of the clock's limits (both the
-    // soft and the hard limit); 0: the clock decides.
-    std::uint32_t moveTime = 0;
-    // Percent of the clock's limits a timed search uses (100: the engine's
-    // own time rule).
-    int timeUsage = 100;
-    ThinkingOutput thinking = printXboardThinking;  // nullptr: silent
+    ThinkingOutput thinking = nullptr;              // nullptr: silent
     CurrentMoveOutput currentMove = nullptr;         // nullptr: silent
     std::uint32_t currentMoveAfterMs = 1000;         // search time before the first report
     // Lines to search, each with its own root move (1: the ordinary search;
@@ -217,7 +226,7 @@ struct SearchWorker {
     int rootMoveCount;
     int rootLine;
     bool rootUpperBound;           // the root's best score so far is an upper bound (ThinkingLine)
-    int mode;                      // the running search's mode
+    SearchMode mode;               // the running search's
     ThinkingOutput thinking;       // nullptr: silent
     CurrentMoveOutput currentMove; // nullptr: silent (helpers always)
     std::uint32_t currentMoveAfterMs;
@@ -266,11 +275,19 @@ bool exchangeExceeds(Position& pos, Square square, int balance, int threshold);
 // CheckUnknown lets the node find out itself.
 constexpr int CheckUnknown = -1;
 
+// The quiescence search of a node `ply` plies from the root, with the window
+// (alpha, beta): `qdepth` is the depth left, 0 or below, one less each ply
+// (quiet checks are tried only at 0, below a PV node); `nodeType` is what
+// the parent expects of the node (PvNode, CutNode, AllNode). The score is the
+// side to move's; the node's line is row `ply` of the principal variations.
 int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta, int qdepth, int nodeType,
                int checkState = CheckUnknown);
 
 int orderMoves(SearchWorker& worker, Position& pos, Move* list, int n, int depth, int ply);
 
+// The principal-variation search of a node `ply` plies from the root with
+// `depth` plies left (0 or below: the quiescence search) and the window
+// (alpha, beta); `nodeType`, the score and the line as for quiescence.
 int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha, int beta, int nodeType,
               int checkState = CheckUnknown);
 

@@ -55,13 +55,11 @@ struct HelperPool {
 
 namespace {
 
-constexpr std::uint32_t TenHours = 36000000;
-
 void runHelperSearch(Helper& helper, Position& pos) {
     HelperPool& pool = *helper.pool;
     SearchWorker& w = *helper.worker;
     w.control = &pool.control;
-    w.mode = 2;
+    w.mode = SearchMode::Analysis;
     w.thinking = nullptr;
     w.currentMove = nullptr;
     w.nodeBudget = 0;
@@ -79,7 +77,7 @@ void runHelperSearch(Helper& helper, Position& pos) {
     std::memcpy(w.repetitionKeys, pool.rootGameKeys, sizeof pool.rootGameKeys);
     std::memset(w.pvTable, 0, sizeof w.pvTable);
     clearOrderingTables(w);
-    for (int depth = 1 + (helper.id & 1); depth <= 31; ++depth) {
+    for (int depth = 1 + (helper.id & 1); depth <= MaxSearchDepth; ++depth) {
         if (w.searchAborted || pool.control.stop.load(std::memory_order_relaxed)) break;
         w.iterationDepth = depth;
         alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
@@ -177,7 +175,7 @@ void startHelpers(ThreadPool& threads, const Position& pos, const SearchWorker& 
     pool.nodes.store(0, std::memory_order_relaxed);
     if (pool.helpers.empty()) return;
     pool.control.reset();
-    pool.control.deadline.store(platform::milliseconds() + TenHours, std::memory_order_relaxed);
+    pool.control.deadline.store(platform::milliseconds() + NoTimeLimitMs, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         pool.rootPosition = pos;

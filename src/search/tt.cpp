@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "search/search.h"
 
 namespace {
 
@@ -154,7 +155,6 @@ const char* tableMemoryPages(const TranspositionTable& table) {
 }
 
 namespace {
-constexpr int MateBound = 9800;
 
 // Both words of an entry, once each; `key` is the entry's position key. An
 // entry of a cleared generation reads as the empty slot (all zero), and

@@ -20,8 +20,8 @@
 #include "frontend/frontend_test_support.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
-#include "position/game.h"
 #include "position/polyglot.h"
+#include "rules/game.h"
 
 using frontendtest::capturedOutput;
 using frontendtest::FrontEndTest;
@@ -241,7 +241,7 @@ protected:
     }
     void TearDown() override {
         resetUci();
-        theBook.draws.fixedSeed = false;
+        theEngine.book.draws.fixedSeed = false;
         FrontEndTest::TearDown();
     }
     void lines(const std::string& text) {
@@ -338,14 +338,14 @@ TEST_F(UciBook, BadOptionValuesChangeNothing) {
     EXPECT_EQ(output(),
               "info string OwnBook takes true or false, unchanged\n"
               "info string Best Book Move takes true or false, unchanged\n");
-    EXPECT_FALSE(theBook.enabled);
-    EXPECT_FALSE(theBook.bestMove);
+    EXPECT_FALSE(theEngine.book.enabled);
+    EXPECT_FALSE(theEngine.book.bestMove);
     lines("setoption name Book File value <empty>\n");
-    EXPECT_EQ(theBook.path, "");
+    EXPECT_EQ(theEngine.book.path, "");
 }
 
 TEST_F(UciBook, AFixedSeedReplaysEachGame) {
-    setBookSeed(theBook, 99);
+    setBookSeed(theEngine.book, 99);
     lines("setoption name OwnBook value true\nsetoption name Book File value " + book + "\n");
     // The weighted draws of ten games' first moves, twice over: the same
     // list each time, and both moves among them.
@@ -370,8 +370,11 @@ TEST_F(FrontEndTest, XboardPlaysTheBookMoveAndPondersAfterIt) {
     block("xboard\nprotover 2\noption OwnBook=1\noption Best Book Move=1\noption Book File=" + book + "\n");
     capturedOutput().clear();
     block("new\nhard\ngo\n");
-    EXPECT_EQ(output(), "# book move e2e4, weight 10 of 15\nmove e2e4\n");
-    EXPECT_EQ(theEngine.searchMode.load(), 1);  // pondering, as after a searched move
+    // The ponder search that follows the move may have printed its first
+    // thinking lines after it already.
+    const std::string played = "# book move e2e4, weight 10 of 15\nmove e2e4\n";
+    EXPECT_EQ(output().substr(0, played.size()), played);
+    EXPECT_EQ(theEngine.searchMode.load(), SearchMode::Pondering);  // pondering, as after a searched move
     block("force\n");
     stopAndJoin(theEngine);
     // Analysis does not ask the book.
@@ -380,8 +383,8 @@ TEST_F(FrontEndTest, XboardPlaysTheBookMoveAndPondersAfterIt) {
     block("exit\nforce\n");
     stopAndJoin(theEngine);
     EXPECT_EQ(output().find("book"), std::string::npos);
-    setBookPath(theBook, "");
-    theBook.enabled = theBook.bestMove = false;
+    setBookPath(theEngine.book, "");
+    theEngine.book.enabled = theEngine.book.bestMove = false;
 }
 
 TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
@@ -396,8 +399,8 @@ TEST_F(FrontEndTest, XboardReportsABookProblemOnce) {
     EXPECT_EQ(output().find("telluser"), std::string::npos);
     EXPECT_EQ(output().find("book"), std::string::npos);
     EXPECT_NE(output().find("move "), std::string::npos);
-    setBookPath(theBook, "");
-    theBook.enabled = false;
+    setBookPath(theEngine.book, "");
+    theEngine.book.enabled = false;
 }
 
 }  // namespace

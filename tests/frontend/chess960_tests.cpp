@@ -10,7 +10,7 @@
 
 #include "frontend/frontend_test_support.h"
 #include "frontend/uci.h"
-#include "position/game.h"
+#include "rules/game.h"
 
 using frontendtest::FrontEndTest;
 

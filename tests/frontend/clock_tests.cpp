@@ -1,23 +1,19 @@
 // Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The time a front end hands to the search (applyTimeRequest) at its edges:
+// The time a front end hands to the search (searchTime) at its edges:
 // a clock run out and a move time of nothing. Both protocols come here with
 // them (UCI's clock below zero, xboard's "time 0"), and either must still
 // give a searched, legal move at once: treated as no limit, the search would
 // think on while the clock has already fallen.
 #include <gtest/gtest.h>
 
-#include "frontend/engine.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
-
-namespace {
-
-SearchWorker clockWorker;
-
-}  // namespace
+#include "search/timeman.h"
+#include "search/tables.h"
+#include "search/tt.h"
 
 TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
     struct Case {
@@ -37,22 +33,21 @@ TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
         {"move time 0 below the move overhead", {.moveTimeMs = 0}, 100, 100},
     };
     const char* const fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7";
-    Engine& engine = theEngine;
-    resetEngine(engine);
-    clockWorker.tables = &engine.tables;
+    SearchTables tables;
+    SearchWorker& clockWorker = mainWorker(tables.pool);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.timeUsage = c.timeUsage;
-        engine.moveOverheadMs = c.overheadMs;
         SearchLimits limits;
-        limits.mode = 0;
+        limits.mode = SearchMode::Timed;
         limits.thinking = nullptr;
-        limits.timeUsage = engine.timeUsage;
-        applyTimeRequest(engine, c.time, limits);
+        TimeRequest time = c.time;
+        time.usagePercent = c.timeUsage;
+        time.overheadMs = c.overheadMs;
+        limits.time = searchTime(time);
         Position pos;
         ASSERT_TRUE(parseFen(pos, fen));
         const Position root = pos;
-        clearTranspositionTable(engine.tables.tt);
+        clearTranspositionTable(tables.tt);
         const SearchResult found = searchPosition(clockWorker, pos, limits);
         EXPECT_TRUE(found.move != 0 && isLegalMove(root, moveFrom(found.move), moveTo(found.move)));
         EXPECT_GE(found.depthReached, 1);
@@ -60,5 +55,4 @@ TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
         // depth an unlimited search goes on to.
         EXPECT_LE(found.depthReached, 8);
     }
-    resetEngine(engine);
 }

@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "frontend/loop.h"
+#include "frontend/xboard.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
 #include "position/position.h"
@@ -47,8 +48,30 @@ inline bool tableMarked(std::uint64_t slot) {
     return hashProbe(theEngine.tables.tt, 0, tableMarkPosition(slot), probe, 0) == 1;
 }
 
-inline std::string& capturedOutput() {
-    static std::string text;
+// What the front end wrote. The search thread writes too (thinking lines,
+// the engine's move) while a test reads or clears it.
+class CapturedText {
+public:
+    void append(const char* text, std::size_t length) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_.append(text, length);
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_.clear();
+    }
+    std::string str() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+inline CapturedText& capturedOutput() {
+    static CapturedText text;
     return text;
 }
 
@@ -97,7 +120,7 @@ protected:
         return result;
     }
 
-    std::string output() const { return capturedOutput(); }
+    std::string output() const { return capturedOutput().str(); }
 };
 
 // The same with the UCI dialogue reset around each test.

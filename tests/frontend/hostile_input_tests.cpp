@@ -9,13 +9,12 @@
 #include <random>
 
 #include "frontend/frontend_test_support.h"
+#include "support/same_position.h"
 
 using frontendtest::capturedOutput;
 using frontendtest::FrontEndTest;
 
 namespace {
-
-bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
 
 int countPieces(const Position& pos, std::uint8_t code) {
     int count = 0;

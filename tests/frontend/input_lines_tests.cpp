@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/dialogue.h"
 #include "frontend/frontend_test_support.h"
 
 using frontendtest::FrontEndTest;
@@ -48,11 +49,11 @@ protected:
         frontendtest::capturedOutput().clear();
     }
 
-    // Runs the loop over `reads`; returns its exit code.
-    int run(std::initializer_list<std::string> reads) {
+    // Runs the dialogue over `reads`; returns the one held at the end.
+    Dialogue run(std::initializer_list<std::string> reads) {
         scriptedReads().assign(reads.begin(), reads.end());
         readCount = 0;
-        return runCommandLoop(state, *in, scriptedRead);
+        return runDialogue(state, *in, scriptedRead);
     }
 
     static std::string repeat(const std::string& text, std::size_t times) {
@@ -80,19 +81,19 @@ TEST_F(InputLines, CommandCutBetweenTwoReadsIsHandledWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + "|" + c.second);
         frontendtest::capturedOutput().clear();
-        EXPECT_EQ(run({c.first, c.second}), 0);
+        EXPECT_EQ(run({c.first, c.second}), Dialogue::Xboard);
         EXPECT_EQ(output(), c.expected);
     }
 }
 
 TEST_F(InputLines, MoveAndSetboardCutMidWay) {
-    EXPECT_EQ(run({"e2e", "4\ne7", "e5\n"}), 0);
+    EXPECT_EQ(run({"e2e", "4\ne7", "e5\n"}), Dialogue::Xboard);
     EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 3)], pieceCode(Pawn, 0));
     EXPECT_EQ(theEngine.game.position.board[makeSquare(4, 4)], pieceCode(Pawn, 1));
     EXPECT_EQ(theEngine.game.length, 3u);
 
     const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
-    EXPECT_EQ(run({"setboard " + fen.substr(0, 12), fen.substr(12), "\n"}), 0);
+    EXPECT_EQ(run({"setboard " + fen.substr(0, 12), fen.substr(12), "\n"}), Dialogue::Xboard);
     char text[100];
     writeFen(theEngine.game.position, text);
     EXPECT_EQ(std::string(text), fen);
@@ -104,50 +105,51 @@ TEST_F(InputLines, BlocksThatEndAtALineEndAreHandledOneByOne) {
     // request with force mode off starts the engine's search before the next
     // read, and a later command other than the few that cut it short ("?",
     // "force", "quit", ...) waits for the move.
-    EXPECT_EQ(run({"level 40 0:10 0\ntime 1000\nnew\nforce\ne2e4\n", "go\n", "time 900\n", "quit\n"}), 0);
+    EXPECT_EQ(run({"level 40 0:10 0\ntime 1000\nnew\nforce\ne2e4\n", "go\n", "time 900\n", "quit\n"}), Dialogue::Xboard);
     const std::string out = output();
     EXPECT_NE(out.find("move "), std::string::npos) << out;
     EXPECT_EQ(readCount, 4u);  // "quit" ended the loop; no read after it
 }
 
 TEST_F(InputLines, BurstThatFillsTheBlockCutsNoCommand) {
-    // 1600 lines of 11 bytes: the first read stops 4 bytes into a line.
-    const std::size_t lines = 1600;
+    // Lines of 11 bytes past the block's size: the first read stops inside a
+    // line.
+    const std::size_t lines = InputBlockBytes / 11 + 100;
     ASSERT_GT(lines * 11, InputBlockBytes);
-    EXPECT_EQ(run({repeat("protover 2\n", lines)}), 0);
+    EXPECT_EQ(run({repeat("protover 2\n", lines)}), Dialogue::Xboard);
     EXPECT_EQ(output(), repeat(feature, lines));
 }
 
 TEST_F(InputLines, OverlongLineIsDroppedAndTheNextLinesAreHandled) {
-    // 4000 "xboard" words on one line (28000 bytes) do not fit in the block:
-    // none of them is obeyed.
-    const std::string longLine = repeat("xboard ", 4000);
+    // "xboard" words on one line longer than the block: none of them is
+    // obeyed.
+    const std::string longLine = repeat("xboard ", InputBlockBytes / 7 + 100);
     ASSERT_GT(longLine.size(), InputBlockBytes);
-    EXPECT_EQ(run({"protover 2\n" + longLine + "\nprotover 2\n"}), 0);
+    EXPECT_EQ(run({"protover 2\n" + longLine + "\nprotover 2\n"}), Dialogue::Xboard);
     EXPECT_EQ(output(), feature + feature);
 
     // The same line cut into many small reads, and a line of exactly the
     // block's size without its line end, ended by the next read.
     frontendtest::capturedOutput().clear();
-    EXPECT_EQ(run({longLine.substr(0, 5000), longLine.substr(5000, 9000), longLine.substr(14000), "\nxboard\n"}), 0);
+    EXPECT_EQ(run({longLine.substr(0, 5000), longLine.substr(5000, InputBlockBytes / 2), longLine.substr(5000 + InputBlockBytes / 2), "\nxboard\n"}), Dialogue::Xboard);
     EXPECT_EQ(output(), greeting);
     frontendtest::capturedOutput().clear();
-    EXPECT_EQ(run({std::string(InputBlockBytes - 1, 'x'), "\n", "xboard\n"}), 0);
+    EXPECT_EQ(run({std::string(InputBlockBytes - 1, 'x'), "\n", "xboard\n"}), Dialogue::Xboard);
     EXPECT_EQ(output(), greeting);
 }
 
 TEST_F(InputLines, LongestLineThatFitsIsStillHandled) {
     // InputBlockBytes - 2 bytes and its line end fill the block exactly.
     std::string line = "xboard" + std::string(InputBlockBytes - 2 - 6, ' ') + "\n";
-    EXPECT_EQ(run({line.substr(0, 100), line.substr(100), "protover 2\n"}), 0);
+    EXPECT_EQ(run({line.substr(0, 100), line.substr(100), "protover 2\n"}), Dialogue::Xboard);
     EXPECT_EQ(output(), greeting + feature);
 }
 
 TEST_F(InputLines, LastLineWithoutItsLineEndIsObeyedAtTheEndOfInput) {
-    EXPECT_EQ(run({"xboard\nprotover 2"}), 0);
+    EXPECT_EQ(run({"xboard\nprotover 2"}), Dialogue::Xboard);
     EXPECT_EQ(output(), greeting + feature);
     frontendtest::capturedOutput().clear();
     // ...but not a dropped over-long line.
-    EXPECT_EQ(run({std::string(InputBlockBytes + 10, 'x') + " xboard"}), 0);
+    EXPECT_EQ(run({std::string(InputBlockBytes + 10, 'x') + " xboard"}), Dialogue::Xboard);
     EXPECT_EQ(output(), "");
 }

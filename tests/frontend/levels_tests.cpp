@@ -11,7 +11,7 @@
 #include <string>
 
 #include "frontend/frontend_test_support.h"
-#include "frontend/levels.h"
+#include "search/levels.h"
 #include "frontend/uci.h"
 
 using frontendtest::capturedOutput;
@@ -151,8 +151,8 @@ TEST_F(LevelOptions, UciClampsTheRatingAndSetsTheLimit) {
     uci("setoption name UCI_Elo value strong\nsetoption name UCI_LimitStrength value maybe\n");
     EXPECT_EQ(theEngine.elo, MaxLevelElo);  // unchanged
     EXPECT_TRUE(theEngine.limitStrength.load());
-    EXPECT_NE(capturedOutput().find("info string UCI_Elo takes a rating"), std::string::npos);
-    EXPECT_NE(capturedOutput().find("info string UCI_LimitStrength takes true or false"), std::string::npos);
+    EXPECT_NE(capturedOutput().str().find("info string UCI_Elo takes a rating"), std::string::npos);
+    EXPECT_NE(capturedOutput().str().find("info string UCI_LimitStrength takes true or false"), std::string::npos);
     uci("setoption name UCI_LimitStrength value false\n");
     EXPECT_FALSE(theEngine.limitStrength.load());
 }

@@ -14,7 +14,7 @@ namespace {
 // own worker and limits, cut at `depth`.
 std::uint64_t searchNodes(int depth) {
     Position pos = theEngine.game.position;
-    SearchLimits limits = searchLimits(theEngine, 2);
+    SearchLimits limits = searchLimits(theEngine, SearchMode::Analysis);
     limits.maxDepth = depth;
     limits.thinking = nullptr;
     const SearchResult result = searchPosition(mainWorker(theEngine.tables.pool), pos, limits);
@@ -55,7 +55,7 @@ TEST_F(FrontEndTest, SameSearchAfterNewAndAfterSetboardCountsTheSameNodes) {
 TEST_F(FrontEndTest, DepthLimitBoundsTheEnginesOwnSearch) {
     theEngine.depthLimit = 3;
     block("level 40 5 0\ntime 30000\nnew\ngo\n");
-    theEngine.depthLimit = 31;
+    theEngine.depthLimit = MaxSearchDepth;
     EXPECT_EQ(mainWorker(theEngine.tables.pool).iterationDepth, 3);
     EXPECT_NE(output().find("move "), std::string::npos) << output();
 }

@@ -11,7 +11,7 @@
 
 #include "frontend/frontend_test_support.h"
 #include "frontend/uci.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/threads.h"
 #include "search/tt.h"
 

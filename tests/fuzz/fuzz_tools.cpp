@@ -13,6 +13,7 @@
 #include "frontend/commands.h"
 #include "frontend/startup.h"
 #include "movegen/perft.h"
+#include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/tables.h"
 

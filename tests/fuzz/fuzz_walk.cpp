@@ -16,14 +16,13 @@
 #include "frontend/startup.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
+#include "support/same_position.h"
 
 namespace {
 
 [[noreturn]] void fail() { __builtin_trap(); }
-
-bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof(Position)) == 0; }
 
 bool inList(const Move* list, unsigned count, Move move) {
     for (unsigned i = 0; i < count; ++i)

@@ -19,11 +19,12 @@
 #include <ctime>
 #include <memory>
 
-#include "frontend/loop.h"
+#include "frontend/dialogue.h"
+#include "frontend/xboard.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -50,8 +51,9 @@ std::size_t fuzzRead(char* buffer, std::size_t capacity) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startupInit();
-    // Thinking lines go to standard output; libFuzzer reports on standard
-    // error.
+    // The front ends print through their sink, discarded below; anything
+    // else on standard output would only clutter libFuzzer's report, which
+    // goes to standard error.
     if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
     // A "uci" before any xboard command hands the rest of the input to the
     // UCI front end, which goes on reading through the harness's reader.
@@ -82,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setHash(theEngine, 1);
     setThreads(theEngine, 1);
     *in = LineAssembler{};
-    runCommandLoop(*state, *in, fuzzRead);
+    const Dialogue ended = runDialogue(*state, *in, fuzzRead);
     // A "quit" leaves the search of the front end that ran it going (the
     // engine then ends the process); each front end stops its own search.
-    stopFrontEndSearch();
+    stopDialogueSearch(ended);
 
     // The game position must still be sound, and searchable.
     Position pos = theEngine.game.position;
@@ -95,9 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Timed, so that a set-up crowded with queens (whose captures alone
         // take minutes under the sanitizers) is cut off by the search's own
         // clock; one ply of an ordinary position takes a millisecond or two.
-        SearchLimits limits = searchLimits(theEngine, 0);
-        limits.moveTime = 100;
-        limits.thinking = nullptr;
+        SearchLimits limits = searchLimits(theEngine, SearchMode::Timed);
+        limits.time.moveTimeMs = 100;
         const Move move = searchPosition(mainWorker(theEngine.tables.pool), pos, limits).move;
         // No move only from a first iteration the clock cut short.
         const bool cutShort = move == 0 && mainWorker(theEngine.tables.pool).searchAborted;

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "movegen/movegen.h"
 #include "position/position.h"
+#include "support/same_position.h"
 
 namespace movegen_test {
 
@@ -19,17 +19,6 @@ inline Position fromFen(const std::string& fen) {
     Position pos{};
     EXPECT_TRUE(parseFen(pos, fen.c_str())) << fen;
     return pos;
-}
-
-// Field by field (the record has padding bytes).
-inline bool samePosition(const Position& a, const Position& b) {
-    return a.key == b.key && a.pawnKey == b.pawnKey && std::memcmp(a.byColour, b.byColour, sizeof a.byColour) == 0 &&
-           std::memcmp(a.byPiece, b.byPiece, sizeof a.byPiece) == 0 &&
-           std::memcmp(a.board, b.board, sizeof a.board) == 0 &&
-           std::memcmp(a.castling, b.castling, sizeof a.castling) == 0 && a.psqMiddle == b.psqMiddle &&
-           a.psqEnd == b.psqEnd && a.kingSquare[0] == b.kingSquare[0] && a.kingSquare[1] == b.kingSquare[1] &&
-           a.sideToMove == b.sideToMove && a.epPawnSquare == b.epPawnSquare && a.halfmoveClock == b.halfmoveClock &&
-           a.materialSignature == b.materialSignature && a.materialIndex == b.materialIndex;
 }
 
 inline Square squareAt(const std::string& name) { return makeSquare(name[0] - 'a', name[1] - '1'); }

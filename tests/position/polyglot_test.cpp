@@ -7,8 +7,8 @@
 #include <string>
 
 #include "movegen/movegen_test_support.h"
-#include "position/game.h"
 #include "position/polyglot.h"
+#include "rules/game.h"
 
 using namespace movegen_test;
 

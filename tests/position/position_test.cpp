@@ -4,13 +4,13 @@
 // Position set-up, keys, material counters and make/unmake.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 
 #include "movegen/geometry.h"
 #include "movegen/movegen.h"
 #include "position/position.h"
+#include "support/same_position.h"
 
 namespace {
 
@@ -21,8 +21,6 @@ Position fromFen(const char* fen) {
 }
 
 Square sq(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
-
-bool samePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 

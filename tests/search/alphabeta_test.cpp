@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "movegen/movegen.h"
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search_test_support.h"
 #include "search/state.h"
 
 using coretest::moveText;
 using coretest::mv;
-using coretest::samePosition;
 using searchtest::prepared;
 using searchtest::SearchTest;
 

@@ -18,6 +18,7 @@
 #include "position/position.h"
 #include "search/search.h"
 #include "search/tables.h"
+#include "support/same_position.h"
 
 namespace coretest {
 
@@ -95,17 +96,6 @@ inline std::unique_ptr<SearchWorker> freshWorker(int iteration = 5) {
     auto worker = std::make_unique<SearchWorker>();
     renewWorker(*worker, iteration);
     return worker;
-}
-
-// Field-wise equality (the record has padding, so no memcmp).
-inline bool samePosition(const Position& a, const Position& b) {
-    return a.key == b.key && a.pawnKey == b.pawnKey && std::memcmp(a.byColour, b.byColour, sizeof a.byColour) == 0 &&
-           std::memcmp(a.byPiece, b.byPiece, sizeof a.byPiece) == 0 &&
-           std::memcmp(a.board, b.board, sizeof a.board) == 0 &&
-           std::memcmp(a.castling, b.castling, sizeof a.castling) == 0 && a.psqMiddle == b.psqMiddle &&
-           a.psqEnd == b.psqEnd && a.kingSquare[0] == b.kingSquare[0] && a.kingSquare[1] == b.kingSquare[1] &&
-           a.sideToMove == b.sideToMove && a.epPawnSquare == b.epPawnSquare && a.halfmoveClock == b.halfmoveClock &&
-           a.materialSignature == b.materialSignature && a.materialIndex == b.materialIndex;
 }
 
 }  // namespace coretest

@@ -8,32 +8,38 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <limits>
 #include <thread>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/bench.h"
-#include "search/driver.h"
 #include "search/search_test_support.h"
 #include "search/state.h"
 
 using coretest::moveText;
 using coretest::mv;
-using coretest::samePosition;
 using searchtest::analysisLimits;
 using searchtest::prepared;
 using searchtest::SearchTest;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+// What the search handed its thinking hook: each line's figures and its
+// first move.
+struct Report {
+    int depth;
+    int score;
+    std::uint64_t nodes;
+    SearchMode mode;
+    Move first;
+};
+std::vector<Report>& reports() {
+    static std::vector<Report> lines;
     return lines;
+}
+void recordReport(const ThinkingLine& line) {
+    reports().push_back({line.depth, line.score, line.nodes, line.mode, line.pv[0]});
 }
 
 struct RunResult {
@@ -41,235 +47,68 @@ struct RunResult {
     Move move;
     std::uint32_t elapsed;
     int depth;
-    std::vector<std::string> lines;
+    std::vector<Report> lines;
 };
 
-// One search with the xboard thinking lines captured.
-RunResult runSearch(SearchWorker& worker, Position& pos, int mode, int maxDepth, std::uint32_t movesToGo = 0,
+// One search with its thinking lines recorded.
+RunResult runSearch(SearchWorker& worker, Position& pos, SearchMode mode, int maxDepth, std::uint32_t movesToGo = 0,
                     std::uint32_t clockTime = 0) {
     SearchLimits limits;
     limits.mode = mode;
     limits.maxDepth = maxDepth;
-    limits.movesToGo = movesToGo;
-    limits.clockTime = clockTime;
-    testing::internal::CaptureStdout();
+    limits.time.movesToGo = movesToGo;
+    limits.time.clockCs = clockTime;
+    limits.thinking = recordReport;
+    reports().clear();
     const SearchResult found = searchPosition(worker, pos, limits);
-    RunResult r{found.score, found.move, found.elapsed, found.depthReached,
-                linesOf(testing::internal::GetCapturedStdout())};
-    return r;
+    return RunResult{found.score, found.move, found.elapsed, found.depthReached, reports()};
 }
-
-int depthOf(const std::string& line) { return std::stoi(line.substr(0, line.find(' '))); }
 
 const char* const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 }  // namespace
 
-// ------------------------------------------------------------ time limits
-
-TEST(TimeLimits, ArithmeticOfEachMode) {
-    struct Case {
-        const char* name;
-        std::uint32_t movesToGo, clockTime;
-        int mode;
-        bool reused;
-        std::uint32_t increment, moveShare;
-        std::int32_t soft, hard;
-    };
-    const Case cases[] = {
-        // base = trunc(59300 / 2.3 / 50) = 515; hard = min(59500, min(59300, 3605)).
-        {"whole game, one minute", 0, 6000, 0, false, 0, 742, 515, 3605},
-        // base = trunc(57300 / 115) = 498; hard = min(59500, 3486 + 2000).
-        {"whole game with increment", 0, 6000, 0, false, 2, 742, 2498, 5486},
-        // soft = trunc(299000 / 2.3 / 40.3); hard = min(299000 - 39 * 742 * 6.67, 7 * 3225).
-        {"forty moves in five minutes", 40, 30000, 0, false, 0, 742, 3225, 22575},
-        // The other moves' shares exceed the clock: trunc(299000 - 39 * 7000 * 6.666666666666666).
-        {"shares larger than the clock", 40, 30000, 0, false, 0, 7000, 3225, -1520999},
-        {"continued search takes 70%", 0, 6000, 0, true, 0, 742, 360, 2523},
-        {"continued, forty moves", 40, 30000, 0, true, 0, 742, 2257, 15802},
-        // Little clock: the limits go negative (base = trunc(-200 / 115) = -1).
-        {"half a second left", 0, 50, 0, false, 0, 742, -1, -200},
-        // The clock is read as at least 1.1 s for the soft limit.
-        // trunc(100 / 2.3 / 1.3) = 33; hard = min(500 - 1000, 7 * 33).
-        {"last move of the control", 1, 50, 0, false, 0, 742, 33, -500},
-        {"pondering has no limit", 40, 30000, 1, false, 0, 742, 36000000, 36000000},
-        {"analysis has no limit", 0, 0, 2, true, 5, 742, 36000000, 36000000},
-    };
-    for (const Case& c : cases) {
-        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, c.mode, c.reused, c.increment, c.moveShare);
-        EXPECT_EQ(limits.soft, c.soft) << c.name;
-        EXPECT_EQ(limits.hard, c.hard) << c.name;
-    }
-}
-
-TEST(TimeLimits, AbsurdClocksSaturateInsteadOfOverflowing) {
-    constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
-    struct Case {
-        std::uint32_t movesToGo, clockTime, increment, moveShare;
-        std::int32_t soft, hard;
-    };
-    const Case cases[] = {
-        // base = trunc((42949672950 - 700) / 115); 7 * base no longer fits.
-        {0, 0xFFFFFFFFu, 0, 742, 373475410, Most},
-        {0, 0xFFFFFFFFu, 0xFFFFFFFFu, 742, Most, Most},
-        // soft = trunc((42949672950 - 1000) / 2.3 / 1000.3); the shares sink hard below the range.
-        {1000, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 18668169, Least},
-    };
-    for (const Case& c : cases) {
-        const TimeLimits limits = computeTimeLimits(c.movesToGo, c.clockTime, 0, false, c.increment, c.moveShare);
-        EXPECT_EQ(limits.soft, c.soft) << c.movesToGo << " " << c.increment;
-        EXPECT_EQ(limits.hard, c.hard) << c.movesToGo << " " << c.increment;
-    }
-}
-
-// Time Usage scales a timed search's limits; the hard limit stays within
-// what the clock can pay, and 100 leaves the time rule exactly as it is.
-TEST(TimeLimits, UsageScalesWithinTheClock) {
-    struct Case {
-        int percent;
-        std::uint32_t movesToGo, clockTime;
-        TimeLimits base, expected;
-        double incrementMs = 0.0;
-    };
-    const Case cases[] = {
-        {100, 0, 6000, {515, 3605}, {515, 3605}},
-        {200, 0, 6000, {515, 3605}, {1030, 7210}},
-        {50, 0, 6000, {515, 3605}, {257, 1802}},
-        // 60 s with 40 moves to go at 500%: well within the clock.
-        {500, 40, 6000, {634, 4438}, {3170, 22190}},
-        // Five seconds left: the hard limit stops half a second short of
-        // the flag (sudden death), a second short with moves to go; the
-        // soft limit never passes the hard one.
-        {500, 0, 500, {40, 3000}, {200, 4500}},
-        {500, 1, 500, {1739, 4000}, {4000, 4000}},
-        // Nothing left to pay with: no time at all, whatever the setting.
-        {300, 0, 40, {-1, -100}, {-300, -300}},
-        {300, 0, 40, {50, 100}, {0, 0}},
-        // 10 s + 0.1: the increment in each limit stays, the clock's share
-        // is scaled, up or down.
-        {300, 0, 1000, {180, 660}, {340, 1780}, 100.0},
-        {50, 0, 1000, {180, 660}, {140, 380}, 100.0},
-        // At the clock's floor only the increment is left: it is spent, no
-        // more (three times it would drain the clock again).
-        {300, 0, 80, {100, 100}, {100, 100}, 100.0},
-        // A limit the clock cut below the increment is not scaled.
-        {300, 0, 55, {100, 50}, {50, 50}, 100.0},
-        // With moves to go the time rule has no increment in it: all scales.
-        {200, 40, 6000, {634, 4438}, {1268, 8876}, 500.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.percent << "% of " << c.base.soft << "/" << c.base.hard);
-        const TimeLimits scaled = scaleTimeLimits(c.base, c.percent, c.clockTime, c.movesToGo, c.incrementMs);
-        EXPECT_EQ(scaled.soft, c.expected.soft);
-        EXPECT_EQ(scaled.hard, c.expected.hard);
-    }
-}
-
-// A game at 10 s + 0.1 in which every move spends its soft limit: a
-// higher setting spends more early on, and no setting drains the clock to
-// its floor (where only the increment is left to think with) in the first
-// forty moves.
-TEST(TimeLimits, UsageWithAnIncrementNeverStarvesTheGame) {
-    const double increment = 100.0;
-    std::vector<double> spentEarly;
-    for (const int percent : {10, 100, 200, 300, 500}) {
-        SCOPED_TRACE(percent);
-        double clockMs = 10000.0, early = 0.0;
-        for (int move = 1; move <= 40; ++move) {
-            const auto clockCs = static_cast<std::uint32_t>(clockMs / 10.0);
-            const TimeLimits limits = scaleTimeLimits(
-                computeTimeLimitsMs(0, clockCs, 0, false, increment, 0), percent, clockCs, 0, increment);
-            ASSERT_GT(limits.soft, 0);
-            ASSERT_LE(limits.soft, clockMs - 500.0);
-            clockMs += increment - limits.soft;
-            if (move <= 10) early += limits.soft;
-        }
-        EXPECT_GT(clockMs, 1500.0);
-        spentEarly.push_back(early);
-    }
-    EXPECT_TRUE(std::is_sorted(spentEarly.begin(), spentEarly.end()));
-    EXPECT_LT(spentEarly.front(), spentEarly.back());
-}
-
-// --------------------------------------------------------- thinking lines
-
-// The line shows the moves of the table's line, never the terminator pair
-// that ends it (a GUI shows "g1f3 b1b1" as two moves).
-TEST(ThinkingLines, NormalAndPonderFormats) {
-    struct Case {
-        const char* fen;
-        unsigned depth;
-        int score;
-        std::uint32_t centiseconds;
-        std::uint64_t nodes;
-        Move first, second;
-        bool ponder;
-        const char* expected;
-    };
-    const char* const promotion = "7k/P7/8/8/8/8/8/K7 w - - 0 1";
-    const Case cases[] = {
-        {initialFen, 7, 35, 12, 45678, mv("e2e4"), mv("e7e5"), false, "7 35 12 45678 e2e4 e7e5\n"},
-        {initialFen, 12, -120, 0, 1, mv("g1f3"), PvTableCut, false, "12 -120 0 1 g1f3\n"},
-        {promotion, 31, 9995, 400000000u, 12345678901234ULL, mv("a7a8"), PvRepetition, false,
-         "31 9995 400000000 12345678901234 a7a8\n"},
-        {initialFen, 5, -40, 3, 999, mv("d2d4"), 0, true, "5 -40 3 999 (d2d4)\n"},
-        {initialFen, 6, 20, 4, 1000, mv("d2d4"), mv("g8f6"), true, "6 20 4 1000 (d2d4) g8f6\n"},
-        // A second entry that is no move of the line (white's move again).
-        {initialFen, 8, 10, 5, 2000, mv("e2e4"), mv("d2d4"), false, "8 10 5 2000 e2e4\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        Position root;
-        ASSERT_TRUE(parseFen(root, c.fen));
-        // The line's score is the search's own; the ponder format turns it.
-        const Move pv[3] = {c.first, c.second, PvEndOfLine};
-        const ThinkingLine line{static_cast<int>(c.depth), c.ponder ? -c.score : c.score, c.centiseconds * 10 + 9,
-                                c.nodes, pv, c.ponder ? 1 : 2, &root};
-        testing::internal::CaptureStdout();
-        printXboardThinking(line);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
-    }
-}
-
 // --------------------------------------------------------------- searches
 
 TEST_F(SearchTest, FirstSearchStartsAtDepthOneAndReportsFromDepthThree) {
     Position pos = prepared(Start);
-    const RunResult r = runSearch(worker, pos, 2, 5);
+    const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 5);
     ASSERT_FALSE(r.lines.empty());
-    EXPECT_EQ(depthOf(r.lines.front()), 3);
+    EXPECT_EQ(r.lines.front().depth, 3);
     int last = 0;
-    for (const std::string& line : r.lines) {
-        EXPECT_GE(depthOf(line), last) << line;
-        last = depthOf(line);
+    for (const Report& line : r.lines) {
+        EXPECT_GE(line.depth, last);
+        last = line.depth;
     }
     EXPECT_EQ(last, 5);
     EXPECT_EQ(r.depth, 5);
     EXPECT_EQ(isGeneratedMove(pos, moveFrom(r.move), moveTo(r.move)), 1);
     // The last line names the chosen move.
-    EXPECT_EQ(r.lines.back().substr(r.lines.back().size() - 9, 4), moveText(r.move));
+    EXPECT_EQ(moveText(r.lines.back().first), moveText(r.move));
 }
 
-TEST_F(SearchTest, PonderLinesNegateTheScoreAndBracketTheMove) {
+// Pondering reports the lines an analysis does, node for node, in the
+// search's own view: turning the score and marking the pondered move are
+// the front end's.
+TEST_F(SearchTest, PonderingReportsTheLinesOfAnAnalysis) {
     Position pos = prepared("r3k3/pp6/8/3N4/8/8/PP6/4K3 w - - 0 1");
-    const RunResult ponder = runSearch(worker, pos, 1, 4);
+    const RunResult ponder = runSearch(worker, pos, SearchMode::Pondering, 4);
     resetSearchState();
-    const RunResult normal = runSearch(worker, pos, 2, 4);
+    const RunResult normal = runSearch(worker, pos, SearchMode::Analysis, 4);
     ASSERT_EQ(ponder.lines.size(), normal.lines.size());
     ASSERT_FALSE(ponder.lines.empty());
     for (std::size_t i = 0; i < normal.lines.size(); ++i) {
-        std::istringstream p(ponder.lines[i]), n(normal.lines[i]);
-        int pd, ps, nd, ns;
-        std::string pt, nt, pn, nn, pm, nm;
-        p >> pd >> ps >> pt >> pn >> pm;
-        n >> nd >> ns >> nt >> nn >> nm;
-        EXPECT_EQ(pd, nd);
-        EXPECT_EQ(ps, -ns);
-        EXPECT_EQ(pn, nn);
-        EXPECT_EQ(pm, "(" + nm + ")");
+        SCOPED_TRACE(i);
+        const Report& p = ponder.lines[i];
+        const Report& n = normal.lines[i];
+        EXPECT_EQ(p.depth, n.depth);
+        EXPECT_EQ(p.score, n.score);
+        EXPECT_EQ(p.nodes, n.nodes);
+        EXPECT_EQ(p.first, n.first);
+        EXPECT_EQ(p.mode, SearchMode::Pondering);
+        EXPECT_EQ(n.mode, SearchMode::Analysis);
     }
-    EXPECT_EQ(ponder.score, normal.score);  // the result itself is not turned
+    EXPECT_EQ(ponder.score, normal.score);
 }
 
 namespace {
@@ -290,7 +129,7 @@ bool otherEntrySurvived() {
 }  // namespace
 
 TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
-    for (int mode : {0, 1}) {
+    for (SearchMode mode : {SearchMode::Timed, SearchMode::Pondering}) {
         resetSearchState();
         Position pos = prepared(Start);
         storeRoot(pos, 37, mv("e2e4"), 12);
@@ -298,7 +137,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
         const RunResult r = runSearch(worker, pos, mode, 12, 0, 6000);
         // The iteration taken from the table reports nothing: it holds no
         // figure of this search (it used to print "12 37 0 1 e2e4").
-        EXPECT_TRUE(r.lines.empty()) << r.lines.front();
+        EXPECT_TRUE(r.lines.empty()) << r.lines.front().depth;
         EXPECT_EQ(r.score, 37);
         EXPECT_EQ(r.move, mv("e2e4"));
         EXPECT_EQ(r.depth, 12);
@@ -329,35 +168,37 @@ TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
         Position pos = prepared(Start);
         storeRoot(pos, c.score, c.move, c.depth, c.exact);
         hashStore(searchtest::sharedTable(), -NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
-        const RunResult r = runSearch(worker, pos, 2, 3);
+        const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 3);
         EXPECT_FALSE(otherEntrySurvived()) << c.name;
         ASSERT_EQ(r.lines.size() > 0, true) << c.name;
-        EXPECT_EQ(depthOf(r.lines.front()), 3) << c.name;
+        EXPECT_EQ(r.lines.front().depth, 3) << c.name;
         EXPECT_GT(worker.nodeCount, 1u) << c.name;
     }
 }
 
 TEST_F(SearchTest, SixMateIterationsEndTheSearch) {
     Position pos = prepared("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-    const RunResult r = runSearch(worker, pos, 2, 31);
+    const RunResult r = runSearch(worker, pos, SearchMode::Analysis, MaxSearchDepth);
     EXPECT_EQ(r.depth, 6);
     EXPECT_EQ(r.move, mv("d1d8"));
     EXPECT_EQ(r.score, MateScore - 1);
 }
 
-TEST_F(SearchTest, NegativeLimitsStopTheFourthIterationAtItsRoot) {
-    // Half a second left: soft -1 (never reached as unsigned), hard -200, so the
-    // deadline is already past when iteration 4 reaches its root.
+TEST_F(SearchTest, AnIterationStoppedAtItsRootLeavesThePreviousResult) {
+    // A budget of one node: the first three iterations look at no budget
+    // (nor clock), the fourth is stopped as its root looks.
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
     Position pos = prepared(fen);
-    const RunResult timed = runSearch(worker, pos, 0, 31, 0, 50);
-    EXPECT_EQ(timed.depth, 4);
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
+    limits.nodeBudget = 1;
+    const SearchResult stopped = searchPosition(worker, pos, limits);
+    EXPECT_EQ(stopped.depthReached, 4);
     EXPECT_EQ(worker.searchAborted, 1);
-    // The aborted iteration's -20000 is not believed: depth 3's result stands.
+    // The stopped iteration's -20000 is not believed: depth 3's result stands.
     resetSearchState();
-    const RunResult three = runSearch(worker, pos, 2, 3);
-    EXPECT_EQ(timed.score, three.score);
-    EXPECT_EQ(timed.move, three.move);
+    const RunResult three = runSearch(worker, pos, SearchMode::Analysis, 3);
+    EXPECT_EQ(stopped.score, three.score);
+    EXPECT_EQ(stopped.move, three.move);
 }
 
 TEST_F(SearchTest, PositionWithoutMovesIsNotSearched) {
@@ -370,7 +211,7 @@ TEST_F(SearchTest, PositionWithoutMovesIsNotSearched) {
         Position pos = prepared(fen);
         const Position before = pos;
         worker.nodeCount = 4321;
-        const RunResult r = runSearch(worker, pos, 0, 31, 0, 6000);
+        const RunResult r = runSearch(worker, pos, SearchMode::Timed, MaxSearchDepth, 0, 6000);
         EXPECT_EQ(r.move, 0) << fen;
         EXPECT_EQ(r.depth, 0) << fen;
         EXPECT_TRUE(r.lines.empty()) << fen;
@@ -384,7 +225,7 @@ TEST_F(SearchTest, SearchLeavesThePositionButItsSums) {
     const Position before = pos;
     pos.psqMiddle = 0;  // stale sums are recomputed
     pos.psqEnd = 0;
-    runSearch(worker, pos, 2, 4);
+    runSearch(worker, pos, SearchMode::Analysis, 4);
     EXPECT_TRUE(samePosition(pos, before));
 }
 
@@ -405,7 +246,7 @@ void collectThinking(const ThinkingLine& line) {
 }  // namespace
 
 TEST_F(SearchTest, ThinkingHookGetsTheWholeLineAndTheUnturnedScore) {
-    for (int mode : {1, 2}) {
+    for (SearchMode mode : {SearchMode::Pondering, SearchMode::Analysis}) {
         resetSearchState();
         seenLines.clear();
         seenPvs.clear();
@@ -434,11 +275,14 @@ TEST_F(SearchTest, ThinkingHookGetsTheWholeLineAndTheUnturnedScore) {
             makeMove(walk, moveFrom(m), moveTo(m), undo);
         }
     }
-    // No printer: nothing at all.
+    // Limits as they come, no printer set: the search writes nothing.
     resetSearchState();
     Position pos = prepared(Start);
+    SearchLimits limits;
+    limits.mode = SearchMode::Analysis;
+    limits.maxDepth = 5;
     testing::internal::CaptureStdout();
-    searchPosition(worker, pos, analysisLimits(5));
+    searchPosition(worker, pos, limits);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -450,7 +294,7 @@ TEST_F(SearchTest, NodeBudgetEndsTheSearchWithALegalMove) {
     ASSERT_GT(full, 20000u);
 
     resetSearchState();
-    SearchLimits limits = analysisLimits(31);
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
     limits.nodeBudget = 20000;
     const SearchResult budgeted = searchPosition(worker, pos, limits);
     EXPECT_EQ(worker.searchAborted, 1);
@@ -493,7 +337,7 @@ bool endsWithin(std::future<SearchResult>& search, std::chrono::milliseconds lim
 TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
     Position pos = prepared(Start);
     SearchControl control;
-    SearchLimits limits = analysisLimits(31);
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
     limits.control = &control;
     auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -502,7 +346,7 @@ TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
     if (!ended) requestStop(control);
     ASSERT_TRUE(ended);
     const SearchResult found = search.get();
-    EXPECT_LT(found.depthReached, 31);
+    EXPECT_LT(found.depthReached, MaxSearchDepth);
     EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
 
     // The flag stays until the front end resets it: the next search stops at
@@ -524,11 +368,11 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
         resetSearchState();
         Position pos = prepared(fen);
         SearchControl control;
-        SearchLimits limits = analysisLimits(31);
+        SearchLimits limits = analysisLimits(MaxSearchDepth);
         limits.control = &control;
         if (!stopped) {
-            limits.mode = 0;
-            limits.moveTime = 300;
+            limits.mode = SearchMode::Timed;
+            limits.time.moveTimeMs = 300;
         }
         auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
         if (stopped) {
@@ -549,9 +393,9 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
 TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     Position pos = prepared(Start);
     SearchControl control;
-    SearchLimits limits = analysisLimits(31);
-    limits.mode = 1;
-    limits.clockTime = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
+    SearchLimits limits = analysisLimits(MaxSearchDepth);
+    limits.mode = SearchMode::Pondering;
+    limits.time.clockCs = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
     limits.control = &control;
     auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
     // Pondering knows no clock ...

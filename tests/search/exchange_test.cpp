@@ -14,7 +14,6 @@
 #include "search/search.h"
 
 using coretest::place;
-using coretest::samePosition;
 using coretest::sq;
 
 namespace {

@@ -16,7 +16,6 @@
 using coretest::moveText;
 using coretest::mv;
 using coretest::place;
-using coretest::samePosition;
 using coretest::sq;
 
 namespace {

@@ -19,7 +19,6 @@ using coretest::fromFen;
 using coretest::moveText;
 using coretest::mv;
 using coretest::place;
-using coretest::samePosition;
 using coretest::sq;
 
 namespace {

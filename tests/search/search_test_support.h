@@ -58,7 +58,7 @@ class SearchTest : public testing::Test {
 // lines.
 inline SearchLimits analysisLimits(int maxDepth) {
     SearchLimits limits;
-    limits.mode = 2;
+    limits.mode = SearchMode::Analysis;
     limits.maxDepth = maxDepth;
     limits.thinking = nullptr;
     return limits;

@@ -5,7 +5,7 @@
 // exact distance, and simple combinations that win material are found.
 #include <gtest/gtest.h>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search_test_support.h"
 
 using coretest::moveText;
@@ -24,7 +24,7 @@ struct SearchOutcome {
 SearchOutcome analyse(SearchWorker& worker, const char* fen, int maxDepth) {
     Position pos = prepared(fen);
     SearchLimits limits;
-    limits.mode = 2;
+    limits.mode = SearchMode::Analysis;
     limits.maxDepth = maxDepth;
     limits.thinking = nullptr;
     const SearchResult found = searchPosition(worker, pos, limits);

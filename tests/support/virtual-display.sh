@@ -1,4 +1,7 @@
 # shellcheck shell=bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The virtual X display of every test and benchmark that runs xboard (the
 # headless matches of run-match.sh, the clicked games of xboard-session.sh,
 # the installed package's game, bench/xboard-start.sh). Sourced, not run:

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The virtual display's start (virtual-display.sh) against the ways a start
 # has gone wrong, each played by a stand-in Xvfb that then runs the real one:
 #   late     names its display two seconds before it takes a client (as in

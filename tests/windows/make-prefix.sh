@@ -18,9 +18,9 @@ for attempt in 1 2; do
     fi
     echo "wine's start $attempt of the new prefix failed:" >&2
     printf '%s\n' "$out" >&2
-    for server in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-        if command -v "$server" >/dev/null 2>&1; then "$server" -k 2>/dev/null; break; fi
-    done
+    # The half-made prefix's server ends, and its folder in the temporary
+    # directory goes with the prefix.
+    bash "$(dirname "$0")/end-prefix.sh"
     rm -rf "$WINEPREFIX"
 done
 exit 1

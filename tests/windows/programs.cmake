@@ -14,6 +14,12 @@ add_test(NAME wine_prefix
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/make-prefix.sh ${ZELVO_WINE_RUN} $<TARGET_FILE:zelvo>)
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix LABELS windows TIMEOUT 300
   ENVIRONMENT "WINEPREFIX=${ZELVO_WINEPREFIX}")
+# Once every test that needs the prefix is over, its wine server ends and the
+# server's folder leaves the temporary directory.
+add_test(NAME wine_prefix_end
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/end-prefix.sh)
+set_tests_properties(wine_prefix_end PROPERTIES FIXTURES_CLEANUP wine_prefix LABELS windows TIMEOUT 60
+  ENVIRONMENT "WINEPREFIX=${ZELVO_WINEPREFIX}")
 
 # Shell wrappers that start each .exe under wine, for the scripts and the
 # protocol driver that start an engine by path.

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine_process.h"
-#include "position/game.h"
 #include "position/position.h"
+#include "rules/game.h"
 #include "support/engine_fixture.h"
 
 using namespace protocoltest;

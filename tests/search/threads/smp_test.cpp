@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "position/game.h"
+#include "rules/game.h"
 #include "search/search_test_support.h"
 #include "search/threads.h"
 
@@ -68,7 +68,7 @@ TEST_F(TwoThreads, LegalMovesAndTheForcedResultsOfOneThread) {
             EXPECT_EQ(found.score, c.score) << c.fen;
         }
         EXPECT_LT(std::abs(found.score), NoBound) << c.fen;
-        EXPECT_TRUE(coretest::samePosition(pos, before)) << c.fen;
+        EXPECT_TRUE(samePosition(pos, before)) << c.fen;
     }
 }
 
@@ -92,11 +92,11 @@ TEST_F(TwoThreads, StopAndPonderHitEndTheSearchOfBothThreads) {
     for (bool ponder : {false, true}) {
         resetSearchState();
         SearchControl control;
-        SearchLimits limits = analysisLimits(31);
+        SearchLimits limits = analysisLimits(MaxSearchDepth);
         limits.control = &control;
         if (ponder) {
-            limits.mode = 1;
-            limits.clockTime = 1000;
+            limits.mode = SearchMode::Pondering;
+            limits.time.clockCs = 1000;
         }
         auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
         EXPECT_NE(search.wait_for(std::chrono::milliseconds(300)), std::future_status::ready);
