@@ -21,7 +21,6 @@
 #include "frontend/startup.h"
 #include "movegen/movegen.h"
 #include "position/position.h"
-#include "platform/memory.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ std::vector<Move> legalMoves(Position& pos) {
     return legal;
 }
 
-std::vector<Position> positionsFromPlay(int count) {
+std::vector<Position> positionsFromPlay(EvalTables& tables, int count) {
     static const char* const openings[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
@@ -65,7 +64,7 @@ std::vector<Position> positionsFromPlay(int count) {
                     for (Move m : moves) {
                         UndoRecord undo;
                         makeMove(pos, moveFrom(m), moveTo(m), undo);
-                        int score = -evaluate(pos);
+                        int score = -evaluate(tables, pos);
                         unmakeMove(pos, undo);
                         if (score > best) best = score, chosen = m;
                     }
@@ -82,13 +81,13 @@ std::vector<Position> positionsFromPlay(int count) {
 // Nanoseconds per evaluate call over all positions, the best of `rounds`
 // passes; `before` runs untimed ahead of each pass.
 template <typename Before>
-double timePass(std::vector<Position>& positions, int rounds, Before before, long long& checksum) {
+double timePass(EvalTables& tables, std::vector<Position>& positions, int rounds, Before before, long long& checksum) {
     double best = 1e30;
     for (int r = 0; r < rounds; ++r) {
         before();
         auto start = std::chrono::steady_clock::now();
         long long sum = 0;
-        for (Position& pos : positions) sum += evaluate(pos);
+        for (Position& pos : positions) sum += evaluate(tables, pos);
         auto end = std::chrono::steady_clock::now();
         checksum = sum;
         double ns = std::chrono::duration<double, std::nano>(end - start).count() / positions.size();
@@ -103,19 +102,19 @@ int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 5000;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
     startupInit();
-    std::vector<Position> positions = positionsFromPlay(count);
-    // As a search sees them: tables oriented, sums recomputed. One
-    // orientation serves all (it only shifts the piece-square sums).
-    orientPawnTables(positions.front());
-    for (Position& pos : positions) {
-        pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-        pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
-    }
+    EvalTables tables;
+    std::vector<Position> positions = positionsFromPlay(tables, count);
+    // As a search sees them: pawn rows oriented, sums recomputed.
+    for (Position& pos : positions) orientPawnRows(pos);
 
     long long cold = 0, pawns = 0, hot = 0;
-    double coldNs = timePass(positions, rounds, [] { clearEvalCache(); clearPawnTable(); }, cold);
-    double pawnsNs = timePass(positions, rounds, [] { clearEvalCache(); }, pawns);
-    double hotNs = timePass(positions, rounds, [] {}, hot);
+    auto emptyCaches = [&] {
+        clearEvalCache(tables);
+        clearPawnTable(tables);
+    };
+    double coldNs = timePass(tables, positions, rounds, emptyCaches, cold);
+    double pawnsNs = timePass(tables, positions, rounds, [&] { clearEvalCache(tables); }, pawns);
+    double hotNs = timePass(tables, positions, rounds, [] {}, hot);
 
     std::printf("positions: %zu from play, best of %d passes\n", positions.size(), rounds);
     std::printf("cold  (evaluation cache and pawn table empty): %8.1f ns per call\n", coldNs);

@@ -4,6 +4,7 @@
 // Static evaluation and the tables it prepares at start-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/memory.h"
@@ -21,8 +22,17 @@ struct EvalCacheEntry {
     std::int32_t score;
 };
 static_assert(sizeof(EvalCacheEntry) == 8);
+
 #ifndef ZELVO_SMALL_TABLES
+constexpr std::size_t PawnTableBytes = 4u << 20;
+constexpr std::size_t EvalCacheBytes = 4u << 20;
 static_assert(EvalCacheBytes / sizeof(EvalCacheEntry) == 0x80000 && PawnTableBytes / sizeof(PawnTableEntry) == 0x80000);
+#else
+// Fuzzing builds only: every new game, set-up and search clears these
+// tables, and clearing megabytes per input would cost more than the input's
+// whole search. Smaller tables index with fewer key bits and nothing else.
+constexpr std::size_t PawnTableBytes = 64u << 10;
+constexpr std::size_t EvalCacheBytes = 64u << 10;
 #endif
 
 // Eval cache slots are the low 19 bits of the key (fewer with small tables).
@@ -30,19 +40,43 @@ constexpr std::uint64_t EvalCacheSlotMask = EvalCacheBytes / sizeof(EvalCacheEnt
 // Pawn table slots likewise: the low 19 bits of the pawn key.
 constexpr std::uint64_t PawnTableSlotMask = PawnTableBytes / sizeof(PawnTableEntry) - 1;
 
+// The evaluation's two caches, the evaluation cache by position key and the
+// pawn table by pawn key: what any thread would compute, so the threads of
+// one search share them. One record per set of search tables; it owns its
+// memory, which reads as zero (empty) when it is made.
+struct EvalTables {
+    EvalCacheEntry* cache;
+    PawnTableEntry* pawns;
+
+    EvalTables();
+    ~EvalTables();
+    EvalTables(const EvalTables&) = delete;
+    EvalTables& operator=(const EvalTables&) = delete;
+};
+void clearEvalCache(EvalTables& tables);
+void clearPawnTable(EvalTables& tables);
+
 // The eval cache's slot for a position key, and the key half it is checked by.
-inline EvalCacheEntry& evalCacheSlot(std::uint64_t key) { return evalCache[key & EvalCacheSlotMask]; }
+inline EvalCacheEntry& evalCacheSlot(const EvalTables& tables, std::uint64_t key) {
+    return tables.cache[key & EvalCacheSlotMask];
+}
 inline std::uint32_t evalCacheCheck(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
 // The pawn table's slot for a pawn key, and the key half it is checked by.
-inline PawnTableEntry& pawnTableSlot(std::uint64_t pawnKey) { return pawnTable[pawnKey & PawnTableSlotMask]; }
+inline PawnTableEntry& pawnTableSlot(const EvalTables& tables, std::uint64_t pawnKey) {
+    return tables.pawns[pawnKey & PawnTableSlotMask];
+}
 inline std::uint32_t pawnTableCheck(std::uint64_t pawnKey) { return static_cast<std::uint32_t>(pawnKey >> 32); }
 
 // Start loading the eval cache slot of a position just reached, so that its
 // evaluation finds it in the cache. No effect on results.
-inline void prefetchEvalCache(std::uint64_t key) { __builtin_prefetch(&evalCacheSlot(key)); }
+inline void prefetchEvalCache(const EvalTables& tables, std::uint64_t key) {
+    __builtin_prefetch(&evalCacheSlot(tables, key));
+}
 // The same for the pawn table's slot, read by every evaluation the cache
 // misses; after a pawn move or capture it is a new slot, far in memory.
-inline void prefetchPawnTable(std::uint64_t pawnKey) { __builtin_prefetch(&pawnTableSlot(pawnKey)); }
+inline void prefetchPawnTable(const EvalTables& tables, std::uint64_t pawnKey) {
+    __builtin_prefetch(&pawnTableSlot(tables, pawnKey));
+}
 
 // Blend weight by materialIndex (0..95): 1 = pure endgame, 0 = middle game.
 extern double endgameWeight[96];
@@ -54,19 +88,23 @@ inline double endgameWeightAt(int materialIndex) {
 void buildPsqTables();
 void buildMaterialTable();
 
-// Re-orients the middle-game pawn rows of psqTable for the kings' wings.
-extern std::int32_t kingWingCode;
-void orientPawnTables(const Position& pos);
+// The piece-square layout (index into psqLayouts) of kings on these squares.
+int kingWingLayout(Square whiteKing, Square blackKing);
+// Start-up step after buildPsqTables: the layouts for kings on the king's wing.
+void buildPawnLayouts();
+// Points `pos` to the layout of its kings' wings and recounts its
+// piece-square sums in it: what a search does to its root.
+void orientPawnRows(Position& pos);
 
 // evaluate() of a position the eval cache does not hold; stores the score.
-int evaluateUncached(Position& pos);
+int evaluateUncached(EvalTables& tables, Position& pos);
 
 // Score from the side to move's view; 10000 = the side to move mates in one
 // with its queen. The position is made on and restored by the mate probe.
 // The cache answers about half of the calls, so its probe is inline and
 // only a miss pays for a call.
-inline int evaluate(Position& pos) {
-    const EvalCacheEntry cached = loadShared(evalCacheSlot(pos.key));
+inline int evaluate(EvalTables& tables, Position& pos) {
+    const EvalCacheEntry cached = loadShared(evalCacheSlot(tables, pos.key));
     if (cached.keyHigh == evalCacheCheck(pos.key)) return cached.score;
-    return evaluateUncached(pos);
+    return evaluateUncached(tables, pos);
 }

@@ -101,10 +101,10 @@ constexpr ColourSquareBitboards makeShieldMasks() {
 constexpr ColourSquareBitboards shieldMasks = makeShieldMasks();
 
 template <bool Trace>
-int evaluateImpl(Position& pos, EvalTrace* trace) {
+int evaluateImpl(EvalTables& tables, Position& pos, EvalTrace* trace) {
     const EvalWeights& w = evalWeights;
 
-    EvalCacheEntry& slot = evalCacheSlot(pos.key);
+    EvalCacheEntry& slot = evalCacheSlot(tables, pos.key);
     const std::uint32_t keyHigh = evalCacheCheck(pos.key);
     if constexpr (Trace) {
         // The search's evaluate() has probed the cache before it calls in
@@ -130,7 +130,7 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
         }
     };
 
-    PawnScore pawns = evaluatePawns(pos);
+    PawnScore pawns = evaluatePawns(tables, pos);
     add(TermPawns, pawns.middle, pawns.end, 0);
     add(TermMaterial, 0, 0, materialBalance(pos.materialSignature));
 
@@ -449,9 +449,9 @@ int evaluateImpl(Position& pos, EvalTrace* trace) {
 
 }  // namespace
 
-int evaluateUncached(Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+int evaluateUncached(EvalTables& tables, Position& pos) { return evaluateImpl<false>(tables, pos, nullptr); }
 
-int evaluateTraced(Position& pos, EvalTrace& trace) {
+int evaluateTraced(EvalTables& tables, Position& pos, EvalTrace& trace) {
     trace = EvalTrace{};
-    return evaluateImpl<true>(pos, &trace);
+    return evaluateImpl<true>(tables, pos, &trace);
 }

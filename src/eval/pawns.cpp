@@ -80,7 +80,7 @@ inline void addPassedGroup(const int (&passers)[4], int sign, int& end) {
 
 }  // namespace
 
-PawnScore evaluatePawnsUncached(const Position& pos) {
+PawnScore evaluatePawnsUncached(EvalTables& tables, const Position& pos) {
     const EvalWeights& w = evalWeights;
     const Bitboard white = pos.byPiece[pieceIndex(Pawn, 0)];
     const Bitboard black = pos.byPiece[pieceIndex(Pawn, 1)];
@@ -141,7 +141,7 @@ PawnScore evaluatePawnsUncached(const Position& pos) {
     if (has(black, d5)) mid -= 5 * has(black, e5) + 2 * has(black, c5) + 2 * has(black, e6);
     if (has(black, e5)) mid -= 2 * has(black, f5) + 2 * has(black, d6);
 
-    storeShared(pawnTableSlot(pos.pawnKey),
+    storeShared(pawnTableSlot(tables, pos.pawnKey),
                 PawnTableEntry{static_cast<std::int16_t>(mid), static_cast<std::int16_t>(end), pawnTableCheck(pos.pawnKey)});
     return PawnScore{mid, end};
 }

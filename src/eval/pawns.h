@@ -75,15 +75,15 @@ struct PawnScore {
 };
 
 // Scores a pawn structure the pawn table does not hold, and stores it there.
-PawnScore evaluatePawnsUncached(const Position& pos);
+PawnScore evaluatePawnsUncached(EvalTables& tables, const Position& pos);
 
-// Pawn-structure score, white's view; cached in pawnTable by pawnKey. The
-// table holds nearly every structure the search meets, so its probe is
+// Pawn-structure score, white's view; cached in the pawn table by pawnKey.
+// The table holds nearly every structure the search meets, so its probe is
 // inline and only a miss pays for a call.
-inline PawnScore evaluatePawns(const Position& pos) {
-    const PawnTableEntry cached = loadShared(pawnTableSlot(pos.pawnKey));
+inline PawnScore evaluatePawns(EvalTables& tables, const Position& pos) {
+    const PawnTableEntry cached = loadShared(pawnTableSlot(tables, pos.pawnKey));
     if (cached.keyHigh == pawnTableCheck(pos.pawnKey)) return PawnScore{cached.middle, cached.end};
-    return evaluatePawnsUncached(pos);
+    return evaluatePawnsUncached(tables, pos);
 }
 
 // Most attack material (3 per minor, 5 per rook, 10 per queen) a defending

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "eval/eval.h"
 #include "position/position.h"
 
 enum EvalTerm : int {
@@ -47,6 +48,6 @@ struct EvalTrace {
 };
 
 // evaluate() with every term recorded; the same result, cache use included.
-int evaluateTraced(Position& pos, EvalTrace& trace);
+int evaluateTraced(EvalTables& tables, Position& pos, EvalTrace& trace);
 
 extern const char* const evalTermNames[TermCount];

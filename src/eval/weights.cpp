@@ -6,7 +6,6 @@
 
 #include "eval/eval.h"
 #include "position/position.h"
-#include "platform/memory.h"
 
 // clang-format off
 const EvalWeights evalWeights = {
@@ -282,6 +281,8 @@ constexpr PsqBaseTables psqBaseTables = makePsqBase();
 
 const std::int16_t (&psqBase)[2][6][64] = psqBaseTables.v;
 
+std::uint8_t materialTable[MaterialTableBytes];
+
 std::int16_t psqMiddleTable[6][2][64];
 std::int16_t psqEndTable[6][2][64];
 
@@ -320,7 +321,8 @@ void buildPsqTables() {
     for (int t = 0; t < 6; ++t)
         for (int c = 0; c < 2; ++c)
             for (Square s = 0; s < 64; ++s)
-                psqTable[pieceIndex(t + 1, c)][s] = PsqPair{psqMiddleTable[t][c][s], psqEndTable[t][c][s]};
+                psqLayouts[0][pieceIndex(t + 1, c)][s] = PsqPair{psqMiddleTable[t][c][s], psqEndTable[t][c][s]};
+    buildPawnLayouts();
 }
 
 namespace {

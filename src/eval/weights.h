@@ -5,10 +5,10 @@
 // the weights of each evaluation term and the two constant king-safety tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "position/types.h"
-#include "platform/memory.h"
 
 // Phase index of the two-phase weights.
 constexpr int Middle = 0;
@@ -72,14 +72,19 @@ extern const std::int32_t psqPieceValue[2][6];
 extern const std::int16_t (&psqBase)[2][6][64];
 
 // Per type (pawn..king), colour and Square: value plus positional part, black
-// entries negated and rank-mirrored. Fixed after start-up; the king-wing
-// orientation copies pawn rows from psqMiddleTable into psqTable.
+// entries negated and rank-mirrored. Fixed after start-up; the piece-square
+// layouts (psqLayouts) are built from them.
 extern std::int16_t psqMiddleTable[6][2][64];
 extern std::int16_t psqEndTable[6][2][64];
 
 // Number of materialTable entries written at start-up: every combination of
 // up to 8 pawns, 1 queen and 2 each of rooks, bishops and knights per side.
 constexpr std::int32_t MaterialTableEntries = 236196;
+// The material table: one byte per signature, built at start-up
+// (buildMaterialTable) and constant afterwards.
+constexpr std::size_t MaterialTableBytes = 256u << 10;
+static_assert(MaterialTableEntries <= static_cast<std::int32_t>(MaterialTableBytes));
+extern std::uint8_t materialTable[MaterialTableBytes];
 
 // The materialTable byte of a signature. Signatures the table does not cover
 // (only reachable from set-ups with more than eight pawns a side, or similar)

@@ -47,11 +47,11 @@ void startRecord(Engine& engine) {
 }
 
 // The search thread: one job, and the ponder search its finish may ask for.
-void searchThreadEntry() {
-    Engine& engine = theEngine;
+void searchThreadEntry(void* argument) {
+    Engine& engine = *static_cast<Engine*>(argument);
     for (;;) {
         Position pos = engine.job.root;
-        const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
+        const SearchResult result = searchPosition(mainWorker(engine.tables.pool), pos, engine.job.limits);
         // The finish may set up the next job (the ponder search after a
         // move), replacing itself: it runs from a copy.
         const SearchFinish finish = engine.job.finish;
@@ -70,9 +70,9 @@ void searchThreadEntry() {
 
 void newGame(Engine& engine) {
     parseFen(engine.game.position, initialFen, engine.chess960);
-    clearTranspositionTable();
-    makeTranspositionTableResident();
-    clearPawnTable();
+    clearTranspositionTable(engine.tables.tt);
+    makeTranspositionTableResident(engine.tables.tt);
+    clearPawnTable(engine.tables.eval);
     startRecord(engine);
     restartBookDraws(engine.book);
     restartDraws(engine.draws);
@@ -174,7 +174,7 @@ Move bookMove(Engine& engine, const BookQuestion& question, std::string& problem
 void stopSearch(Engine& engine) { stopSearch(engine.control); }
 
 void stopAndJoin(Engine& engine) {
-    if (!platform::threadRunning()) {
+    if (!searchThreadRunning(engine.tables.pool)) {
         engine.control.reset();
         return;
     }
@@ -189,9 +189,9 @@ void stopAndJoin(Engine& engine) {
     // repeated every few milliseconds until the thread has ended. (Waiting
     // longer between stops lost games on time at fast clocks when the
     // opponent answered a ponder at once.)
-    while (platform::threadRunning()) {
+    while (searchThreadRunning(engine.tables.pool)) {
         requestStop(engine.control);
-        if (platform::joinThread(StopRetryMs)) break;
+        if (joinSearchThread(engine.tables.pool, StopRetryMs)) break;
     }
     // The stop has done its work; a search started without startSearch
     // (tests, the fuzzing harness) must not find it still raised.
@@ -226,11 +226,7 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
         engine.ponderSearch = ponder;
     }
     engine.searchMode.store(limits.mode, std::memory_order_relaxed);
-    // The search lays out its pawn tables for its root's kings as it starts;
-    // doing it here first leaves the thread nothing to rewrite while this
-    // thread reads the next position against the same tables.
-    orientPawnTables(engine.job.root);
-    if (platform::startThread(searchThreadEntry)) return true;
+    if (startSearchThread(engine.tables.pool, searchThreadEntry, &engine)) return true;
     engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.answerDue = false;
@@ -330,22 +326,22 @@ void continueWithPonder(Engine& engine, const SearchLimits& limits) {
 
 std::size_t setHash(Engine& engine, std::size_t megabytes) {
     stopAndJoin(engine);
-    const std::size_t size = resizeTranspositionTable(megabytes);
+    const std::size_t size = resizeTranspositionTable(engine.tables.tt, megabytes);
     // The table's pages now, before "isready" is answered, not in the first
     // search's time.
-    makeTranspositionTableResident();
+    makeTranspositionTableResident(engine.tables.tt);
     return size;
 }
 
 void setThreads(Engine& engine, int threads) {
     stopAndJoin(engine);
-    setSearchThreads(std::clamp(threads, 1, MaxSearchThreads));
+    setSearchThreads(engine.tables.pool, std::clamp(threads, 1, MaxSearchThreads));
 }
 
 void clearTables(Engine& engine) {
     stopAndJoin(engine);
-    clearTranspositionTable();
-    clearPawnTable();
+    clearTranspositionTable(engine.tables.tt);
+    clearPawnTable(engine.tables.eval);
 }
 
 void resetEngine(Engine& engine) {

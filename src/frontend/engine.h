@@ -23,6 +23,7 @@
 #include "position/position.h"
 #include "rules/game.h"
 #include "search/search.h"
+#include "search/tables.h"
 #include "search/timeman.h"
 
 // Positions of the game, oldest first. A longer game drops its oldest
@@ -121,9 +122,10 @@ struct Engine {
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 
-    // The one search worker: searches never overlap, and the killer and
-    // history tables carry over from one search to the next.
-    SearchWorker worker;
+    // The transposition table, the evaluation's caches and the search threads
+    // with their workers; searches never overlap, and run on the tables'
+    // main search thread with its worker (mainWorker(tables.pool)).
+    SearchTables tables;
     SearchControl control;
     SearchJob job;
     // The running search's mode; Timed when none runs (read by tests).

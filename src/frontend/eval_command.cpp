@@ -10,7 +10,6 @@
 #include "eval/trace.h"
 #include "frontend/commands.h"
 #include "frontend/startup.h"
-#include "platform/memory.h"
 #include "position/position.h"
 #include "rules/game.h"
 
@@ -49,14 +48,11 @@ int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
     // What a search does at its root before the first evaluation: pawn rows
     // oriented for these kings, piece-square sums recomputed, empty caches.
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
-    clearEvalCache();
-    clearPawnTable();
+    orientPawnRows(pos);
+    EvalTables tables;
 
     EvalTrace trace;
-    int score = evaluateTraced(pos, trace);
+    int score = evaluateTraced(tables, pos, trace);
 
     char text[100];
     writeFen(pos, text);

@@ -14,6 +14,7 @@
 #include "frontend/book.h"
 #include "frontend/commands.h"
 #include "frontend/dialogue.h"
+#include "frontend/engine.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
 #include "platform/platform.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     startupInit();
     // The one engine of the process; the dialogue holds it.
     Engine& engine = theEngine;
+    // The engine's table is set up before the first search needs its pages.
+    makeTranspositionTableResident(engine.tables.tt);
     if (bookFile != nullptr) {
         // The engine with its own book on, read from the file named.
         engine.book.enabled = true;

@@ -12,11 +12,11 @@
 #include "frontend/commands.h"
 #include "frontend/output.h"
 #include "frontend/startup.h"
-#include "platform/memory.h"
 #include "platform/platform.h"
 #include "rules/perft_command.h"
 #include "search/bench.h"
 #include "search/search.h"
+#include "search/tables.h"
 #include "search/threads.h"
 
 namespace {
@@ -57,10 +57,13 @@ int runBenchCommand(int argc, char** argv) {
     }
     if (argc > 4) return usageError("bench", std::string("unexpected argument '") + argv[4] + "'");
     startupInit();
-    if (threads > 0) setSearchThreads(threads);
+    // The bench's own tables, their pages taken before the clock starts.
+    SearchTables tables;
+    makeTranspositionTableResident(tables.tt);
+    if (threads > 0) setSearchThreads(tables.pool, threads);
     char line[256];
     // The table's page size weighs on the speed: say which the system gave.
-    std::snprintf(line, sizeof line, "Search memory: %s\n", searchMemoryPages());
+    std::snprintf(line, sizeof line, "Search memory: %s\n", tableMemoryPages(tables.tt));
     writeLine(line);
 
     std::uint64_t total = 0;
@@ -69,7 +72,7 @@ int runBenchCommand(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         Move move = 0;
         int score = 0;
-        const std::uint64_t nodes = benchSearch(benchPosition(i), depth, move, score);
+        const std::uint64_t nodes = benchSearch(tables, benchPosition(i), depth, move, score);
         const int from = moveFrom(move), to = moveTo(move);
         std::snprintf(line, sizeof line, "%2d/%d %c%c%c%c score %6d nodes %12" PRIu64 "  %s\n", i + 1, count,
                       'a' + from / 8, '1' + from % 8, 'a' + to / 8, '1' + to % 8, score, nodes, benchPosition(i));

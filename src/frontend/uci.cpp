@@ -115,8 +115,8 @@ void printUciThinking(Engine& engine, const ThinkingLine& line) {
                                 line.multiPv);
     length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
                             " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
-                            line.upperBound ? " upperbound" : "", line.nodes, nps, hashFullPerMille(),
-                            line.milliseconds);
+                            line.upperBound ? " upperbound" : "", line.nodes, nps,
+                            hashFullPerMille(engine.tables.tt), line.milliseconds);
     length += static_cast<int>(writeLineText(engine.job.root, line.pv, PvColumns, LineTextForm{}, text + length,
                                              sizeof text - 1 - static_cast<std::size_t>(length)));
     text[length++] = '\n';
@@ -140,7 +140,7 @@ void printUciCurrentMove(Engine& engine, int depth, Move move, int number) {
 // one move; a move drawn by a level is not the line's). False, and no text,
 // when neither is a legal move there: a GUI stops pondering for good after a
 // "bestmove" without a ponder move, so one is given whenever one is known.
-bool expectedReply(const Position& root, Move best, const Move* line, char* text) {
+bool expectedReply(const TranspositionTable& table, const Position& root, Move best, const Move* line, char* text) {
     Position after = root;
     UndoRecord undo;
     makeMove(after, moveFrom(best), moveTo(best), undo);
@@ -148,7 +148,7 @@ bool expectedReply(const Position& root, Move best, const Move* line, char* text
         return moveFrom(m) != moveTo(m) && isLegalMove(after, moveFrom(m), moveTo(m));
     };
     Move reply = line[0] == best ? line[1] : 0;
-    if (!legalThere(reply)) reply = tableMove(after);
+    if (!legalThere(reply)) reply = tableMove(table, after);
     if (!legalThere(reply)) return false;
     writeMoveText(after, reply, text);
     return true;
@@ -167,7 +167,7 @@ bool finishGo(Engine& engine, const SearchResult& found) {
         char bestText[6];
         writeMoveText(root, best, bestText);
         char replyText[6];
-        if (expectedReply(root, best, found.line, replyText))
+        if (expectedReply(engine.tables.tt, root, best, found.line, replyText))
             std::snprintf(line, sizeof line, "bestmove %s ponder %s\n", bestText, replyText);
         else
             std::snprintf(line, sizeof line, "bestmove %s\n", bestText);

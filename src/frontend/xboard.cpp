@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "eval/weights.h"
+#include "movegen/geometry.h"
 #include "platform/platform.h"
 #include "position/position.h"
 #include "rules/game.h"
@@ -133,8 +135,8 @@ void commandSetboard(Engine& engine, Cursor& cur) {
         writeLine("tellusererror Illegal position\n");
         return;
     }
-    clearTranspositionTable();
-    clearPawnTable();
+    clearTranspositionTable(engine.tables.tt);
+    clearPawnTable(engine.tables.eval);
     setGamePosition(engine, pos, true);
 }
 
@@ -343,9 +345,9 @@ void commandTakeBack(FrontEndState& state, int moves, const char* word) {
     state.moveRequested = false;
 }
 
-// The non-essential bytes of the other tables of the memory block, which
-// "memory" leaves to themselves: pawn hash, evaluation cache, material table
-// and attack store, rounded up to whole MiB.
+// The non-essential bytes of the engine's other tables, which "memory"
+// leaves to themselves: pawn hash, evaluation cache, material table and
+// attack store, rounded up to whole MiB.
 constexpr std::size_t OtherTablesMegabytes =
     (PawnTableBytes + EvalCacheBytes + MaterialTableBytes + AttackStorePoolBytes + (1u << 20) - 1) >> 20;
 
@@ -391,7 +393,7 @@ void commandMemory(Engine& engine, Cursor& cur) {
     const std::size_t total = static_cast<std::size_t>(clampNumber(megabytes, 0, std::int64_t{1} << 40));
     const std::size_t table = total > OtherTablesMegabytes ? total - OtherTablesMegabytes : 1;
     const std::size_t wanted = allowedHashMegabytes(table);
-    if (wanted == transpositionTableMegabytes()) return;  // nothing to change, nothing cleared
+    if (wanted == transpositionTableMegabytes(engine.tables.tt)) return;  // nothing to change, nothing cleared
     if (setHash(engine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 

@@ -201,7 +201,7 @@ void engineMoves(FrontEndState& state) {
     } else {
         // No thread to think on: think here.
         Position pos = engine.game.position;
-        const SearchResult result = searchPosition(engine.worker, pos, engine.job.limits);
+        const SearchResult result = searchPosition(mainWorker(engine.tables.pool), pos, engine.job.limits);
         beginAnswer(engine);
         finishOwnMove(state, engine, result);
     }

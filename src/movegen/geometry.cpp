@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/memory.h"
+#include "platform/platform.h"
 #include "position/types.h"
 
 constinit GeometryTables geometryTables{};
@@ -138,8 +138,8 @@ void initSliderAttacks() {
         rankMask[i] = 0x0101010101010101ULL << i;
         fileMask[i] = 0xFFULL << (8 * i);
     }
-    Bitboard* store = reinterpret_cast<Bitboard*>(attackStorePool);
-    attackStorePool += SliderAttackBytes;
+    platform::HugePages pages;
+    auto* store = static_cast<Bitboard*>(platform::allocateLargeBlockOrExit(AttackStorePoolBytes, pages));
     static const int rookSteps[4] = {8, 1, -8, -1};
     for (Square sq = 0; sq < 64; ++sq) {
         rookMagics[sq].magic = rookMagicStart[sq];

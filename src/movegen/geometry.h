@@ -90,10 +90,14 @@ extern std::uint64_t magicSeed;
 constexpr std::size_t RookAttackEntries = 102400;
 constexpr std::size_t BishopAttackEntries = 5248;
 constexpr std::size_t SliderAttackBytes = (RookAttackEntries + BishopAttackEntries) * sizeof(Bitboard);
+// The block the slider tables live in: one huge page where the system gives
+// them, which every lookup of the search stays within.
+constexpr std::size_t AttackStorePoolBytes = 2u << 20;
+static_assert(SliderAttackBytes <= AttackStorePoolBytes);
 
 // Fills the geometry and leaper tables.
 void initGeometryTables();
-// Builds the slider tables in the store taken from the search memory block.
+// Builds the slider tables in a block of their own, taken from the system.
 void initSliderAttacks();
 // Builds (or rebuilds) the bishop slices at `store` from the multipliers in
 // bishopMagics, replacing any that fails verification.

@@ -1,59 +1,16 @@
 // Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The one large memory block of the engine and the tables carved from it.
-// It lives below every subsystem so that move generation and the evaluation
-// reach their tables without including the search; each table's records and
-// contents belong to the subsystem named beside it.
+// Memory the engine's tables share between threads: whole 64-bit words
+// loaded and stored without tearing. The tables themselves belong to the
+// layers that own them (the search's transposition table, the evaluation's
+// caches and material table, move generation's attack store); they take
+// their blocks from the allocation services of platform.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-struct HashEntry;       // search: the transposition table
-struct PawnTableEntry;  // evaluation: the pawn-structure hash
-struct EvalCacheEntry;  // evaluation: the evaluation cache
-
-#ifndef ZELVO_SMALL_TABLES
-constexpr std::size_t PawnTableBytes = 4u << 20;
-constexpr std::size_t EvalCacheBytes = 4u << 20;
-constexpr std::size_t TranspositionTableBytes = 128u << 20;
-#else
-// Fuzzing builds only: every new game, set-up and search clears these
-// tables, and clearing megabytes per input would cost more than the input's
-// whole search. Smaller tables index with fewer key bits and nothing else.
-// The hash table's share is room for the 1 MiB default table, so that a
-// fuzzed "memory" or "Hash" already takes the table's own allocation at
-// 2 MiB (see MaxHashMegabytes).
-constexpr std::size_t PawnTableBytes = 64u << 10;
-constexpr std::size_t EvalCacheBytes = 64u << 10;
-constexpr std::size_t TranspositionTableBytes = 2u << 20;
-#endif
-constexpr std::size_t MaterialTableBytes = 256u << 10;
-constexpr std::size_t AttackStorePoolBytes = 2u << 20;
-constexpr std::size_t SearchMemoryBytes =
-    PawnTableBytes + TranspositionTableBytes + EvalCacheBytes + MaterialTableBytes + AttackStorePoolBytes;
-#ifndef ZELVO_SMALL_TABLES
-static_assert(SearchMemoryBytes == 144965632);
-#endif
-
-extern PawnTableEntry* pawnTable;
-extern HashEntry* transpositionTable;
-extern EvalCacheEntry* evalCache;
-extern std::uint8_t* materialTable;
-extern std::uint8_t* attackStorePool;  // free pointer of the 2 MiB pool
-extern bool searchMemoryHugePages;
-// How the operating system gave the block: "large pages", "transparent huge
-// pages" or "ordinary pages" (printed by the bench).
-const char* searchMemoryPages();
-
-// Reserves the block once (huge pages when the system grants them) and
-// points the five tables into it. Ends the program when there is no memory.
-void allocateSearchMemory();
-
-void clearPawnTable();
-void clearEvalCache();
 
 // The shared tables (transposition table, pawn hash, evaluation cache) are
 // read and written by every search thread at once. Each is made of 64-bit

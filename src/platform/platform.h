@@ -31,13 +31,28 @@ std::uint32_t milliseconds();
 // Ignore SIGINT: xboard interrupts engines that did not declare sigint=0.
 void ignoreInterrupts();
 
-// One background thread at a time.
-using ThreadEntry = void (*)();
-bool startThread(ThreadEntry entry);
+// A thread of the engine's: a handle that runs one function at a time on a
+// system thread with the stack of the main thread (8 MiB: the search
+// recurses with its move lists and position copies). The handle holds no
+// more than that; a thread still running when its handle goes is waited for.
+struct ThreadState;  // the system's side, per platform
+struct Thread {
+    Thread();
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    ThreadState* state;
+};
+using ThreadEntry = void (*)(void* argument);
+// Runs entry(argument) on the handle's thread. False when the handle's last
+// thread has not been joined yet, or the system gives no thread.
+bool startThread(Thread& thread, ThreadEntry entry, void* argument);
 // Waits up to `timeoutMs` for the thread to end. Returns true when it has
-// ended (and is joined), false on timeout.
-bool joinThread(std::uint32_t timeoutMs);
-bool threadRunning();
+// ended (and is joined) or none was started, false on timeout.
+bool joinThread(Thread& thread, std::uint32_t timeoutMs);
+constexpr std::uint32_t JoinWithoutLimit = 0xFFFFFFFFu;
+// Started and not yet joined.
+bool threadRunning(const Thread& thread);
 
 // A block of `bytes` fresh pages that read as zero, reserved from the
 // system but not touched: a page becomes resident only when it is first
@@ -56,9 +71,15 @@ void makePagesResident(void* block, std::size_t bytes);
 // MemAvailable; Windows: available physical memory); 0 when not known.
 std::size_t availableMemoryBytes();
 
-// One large zero-or-garbage block, huge pages when the OS grants them.
-// Never released. `hugePages` tells how it was obtained.
+// A block of `bytes` that reads as zero, in huge pages when the system
+// grants them (explicit large pages first, then transparent huge pages);
+// `hugePages` tells how it was obtained. nullptr when the system will not
+// give that much. Released only with releaseLargeBlock and the same size.
 enum class HugePages { Explicit, Transparent, None };
 void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages);
+void releaseLargeBlock(void* block, std::size_t bytes);
+// allocateLargeBlock for a table the engine cannot do without: when the
+// system refuses, the user is told and the program ends.
+void* allocateLargeBlockOrExit(std::size_t bytes, HugePages& hugePages);
 
 }  // namespace platform

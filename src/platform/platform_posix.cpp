@@ -60,62 +60,81 @@ void ignoreInterrupts() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
+// The thread and its end, which joinThread waits for with a time limit (a
+// std::thread can only be joined without one). A Linux thread has the 8 MiB
+// stack of the main thread by default.
+struct ThreadState {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::thread thread;
+    bool finished = true;  // guarded by mutex
+    ThreadEntry entry = nullptr;
+    void* argument = nullptr;
+};
+
 namespace {
 
-std::mutex threadMutex;
-std::condition_variable threadDone;
-std::thread backgroundThread;
-bool backgroundFinished = true;
-
-void runEntry(ThreadEntry entry) {
-    entry();
-    std::lock_guard<std::mutex> lock(threadMutex);
-    backgroundFinished = true;
-    threadDone.notify_all();
+void runEntry(ThreadState* state) {
+    state->entry(state->argument);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->finished = true;
+    state->done.notify_all();
 }
 
 }  // namespace
 
-bool startThread(ThreadEntry entry) {
-    if (backgroundThread.joinable()) return false;
+Thread::Thread() : state(new ThreadState) {}
+
+Thread::~Thread() {
+    if (state->thread.joinable()) state->thread.join();
+    delete state;
+}
+
+bool startThread(Thread& handle, ThreadEntry entry, void* argument) {
+    ThreadState& state = *handle.state;
+    if (state.thread.joinable()) return false;
+    state.entry = entry;
+    state.argument = argument;
     {
-        std::lock_guard<std::mutex> lock(threadMutex);
-        backgroundFinished = false;
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.finished = false;
     }
     try {
-        backgroundThread = std::thread(runEntry, entry);
+        state.thread = std::thread(runEntry, &state);
     } catch (...) {
-        std::lock_guard<std::mutex> lock(threadMutex);
-        backgroundFinished = true;
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.finished = true;
         return false;
     }
     return true;
 }
 
-bool joinThread(std::uint32_t timeoutMs) {
-    if (!backgroundThread.joinable()) return true;
+bool joinThread(Thread& handle, std::uint32_t timeoutMs) {
+    ThreadState& state = *handle.state;
+    if (!state.thread.joinable()) return true;
     {
-        std::unique_lock<std::mutex> lock(threadMutex);
-        if (!threadDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return backgroundFinished; }))
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (!state.done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&state] { return state.finished; }))
             return false;
     }
-    backgroundThread.join();
+    state.thread.join();
     return true;
 }
 
-bool threadRunning() { return backgroundThread.joinable(); }
+bool threadRunning(const Thread& handle) { return handle.state->thread.joinable(); }
 
 namespace {
 constexpr std::size_t HugePageBytes = 2u << 20;
 std::size_t roundToHugePages(std::size_t bytes) { return (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes; }
-}  // namespace
 
 // An anonymous private mapping: its pages read as zero and take memory only
 // when written. The kernel's overcommit accounting refuses a size the
 // machine cannot back. The block is aligned to a huge page (the mapping is
 // made one huge page larger and trimmed), so that transparent huge pages
-// can back all of it.
-void* allocateZeroPages(std::size_t bytes) {
+// can back all of it; `transparent` tells whether the kernel takes the
+// advice to use them.
+void* mapZeroPages(std::size_t bytes, bool& transparent) {
+    transparent = false;
     if (bytes == 0 || bytes > (std::size_t{1} << 62)) return nullptr;
     const std::size_t rounded = roundToHugePages(bytes);
     const std::size_t mapped = rounded + HugePageBytes;
@@ -128,9 +147,15 @@ void* allocateZeroPages(std::size_t bytes) {
     const std::size_t tail = mapped - head - rounded;
     if (tail != 0) ::munmap(base + head + rounded, tail);
 #ifdef MADV_HUGEPAGE
-    ::madvise(base + head, rounded, MADV_HUGEPAGE);
+    transparent = ::madvise(base + head, rounded, MADV_HUGEPAGE) == 0;
 #endif
     return base + head;
+}
+}  // namespace
+
+void* allocateZeroPages(std::size_t bytes) {
+    bool transparent = false;
+    return mapZeroPages(bytes, transparent);
 }
 
 void releaseZeroPages(void* block, std::size_t bytes) {
@@ -173,27 +198,27 @@ std::size_t availableMemoryBytes() {
     return 0;
 }
 
+// Explicit huge pages (MAP_HUGETLB) where the system has them reserved,
+// otherwise zero pages advised for transparent huge pages. Either way a
+// fresh anonymous mapping: zero until written.
 void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {
-    constexpr std::size_t HugePage = 2u << 20;
-    std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    hugePages = HugePages::None;
 #ifdef MAP_HUGETLB
-    void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_HUGETLB, -1, 0);
+    void* p = ::mmap(nullptr, roundToHugePages(bytes), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_HUGETLB, -1, 0);
     if (p != MAP_FAILED) {
         hugePages = HugePages::Explicit;
         return p;
     }
 #endif
-    void* q = std::aligned_alloc(HugePage, rounded);
-    if (q != nullptr) {
-#ifdef MADV_HUGEPAGE
-        hugePages = ::madvise(q, rounded, MADV_HUGEPAGE) == 0 ? HugePages::Transparent : HugePages::None;
-#else
-        hugePages = HugePages::None;
-#endif
-        return q;
-    }
-    hugePages = HugePages::None;
-    return std::malloc(bytes);
+    bool transparent = false;
+    void* q = mapZeroPages(bytes, transparent);
+    if (q != nullptr && transparent) hugePages = HugePages::Transparent;
+    return q;
+}
+
+void releaseLargeBlock(void* block, std::size_t bytes) {
+    if (block != nullptr) ::munmap(block, roundToHugePages(bytes));
 }
 
 }  // namespace platform

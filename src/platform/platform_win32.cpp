@@ -74,39 +74,54 @@ void ignoreInterrupts() {
     SetConsoleCtrlHandler(nullptr, TRUE);
 }
 
+// The search recurses on the stack with its move lists and position copies;
+// a thread gets the same room a POSIX thread gets by default.
+struct ThreadState {
+    HANDLE handle = nullptr;
+    ThreadEntry entry = nullptr;
+    void* argument = nullptr;
+};
+
 namespace {
 
-// The search recurses on the stack with its move lists and position copies;
-// give the background thread the same room a POSIX thread gets by default.
 constexpr SIZE_T ThreadStackBytes = 8u << 20;
 
-HANDLE backgroundThread = nullptr;
-ThreadEntry backgroundEntry = nullptr;
-
-DWORD WINAPI runEntry(LPVOID) {
-    backgroundEntry();
+DWORD WINAPI runEntry(LPVOID parameter) {
+    auto* state = static_cast<ThreadState*>(parameter);
+    state->entry(state->argument);
     return 0;
 }
 
 }  // namespace
 
-bool startThread(ThreadEntry entry) {
-    if (backgroundThread != nullptr) return false;
-    backgroundEntry = entry;
-    backgroundThread =
-        CreateThread(nullptr, ThreadStackBytes, runEntry, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    return backgroundThread != nullptr;
+Thread::Thread() : state(new ThreadState) {}
+
+Thread::~Thread() {
+    joinThread(*this, JoinWithoutLimit);
+    delete state;
 }
 
-bool joinThread(std::uint32_t timeoutMs) {
-    if (backgroundThread == nullptr) return true;
-    if (WaitForSingleObject(backgroundThread, timeoutMs) != WAIT_OBJECT_0) return false;
-    CloseHandle(backgroundThread);
-    backgroundThread = nullptr;
+bool startThread(Thread& thread, ThreadEntry entry, void* argument) {
+    ThreadState& state = *thread.state;
+    if (state.handle != nullptr) return false;
+    state.entry = entry;
+    state.argument = argument;
+    state.handle =
+        CreateThread(nullptr, ThreadStackBytes, runEntry, &state, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    return state.handle != nullptr;
+}
+
+bool joinThread(Thread& thread, std::uint32_t timeoutMs) {
+    ThreadState& state = *thread.state;
+    if (state.handle == nullptr) return true;
+    const DWORD wait = timeoutMs == JoinWithoutLimit ? INFINITE : timeoutMs;
+    if (WaitForSingleObject(state.handle, wait) != WAIT_OBJECT_0) return false;
+    CloseHandle(state.handle);
+    state.handle = nullptr;
     return true;
 }
 
-bool threadRunning() { return backgroundThread != nullptr; }
+bool threadRunning(const Thread& thread) { return thread.state->handle != nullptr; }
 
 // Committed pages are zero-filled on first touch; the commit itself fails
 // when the system's commit limit (memory and page file) cannot cover it.
@@ -173,6 +188,10 @@ void* allocateLargeBlock(std::size_t bytes, HugePages& hugePages) {
     // resident.
     hugePages = HugePages::None;
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void releaseLargeBlock(void* block, std::size_t) {
+    if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
 }
 
 }  // namespace platform

@@ -83,10 +83,9 @@ void makeChess960Castling(Position& pos, Square from, Square to, UndoRecord& und
     pos.kingSquare[us] = static_cast<std::uint8_t>(d.kingTo);
     pos.epPawnSquare = NoEnPassant;
     pos.halfmoveClock = static_cast<std::uint8_t>(pos.halfmoveClock + 1);
-    const int dMid = psqTable[k][d.kingTo].middle - psqTable[k][from].middle + psqTable[r][d.rookTo].middle -
-                     psqTable[r][to].middle;
-    const int dEnd = psqTable[k][d.kingTo].end - psqTable[k][from].end + psqTable[r][d.rookTo].end -
-                     psqTable[r][to].end;
+    const int dMid =
+        pos.psq[k][d.kingTo].middle - pos.psq[k][from].middle + pos.psq[r][d.rookTo].middle - pos.psq[r][to].middle;
+    const int dEnd = pos.psq[k][d.kingTo].end - pos.psq[k][from].end + pos.psq[r][d.rookTo].end - pos.psq[r][to].end;
     pos.key ^= sideKey ^ pieceKeys[k][from] ^ pieceKeys[k][d.kingTo] ^ pieceKeys[r][to] ^ pieceKeys[r][d.rookTo];
     turnPsqSums(pos, us, dMid, dEnd);
     pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
@@ -126,8 +125,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     }
 
     // 3. Deltas from white's point of view, applied at the end.
-    int dMid = psqTable[m][to].middle - psqTable[m][from].middle;
-    int dEnd = psqTable[m][to].end - psqTable[m][from].end;
+    int dMid = pos.psq[m][to].middle - pos.psq[m][from].middle;
+    int dEnd = pos.psq[m][to].end - pos.psq[m][from].end;
     std::uint64_t keyDelta = pieceKeys[m][from] ^ pieceKeys[m][to];
     std::uint64_t pawnDelta = 0;
 
@@ -141,8 +140,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
         undo.flags = FlagCapture;
         undo.capturedPiece = target;
         undo.captureSquare = static_cast<std::uint8_t>(to);
-        dMid -= psqTable[c][to].middle;
-        dEnd -= psqTable[c][to].end;
+        dMid -= pos.psq[c][to].middle;
+        dEnd -= pos.psq[c][to].end;
         if (typeOf(mover) == Pawn) pawnDelta = keyDelta;
         keyDelta ^= pieceKeys[c][to];
         pawnDelta ^= pawnKeys[c][to];
@@ -165,8 +164,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             keyDelta ^= pieceKeys[victim][e];
             pawnDelta = keyDelta;
             pos.materialSignature -= signatureWeight[victim];
-            dMid -= psqTable[victim][e].middle;
-            dEnd -= psqTable[victim][e].end;
+            dMid -= pos.psq[victim][e].middle;
+            dEnd -= pos.psq[victim][e].end;
             undo.capturedPiece = pos.board[e];
             pos.board[e] = 0;
             togglePiece(pos, them, victim, squareBit(e));
@@ -179,7 +178,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     pos.board[to] = mover;
     pos.board[from] = 0;
 
-    // 9. Promotion, always to a queen. The pawn's psqTable entry on the last
+    // 9. Promotion, always to a queen. The pawn's piece-square entry on the last
     // rank already holds the queen's values, and its keys there are zero.
     if (typeOf(mover) == Pawn && (rankOf(to) == 0 || rankOf(to) == 7)) {
         const int queen = pieceIndex(Queen, us);
@@ -201,8 +200,8 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
             pos.board[r.to] = pieceCode(Rook, us);
             pos.board[r.from] = 0;
             keyDelta ^= pieceKeys[ri][r.to] ^ pieceKeys[ri][r.from];
-            dMid += psqTable[ri][r.to].middle - psqTable[ri][r.from].middle;
-            dEnd += psqTable[ri][r.to].end - psqTable[ri][r.from].end;
+            dMid += pos.psq[ri][r.to].middle - pos.psq[ri][r.from].middle;
+            dEnd += pos.psq[ri][r.to].end - pos.psq[ri][r.from].end;
             togglePiece(pos, us, ri, squareBit(r.from) | squareBit(r.to));
         }
     }

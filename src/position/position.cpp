@@ -11,7 +11,7 @@ const char* const initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ
 
 // Keys, piece-square pairs and castling masks are filled at start-up.
 constinit PositionTables positionTables = {
-    .psqTable = {},
+    .psqLayouts = {},
     .pieceKeys = {},
     .pawnKeys = {},
     .sideKey = 0,
@@ -92,14 +92,14 @@ std::int32_t computeMaterialIndex(const Position& pos) {
 std::int32_t computePsqMiddle(const Position& pos) {
     std::int32_t sum = 0;
     for (Square s = 0; s < 64; ++s)
-        if (pos.board[s]) sum += psqTable[pieceIndexOf(pos.board[s])][s].middle;
+        if (pos.board[s]) sum += pos.psq[pieceIndexOf(pos.board[s])][s].middle;
     return pos.sideToMove == Black ? -sum : sum;
 }
 
 std::int32_t computePsqEnd(const Position& pos) {
     std::int32_t sum = 0;
     for (Square s = 0; s < 64; ++s)
-        if (pos.board[s]) sum += psqTable[pieceIndexOf(pos.board[s])][s].end;
+        if (pos.board[s]) sum += pos.psq[pieceIndexOf(pos.board[s])][s].end;
     return pos.sideToMove == Black ? -sum : sum;
 }
 
@@ -310,6 +310,8 @@ bool parseFen(Position& out, const char* text, bool chess960) {
     pos.kingSquare[1] = static_cast<std::uint8_t>(blackKing);
     readCastlingField(pos, castlingField, castlingEnd, chess960);
 
+    // The stored layout until a search orients the position for its kings.
+    pos.psq = psqLayouts[0];
     pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
     pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
     pos.key = computeKey(pos);

@@ -8,6 +8,19 @@
 
 #include "position/types.h"
 
+// Piece-square pairs, white-positive, piece values included, by PieceIndex
+// and Square. Filled by the evaluation at start-up in one layout per
+// orientation of the middle-game pawn rows (see eval/king_wing.cpp), constant
+// afterwards; a position points to the layout its sums use.
+struct PsqPair {
+    std::int16_t middle;
+    std::int16_t end;
+};
+// Layout 0 is the stored one (both kings on the queen's wing); the others
+// mirror the files of the pawn rows' middle halves on the ranks of a king on
+// the king's wing.
+constexpr int PsqLayoutCount = 4;
+
 struct Position {
     std::uint64_t key;      // pieces and side to move
     std::uint64_t pawnKey;  // pawns only
@@ -25,6 +38,10 @@ struct Position {
     std::uint8_t halfmoveClock;
     std::int32_t materialSignature;
     std::int32_t materialIndex;
+    // The piece-square layout the sums are counted in (one of psqLayouts,
+    // below): chosen for the kings' wings at a search's root and kept by
+    // every move after it, so the sums always agree with a recount.
+    const PsqPair (*psq)[64];
     // The castling layout, fixed for a game: where each right's rook (Q, K,
     // q, k) and each side's king start, and per square the rights that a
     // piece leaving it or captured on it takes away (byte i pairs with
@@ -69,20 +86,12 @@ struct UndoRecord {
     std::int32_t savedMaterialIndex;
 };
 
-// Piece-square pairs, white-positive, piece values included, by PieceIndex
-// and Square. Filled by the evaluation at start-up; the middle halves of the
-// pawn rows are re-oriented before every search.
-struct PsqPair {
-    std::int16_t middle;
-    std::int16_t end;
-};
-
 // ------------------------------------------------------------------- keys
 
 // The tables of make-move are members of one record (see GeometryTables for
 // why), reached under their own names.
 struct PositionTables {
-    PsqPair psqTable[12][64];
+    PsqPair psqLayouts[PsqLayoutCount][12][64];
     std::uint64_t pieceKeys[12][64];
     std::uint64_t pawnKeys[12][64];
     std::uint64_t sideKey;
@@ -92,7 +101,7 @@ struct PositionTables {
 };
 extern PositionTables positionTables;
 
-inline constexpr PsqPair (&psqTable)[12][64] = positionTables.psqTable;
+inline constexpr PsqPair (&psqLayouts)[PsqLayoutCount][12][64] = positionTables.psqLayouts;
 inline constexpr std::uint64_t (&pieceKeys)[12][64] = positionTables.pieceKeys;
 inline constexpr std::uint64_t (&pawnKeys)[12][64] = positionTables.pawnKeys;
 inline constexpr std::uint64_t& sideKey = positionTables.sideKey;
@@ -243,8 +252,7 @@ inline void unmakeNullMove(Position& pos, const NullMoveUndo& undo) {
 // Recomputes every derived field from scratch and compares; true when the
 // position is consistent. Debug builds assert it after FEN set-up and in the
 // perft walk; tests call it after make/unmake. (A position whose promoted
-// piece was rewritten by a promotion letter, or whose sums predate the last
-// re-orientation of the pawn tables, is legitimately out of step.)
+// piece was rewritten by a promotion letter is legitimately out of step.)
 bool positionIsOk(const Position& pos);
 
 #ifdef NDEBUG

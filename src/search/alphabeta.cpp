@@ -16,6 +16,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/tables.h"
 #include "search/tt.h"
 
 
@@ -218,7 +219,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         HashProbe probe;
         probe.moveFrom = 0;
         probe.moveTo = 0;
-        if (hashProbe(static_cast<unsigned>(depth), pos, probe, ply)) {
+        if (hashProbe(worker.tables->tt, static_cast<unsigned>(depth), pos, probe, ply)) {
             ttMove = makeMoveCode(probe.moveFrom, probe.moveTo);
             if (cutOrAll) {
                 if (probe.upper < beta) {
@@ -259,7 +260,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 9. Null move, searched three plies shallower: its own ply and two more.
     int threat = 0;
     if (depth >= 2 && cutOrAll && !inCheck && std::abs(beta0) < NoPruningBeyond && hasPieces(pos, us)) {
-        const int e = depth <= 7 ? evaluate(pos) : quiescence(worker, pos, ply, beta0, beta0 + 1, 0, nodeType, inCheck);
+        const int e = depth <= 7 ? evaluate(worker.tables->eval, pos)
+                                 : quiescence(worker, pos, ply, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
             makeNullMove(pos, undo);
@@ -307,7 +309,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             keyAfterMove(pos, moveFrom(list[k]), moveTo(list[k]));
             childKeys[k] = pos.key;
             childEp[k] = pos.epPawnSquare;
-            prefetchHashWindow(pos.key);
+            prefetchHashWindow(worker.tables->tt, pos.key);
             pos.key = savedKey;
             pos.epPawnSquare = savedEp;
         }
@@ -339,7 +341,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             HashProbe probe;
             probe.moveFrom = 0;
             probe.moveTo = 0;
-            if (hashProbe(static_cast<unsigned>(depth - 1), pos, probe, ply + 1) && -probe.upper >= beta0) {
+            if (hashProbe(worker.tables->tt, static_cast<unsigned>(depth - 1), pos, probe, ply + 1) &&
+                -probe.upper >= beta0) {
                 setRowPair(worker, ply, m, PvChildCut);
                 pos.key = savedKey;
                 pos.epPawnSquare = savedEp;
@@ -418,8 +421,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // is in order from the second move on.
         if (k >= 1 && k + 1 < n && k + 1 < lateMove) {
             const std::uint64_t next = childKey(pos, list[k + 1]);
-            if (depth >= 3) prefetchHashWindow(next);
-            prefetchEvalCache(next);
+            if (depth >= 3) prefetchHashWindow(worker.tables->tt, next);
+            prefetchEvalCache(worker.tables->eval, next);
         }
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
@@ -431,9 +434,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // every child evaluates. From the third move on the two loads were
         // started a move ahead; asking again for a line on its way costs
         // next to nothing, and skipping the request measured no faster.
-        if (depth >= 3) prefetchHashWindow(pos.key);
-        prefetchEvalCache(pos.key);
-        prefetchPawnTable(pos.pawnKey);
+        if (depth >= 3) prefetchHashWindow(worker.tables->tt, pos.key);
+        prefetchEvalCache(worker.tables->eval, pos.key);
+        prefetchPawnTable(worker.tables->eval, pos.pawnKey);
         // The king's own square after the move: `to` names the rook in
         // Chess960 castling.
         if (from == kingSquare && attackedByPieces(pos, pos.kingSquare[side - 1], side)) {
@@ -542,7 +545,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                     addHistoryScore(worker, us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
             }
             if (depth >= 2 && (ply > 0 || worker.rootMoves == nullptr))
-                hashStore(alpha0, beta0, s, worker.pvTable[ply][0], depth, pos, ply);
+                hashStore(worker.tables->tt, alpha0, beta0, s, worker.pvTable[ply][0], depth, pos, ply);
             return s;
         }
     }
@@ -553,6 +556,6 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         return inCheck ? ply - MateScore : 0;
     }
     if (depth >= 2 && !worker.searchAborted && (ply > 0 || worker.rootMoves == nullptr))
-        hashStore(alpha0, beta0, max, worker.pvTable[ply][0], depth, pos, ply);
+        hashStore(worker.tables->tt, alpha0, beta0, max, worker.pvTable[ply][0], depth, pos, ply);
     return max;
 }

@@ -12,6 +12,7 @@
 
 #include "search/bench.h"
 #include "search/search.h"
+#include "search/tables.h"
 #include "search/tt.h"
 
 namespace {
@@ -58,9 +59,10 @@ int benchPositionCount() { return benchCount; }
 const char* benchPosition(int index) { return benchPositions[index]; }
 
 // Each position starts as a new game would: empty tables, no game history.
-// One worker serves every bench search, as one serves every search of a game.
-std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
-    static SearchWorker worker;
+// The tables' main worker serves every bench search, as it serves every
+// search of a game.
+std::uint64_t benchSearch(SearchTables& tables, const char* fen, int depth, Move& move, int& score) {
+    SearchWorker& worker = mainWorker(tables.pool);
     Position pos;
     move = 0;
     score = 0;
@@ -68,8 +70,8 @@ std::uint64_t benchSearch(const char* fen, int depth, Move& move, int& score) {
     // The driver clears the table itself unless it finds this very position
     // there; only then is an extra clearing needed for a fresh start.
     HashProbe probe;
-    if (hashProbe(0, pos, probe, 0)) clearTranspositionTable();
-    clearPawnTable();
+    if (hashProbe(tables.tt, 0, pos, probe, 0)) clearTranspositionTable(tables.tt);
+    clearPawnTable(tables.eval);
     SearchLimits limits;
     limits.mode = SearchMode::Analysis;
     limits.maxDepth = depth;

@@ -13,6 +13,7 @@
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/tables.h"
 #include "search/threads.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -127,6 +128,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     }
     const int maxDepth = limits.maxDepth > MaxSearchDepth ? MaxSearchDepth : limits.maxDepth;
     const SearchMode mode = limits.mode;
+    SearchTables& tables = *worker.tables;
     SearchControl& control = limits.control != nullptr ? *limits.control : worker.ownControl;
     worker.control = &control;
     worker.mode = mode;
@@ -135,17 +137,15 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.currentMoveAfterMs = limits.currentMoveAfterMs;
     worker.nodeBudget = limits.nodeBudget;
     worker.nodeSink = nullptr;
-    worker.otherNodes = searchThreads() > 1 ? &helperNodeCount() : nullptr;
+    worker.otherNodes = searchThreads(tables.pool) > 1 ? &helperNodeCount(tables.pool) : nullptr;
     if (limits.gameKeys != nullptr)
         std::memcpy(worker.repetitionKeys, limits.gameKeys, GameRepetitionSlots * sizeof(std::uint64_t));
     else
         std::memset(worker.repetitionKeys, 0, GameRepetitionSlots * sizeof(std::uint64_t));
 
     // 1. Fresh evaluation state for this position.
-    clearEvalCache();
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    clearEvalCache(tables.eval);
+    orientPawnRows(pos);
 
     // 2. Counters and principal variations.
     worker.nodeCount = 0;
@@ -201,14 +201,14 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     probe.moveTo = 0;
     bool reused = false;
     int startDepth = 1;
-    if (!severalLines && !restricted && hashProbe(0, pos, probe, 0) && probe.lower == probe.upper &&
+    if (!severalLines && !restricted && hashProbe(tables.tt, 0, pos, probe, 0) && probe.lower == probe.upper &&
         isGeneratedMove(pos, probe.moveFrom, probe.moveTo) && probe.depth > 8 && std::abs(probe.lower) < 9988 &&
         probe.depth <= maxDepth) {
-        ageTranspositionTable();
+        ageTranspositionTable(tables.tt);
         reused = true;
         startDepth = probe.depth;
     } else {
-        clearTranspositionTable();
+        clearTranspositionTable(tables.tt);
     }
 
     // 4. Time limits: none when pondering or analysing, until a ponder hit
@@ -222,7 +222,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     };
 
     // 5. Iterations, with the helper threads (if any) on the same root.
-    startHelpers(pos, worker);
+    startHelpers(tables.pool, pos, worker);
     Move (&pv)[PvRows][PvColumns] = worker.pvTable;
     Move bestByIteration[MaxSearchDepth + 1] = {};
     int lastScore = -NoBound;
@@ -321,7 +321,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         if (now - startTime > static_cast<std::uint32_t>(limit)) break;
     }
 
-    stopHelpers();
+    stopHelpers(tables.pool);
     worker.rootMoves = nullptr;
     worker.rootMoveCount = 0;
     result.elapsed = now - startTime;

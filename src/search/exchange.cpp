@@ -76,8 +76,8 @@ inline void playCapture(Position& pos, Square from, Square to, UndoRecord& undo)
     if (moverType == King) pos.kingSquare[us] = static_cast<std::uint8_t>(to);
 
     const int moverIndex = pieceIndexOf(mover);
-    const PsqPair moverTo = psqTable[moverIndex][to];
-    const PsqPair moverFrom = psqTable[moverIndex][from];
+    const PsqPair moverTo = pos.psq[moverIndex][to];
+    const PsqPair moverFrom = pos.psq[moverIndex][from];
     PsqPair capturedTo{0, 0};
 
     togglePiece(pos, us, moverIndex, squareBit(from) | squareBit(to));
@@ -85,7 +85,7 @@ inline void playCapture(Position& pos, Square from, Square to, UndoRecord& undo)
     // is treated as a plain move so that no set is corrupted.
     if (captured != 0) {
         const int capturedIndex = pieceIndexOf(captured);
-        capturedTo = psqTable[capturedIndex][to];
+        capturedTo = pos.psq[capturedIndex][to];
         togglePiece(pos, them, capturedIndex, squareBit(to));
     }
 

@@ -9,6 +9,7 @@
 #include "movegen/movegen.h"
 #include "search/quiescence.h"
 #include "search/state.h"
+#include "search/tables.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void sortByScore(Move* list, int* scores, int n) {
 // Candidates are compacted in place: the kept index never passes the read
 // index.
 template <bool WithChecks>
-int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int alpha, int balance) {
+int tacticalCandidates(const EvalTables& eval, Position& pos, Move* list, int* scores, int standPat, int alpha,
+                       int balance) {
     const int us = pos.sideToMove - 1;
     const int count = static_cast<int>(generateMoves(pos, list, WithChecks ? 0 : 1));
     CheckSquares checks;
@@ -68,7 +70,7 @@ int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int
         int gain;
         if (enPassant) {
             const Square taken = enPassantVictim(from, to);
-            const PsqPair& pawnEntry = psqTable[pieceIndex(Pawn, 1 - us)][taken];
+            const PsqPair& pawnEntry = pos.psq[pieceIndex(Pawn, 1 - us)][taken];
             gain = moveGainAgainst(pos, m, balance, pawnEntry.middle, pawnEntry.end);
         } else {
             gain = moveGainAgainst(pos, m, balance);
@@ -86,15 +88,15 @@ int tacticalCandidates(Position& pos, Move* list, int* scores, int standPat, int
         // candidates are scored and sorted. The ordinary key is wrong only
         // for promotions and en passant, rare moves whose slot then loads
         // when it is read.
-        prefetchEvalCache(ordinaryMoveKey(pos, from, to));
+        prefetchEvalCache(eval, ordinaryMoveKey(pos, from, to));
     }
     return n;
 }
 
 // quiescenceMoves for a node that already holds its tapered balance
 // (`balance`, read only when not in check).
-int candidateMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
-                   int alpha, int balance) {
+int candidateMoves(const EvalTables& eval, Position& pos, Move* list, int* scores, int inCheck, int qdepth,
+                   int nodeType, int standPat, int alpha, int balance) {
     int n;
     if (inCheck) {
         const int us = pos.sideToMove - 1;
@@ -104,9 +106,9 @@ int candidateMoves(Position& pos, Move* list, int* scores, int inCheck, int qdep
             scores[i] = 16 * pieceValue[typeOf(pos.board[moveTo(m)])] - pieceValue[typeOf(pos.board[moveFrom(m)])];
         }
     } else if (nodeType == PvNode && qdepth == 0) {
-        n = tacticalCandidates<true>(pos, list, scores, standPat, alpha, balance);
+        n = tacticalCandidates<true>(eval, pos, list, scores, standPat, alpha, balance);
     } else {
-        n = tacticalCandidates<false>(pos, list, scores, standPat, alpha, balance);
+        n = tacticalCandidates<false>(eval, pos, list, scores, standPat, alpha, balance);
     }
     sortByScore(list, scores, n);
     return n;
@@ -114,9 +116,9 @@ int candidateMoves(Position& pos, Move* list, int* scores, int inCheck, int qdep
 
 }  // namespace
 
-int quiescenceMoves(Position& pos, Move* list, int* scores, int inCheck, int qdepth, int nodeType, int standPat,
-                    int alpha) {
-    return candidateMoves(pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha,
+int quiescenceMoves(const EvalTables& eval, Position& pos, Move* list, int* scores, int inCheck, int qdepth,
+                    int nodeType, int standPat, int alpha) {
+    return candidateMoves(eval, pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha,
                           inCheck ? 0 : taperedBalance(pos));
 }
 
@@ -128,11 +130,12 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
     const int inCheck = nodeCheckState(pos, checkState);
     if (runawayPastDeadline(worker)) return alpha;
     if (ply > worker.selDepth) worker.selDepth = ply;
+    EvalTables& eval = worker.tables->eval;
 
     int standPat = 0;
     int balance0 = 0;  // read only when not in check
     if (!inCheck) {
-        standPat = evaluate(pos);
+        standPat = evaluate(eval, pos);
         if (standPat >= beta) {
             setPvEntry(worker, ply, 0, PvStandPat);
             return beta;
@@ -143,7 +146,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
 
     Move list[MaxMoves];
     int scores[MaxMoves];
-    const int n = candidateMoves(pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha, balance0);
+    const int n = candidateMoves(eval, pos, list, scores, inCheck, qdepth, nodeType, standPat, alpha, balance0);
 
     int legal = 0;
     for (int i = 0; i < n; ++i) {
@@ -153,8 +156,8 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
         makeMove(pos, from, to, undo);
         // A capture's slot was requested when it was listed; an evasion's
         // is requested here.
-        if (inCheck) prefetchEvalCache(pos.key);
-        prefetchPawnTable(pos.pawnKey);
+        if (inCheck) prefetchEvalCache(eval, pos.key);
+        prefetchPawnTable(eval, pos.pawnKey);
         if (from == ownKing && attackedByPieces(pos, to, side)) {
             unmakeMove(pos, undo);
             continue;

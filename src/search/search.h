@@ -184,9 +184,12 @@ struct SearchLimits {
     SearchControl* control = nullptr;  // nullptr: the worker's own
 };
 
+struct SearchTables;
+
 // All state of one searching thread. Only the tables written at every node
-// are here; the transposition table, the pawn hash, the evaluation cache and
-// the start-up tables are shared (see their owners for why).
+// are here; the transposition table, the pawn hash and the evaluation cache
+// are shared by the threads of a search (`tables`, see search/tables.h), and
+// the start-up tables by everyone.
 // Per thread, because each is written along the thread's own path:
 // - pvTable: row p is the line of the node the thread is at on ply p.
 // - plyInfo: the moves of the thread's own path, read by its extensions.
@@ -201,6 +204,7 @@ struct SearchLimits {
 // The record is zero-initialised (static storage or value-initialisation)
 // and never copied.
 struct SearchWorker {
+    SearchTables* tables = nullptr;  // the set of tables this worker searches with
     Move pvTable[PvRows][PvColumns];
     PlyInfo plyInfo[PlyInfoSize];
     KillerRow killerTable[KillerPlies];

@@ -85,13 +85,13 @@ inline int moveGainAgainst(const Position& pos, Move move, int before, int extra
     const Square to = moveTo(move);
     const std::uint8_t mover = pos.board[from];
     const std::uint8_t target = pos.board[to];
-    const PsqPair* moverRow = psqTable[pieceIndexOf(mover)];
+    const PsqPair* moverRow = pos.psq[pieceIndexOf(mover)];
 
     int middle = pos.psqMiddle + moverRow[to].middle - moverRow[from].middle - extraMiddle;
     int end = pos.psqEnd + moverRow[to].end - moverRow[from].end - extraEnd;
     int index = pos.materialIndex;
     if (target != 0) {
-        const PsqPair& captured = psqTable[pieceIndexOf(target)][to];
+        const PsqPair& captured = pos.psq[pieceIndexOf(target)][to];
         middle -= captured.middle;
         end -= captured.end;
         index -= phaseWeight[typeOf(target)];

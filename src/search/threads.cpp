@@ -1,7 +1,8 @@
 // Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The helper threads of a multi-core search.
+// The search threads of a set of tables: the main search thread, and the
+// helpers of a multi-core search with their hand-over.
 #include "search/threads.h"
 
 #include <algorithm>
@@ -9,11 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
 #include "search/ordering.h"
+#include "search/tables.h"
 
 namespace {
 
@@ -23,12 +24,13 @@ struct Helper {
     // for a later one.
     std::uint64_t seenGeneration = 0;
     std::unique_ptr<SearchWorker> worker;
-    std::thread thread;
+    HelperPool* pool = nullptr;
+    platform::Thread thread;
 };
 
-// The pool lives as long as the process: it is never destroyed, so idle
-// helpers may still wait on it while the program exits.
-struct Pool {
+}  // namespace
+
+struct HelperPool {
     // Guarded by mutex: the root of the current search, the generation that
     // wakes the helpers for it, the number still searching and the quit flag.
     std::mutex mutex;
@@ -44,17 +46,19 @@ struct Pool {
     Move rootMoves[MaxMoves];
     int rootMoveCount = -1;
     std::vector<std::unique_ptr<Helper>> helpers;  // changed only by setSearchThreads
-};
-Pool& pool = *new Pool;
 
-// The helpers' own stop signal: the driver's thread raises it when its
-// search ends, whatever ended it.
-SearchControl helperControl;
-std::atomic<std::uint64_t> helperNodes{0};
+    // The helpers' own stop signal: the driver's thread raises it when its
+    // search ends, whatever ended it.
+    SearchControl control;
+    std::atomic<std::uint64_t> nodes{0};
+};
+
+namespace {
 
 void runHelperSearch(Helper& helper, Position& pos) {
+    HelperPool& pool = *helper.pool;
     SearchWorker& w = *helper.worker;
-    w.control = &helperControl;
+    w.control = &pool.control;
     w.mode = SearchMode::Analysis;
     w.thinking = nullptr;
     w.currentMove = nullptr;
@@ -62,7 +66,7 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.nodeCount = 0;
     w.runawayCheckAt = 0;
     w.publishedNodes = 0;
-    w.nodeSink = &helperNodes;
+    w.nodeSink = &pool.nodes;
     w.otherNodes = nullptr;
     w.searchAborted = 0;
     w.selDepth = 0;
@@ -74,16 +78,18 @@ void runHelperSearch(Helper& helper, Position& pos) {
     std::memset(w.pvTable, 0, sizeof w.pvTable);
     clearOrderingTables(w);
     for (int depth = 1 + (helper.id & 1); depth <= MaxSearchDepth; ++depth) {
-        if (w.searchAborted || helperControl.stop.load(std::memory_order_relaxed)) break;
+        if (w.searchAborted || pool.control.stop.load(std::memory_order_relaxed)) break;
         w.iterationDepth = depth;
         alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
     }
-    helperNodes.fetch_add(w.nodeCount - w.publishedNodes, std::memory_order_relaxed);
+    pool.nodes.fetch_add(w.nodeCount - w.publishedNodes, std::memory_order_relaxed);
     w.publishedNodes = w.nodeCount;
 }
 
-void helperMain(Helper* helper) {
-    std::uint64_t seen = helper->seenGeneration;
+void helperMain(void* argument) {
+    Helper& helper = *static_cast<Helper*>(argument);
+    HelperPool& pool = *helper.pool;
+    std::uint64_t seen = helper.seenGeneration;
     for (;;) {
         Position pos;
         {
@@ -93,7 +99,7 @@ void helperMain(Helper* helper) {
             seen = pool.generation;
             pos = pool.rootPosition;
         }
-        runHelperSearch(*helper, pos);
+        runHelperSearch(helper, pos);
         {
             std::lock_guard<std::mutex> lock(pool.mutex);
             if (--pool.running == 0) pool.allIdle.notify_all();
@@ -101,42 +107,75 @@ void helperMain(Helper* helper) {
     }
 }
 
+// Ends every helper and waits for their threads.
+void endHelpers(HelperPool& pool) {
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.quitting = true;
+    }
+    pool.wake.notify_all();
+    for (auto& helper : pool.helpers) platform::joinThread(helper->thread, platform::JoinWithoutLimit);
+    pool.helpers.clear();
+    pool.quitting = false;
+}
+
 }  // namespace
 
-void setSearchThreads(int threads) {
-    if (threads < 1) threads = 1;
-    if (threads > MaxSearchThreads) threads = MaxSearchThreads;
-    if (static_cast<int>(pool.helpers.size()) == threads - 1) return;
+ThreadPool::ThreadPool(SearchTables& owner)
+    : tables(owner), main(std::make_unique<SearchWorker>()), helpers(std::make_unique<HelperPool>()) {
+    main->tables = &owner;
+}
+
+ThreadPool::~ThreadPool() {
+    platform::joinThread(mainThread, platform::JoinWithoutLimit);
+    endHelpers(*helpers);
+}
+
+bool startSearchThread(ThreadPool& pool, platform::ThreadEntry entry, void* argument) {
+    return platform::startThread(pool.mainThread, entry, argument);
+}
+
+bool joinSearchThread(ThreadPool& pool, std::uint32_t timeoutMs) {
+    return platform::joinThread(pool.mainThread, timeoutMs);
+}
+
+bool searchThreadRunning(const ThreadPool& pool) { return platform::threadRunning(pool.mainThread); }
+
+void setSearchThreads(ThreadPool& threads, int count) {
+    if (count < 1) count = 1;
+    if (count > MaxSearchThreads) count = MaxSearchThreads;
+    HelperPool& pool = *threads.helpers;
+    if (static_cast<int>(pool.helpers.size()) == count - 1) return;
     // A new helper must not take up the search that ended last: it would
     // count itself out of the next one twice, and the driver would wait for
     // ever for a count that has gone past zero. It starts from this one.
     std::uint64_t lastGeneration = 0;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
-        pool.quitting = true;
         lastGeneration = pool.generation;
     }
-    pool.wake.notify_all();
-    for (auto& helper : pool.helpers) helper->thread.join();
-    pool.helpers.clear();
-    pool.quitting = false;
-    for (int id = 1; id < threads; ++id) {
+    endHelpers(pool);
+    for (int id = 1; id < count; ++id) {
         auto helper = std::make_unique<Helper>();
         helper->id = id;
         helper->seenGeneration = lastGeneration;
         helper->worker = std::make_unique<SearchWorker>();
-        helper->thread = std::thread(helperMain, helper.get());
+        helper->worker->tables = &threads.tables;
+        helper->pool = &pool;
+        // A helper the system gives no thread for is left out.
+        if (!platform::startThread(helper->thread, helperMain, helper.get())) break;
         pool.helpers.push_back(std::move(helper));
     }
 }
 
-int searchThreads() { return static_cast<int>(pool.helpers.size()) + 1; }
+int searchThreads(const ThreadPool& pool) { return static_cast<int>(pool.helpers->helpers.size()) + 1; }
 
-void startHelpers(const Position& pos, const SearchWorker& main) {
-    helperNodes.store(0, std::memory_order_relaxed);
+void startHelpers(ThreadPool& threads, const Position& pos, const SearchWorker& main) {
+    HelperPool& pool = *threads.helpers;
+    pool.nodes.store(0, std::memory_order_relaxed);
     if (pool.helpers.empty()) return;
-    helperControl.reset();
-    helperControl.deadline.store(platform::milliseconds() + NoTimeLimitMs, std::memory_order_relaxed);
+    pool.control.reset();
+    pool.control.deadline.store(platform::milliseconds() + NoTimeLimitMs, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
         pool.rootPosition = pos;
@@ -150,16 +189,18 @@ void startHelpers(const Position& pos, const SearchWorker& main) {
     pool.wake.notify_all();
 }
 
-void stopHelpers() {
+void stopHelpers(ThreadPool& threads) {
+    HelperPool& pool = *threads.helpers;
     if (pool.helpers.empty()) return;
-    requestStop(helperControl);
+    requestStop(pool.control);
     std::unique_lock<std::mutex> lock(pool.mutex);
-    pool.allIdle.wait(lock, [] { return pool.running == 0; });
+    pool.allIdle.wait(lock, [&pool] { return pool.running == 0; });
 }
 
-const std::atomic<std::uint64_t>& helperNodeCount() { return helperNodes; }
+const std::atomic<std::uint64_t>& helperNodeCount(const ThreadPool& pool) { return pool.helpers->nodes; }
 
-int helpersSearching() {
+int helpersSearching(ThreadPool& threads) {
+    HelperPool& pool = *threads.helpers;
     std::lock_guard<std::mutex> lock(pool.mutex);
     return pool.running;
 }

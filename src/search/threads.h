@@ -1,9 +1,11 @@
 // Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Multi-core search: helper threads that search the same root as the thread
-// that runs the driver (Lazy SMP). Off by default: with one search thread no
-// helper exists and the search is exactly the single-threaded one.
+// The search's threads: the main search thread, on which a front end runs
+// the driver, and the helper threads of a multi-core search (Lazy SMP), one
+// pool per set of search tables. Helpers are off by default: with one
+// search thread no helper exists and the search is exactly the
+// single-threaded one.
 //
 // How it works: when the driver starts a search it hands its prepared root
 // (position, game repetition keys) to the N - 1 helpers, which run their own
@@ -20,24 +22,58 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "platform/platform.h"
 #include "search/search.h"
 
 constexpr int MaxSearchThreads = 64;
 
+struct HelperPool;  // the helpers' threads, workers and hand-over (threads.cpp)
+
+// The pool of one set of search tables: it owns every thread that searches
+// with them and every such thread's worker. Made with its tables; the
+// helpers are made again only when their number changes.
+struct ThreadPool {
+    explicit ThreadPool(SearchTables& tables);
+    ~ThreadPool();  // waits for the main search thread, then ends the helpers
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    SearchTables& tables;
+    // The main search thread's worker: its killer and history tables carry
+    // over from one search to the next.
+    std::unique_ptr<SearchWorker> main;
+    platform::Thread mainThread;
+    std::unique_ptr<HelperPool> helpers;
+};
+
+// The worker of the main search thread (also the one to search with on the
+// caller's own thread, when no thread is started).
+inline SearchWorker& mainWorker(ThreadPool& pool) { return *pool.main; }
+
+// The main search thread: runs entry(argument), which searches with
+// mainWorker; one search at a time. startSearchThread is false when the
+// last one has not been joined yet or the system gives no thread.
+bool startSearchThread(ThreadPool& pool, platform::ThreadEntry entry, void* argument);
+// Waits up to `timeoutMs` for it to end: true when it has ended (or none ran).
+bool joinSearchThread(ThreadPool& pool, std::uint32_t timeoutMs);
+// Started and not yet joined.
+bool searchThreadRunning(const ThreadPool& pool);
+
 // Sets the number of search threads (1..MaxSearchThreads, clamped), the
 // calling thread included. Must not be called while a search runs.
-void setSearchThreads(int threads);
-int searchThreads();
+void setSearchThreads(ThreadPool& pool, int threads);
+int searchThreads(const ThreadPool& pool);
 
 // The driver's side: start the helpers on `pos` (as prepared for the search)
 // with the game part of `main`'s repetition keys, and stop them again; when
 // stopHelpers returns no helper touches any shared table.
-void startHelpers(const Position& pos, const SearchWorker& main);
-void stopHelpers();
+void startHelpers(ThreadPool& pool, const Position& pos, const SearchWorker& main);
+void stopHelpers(ThreadPool& pool);
 // Nodes the helpers have searched in the running (or last) search, as they
 // last reported them.
-const std::atomic<std::uint64_t>& helperNodeCount();
+const std::atomic<std::uint64_t>& helperNodeCount(const ThreadPool& pool);
 // Helpers that have not yet finished the search they were started on: 0
 // whenever no search runs.
-int helpersSearching();
+int helpersSearching(ThreadPool& pool);

@@ -11,29 +11,19 @@
 #include "platform/platform.h"
 #include "search/search.h"
 
-std::uint64_t hashSlotMask = HashSlotMask;
-unsigned tableGenerationWord = 1;
-unsigned tableClearedAtWord = 1;
-
 namespace {
-HashEntry* reservedTable = nullptr;  // the table's share of the memory block
-HashEntry* ownTable = nullptr;       // a larger table allocated on its own
-std::size_t ownTableBytes = 0;
-bool ownTableResident = false;       // every page of ownTable has been written
-// The memory block may come from the heap with anything in it: the first
-// clearing writes zeros once, so that no leftover byte passes for an entry
-// of a live generation. Fresh zero pages and a resize need nothing more.
-bool tableHoldsGarbage = true;
 
-void setGenerations(unsigned generation, unsigned clearedAt) {
-    __atomic_store_n(&tableGenerationWord, generation, __ATOMIC_RELAXED);
-    __atomic_store_n(&tableClearedAtWord, clearedAt, __ATOMIC_RELAXED);
+void setGenerations(TranspositionTable& table, unsigned generation, unsigned clearedAt) {
+    __atomic_store_n(&table.generationWord, generation, __ATOMIC_RELAXED);
+    __atomic_store_n(&table.clearedAtWord, clearedAt, __ATOMIC_RELAXED);
 }
 
-void zeroTable() {
-    std::memset(static_cast<void*>(transpositionTable), 0, addressedEntries() * sizeof(HashEntry));
-    tableHoldsGarbage = false;
-    setGenerations(1, 1);
+// Real zeros over the addressed part of the reserved block, which holds
+// entries of earlier generations (or of another size); at most its 128 MiB.
+void zeroTable(TranspositionTable& table) {
+    std::memset(static_cast<void*>(table.entries), 0, addressedEntries(table) * sizeof(HashEntry));
+    table.reservedResident = true;
+    setGenerations(table, 1, 1);
 }
 
 // The counter is at its maximum: one walk renumbers the table so that it
@@ -42,16 +32,16 @@ void zeroTable() {
 // in generation 1, stale under the new current generation 2. Slots that are
 // already zero are only read, so pages no search has written stay
 // untouched. Once in MaxTableGeneration clearings or ageings.
-void renumberGenerations(bool clearing) {
-    const std::size_t entries = addressedEntries();
+void renumberGenerations(TranspositionTable& table, bool clearing) {
+    const std::size_t entries = addressedEntries(table);
     for (std::size_t i = 0; i < entries; ++i) {
-        HashEntry& e = transpositionTable[i];
+        HashEntry& e = table.entries[i];
         const std::uint64_t word = loadSharedWord(&e.score);
         const std::uint64_t keyWord = loadSharedWord(&e.key);
         if (word == 0 && keyWord == 0) continue;
         HashData d;
         std::memcpy(&d, &word, sizeof d);
-        if (clearing || entryEmpty(d)) {
+        if (clearing || entryEmpty(table, d)) {
             storeSharedWord(&e.score, 0);
             storeSharedWord(&e.key, 0);
             continue;
@@ -61,40 +51,47 @@ void renumberGenerations(bool clearing) {
         storeSharedWord(&e.score, renumbered);
         storeSharedWord(&e.key, keyWord ^ word ^ renumbered);
     }
-    if (clearing) setGenerations(1, 1);
-    else setGenerations(2, 1);
+    if (clearing) setGenerations(table, 1, 1);
+    else setGenerations(table, 2, 1);
 }
 }  // namespace
 
-void clearTranspositionTable() {
-    if (tableHoldsGarbage) {
-        zeroTable();
-        return;
-    }
-    const unsigned generation = tableGeneration();
-    if (generation >= MaxTableGeneration) {
-        renumberGenerations(true);
-        return;
-    }
-    setGenerations(generation + 1, generation + 1);
+// The reserved block comes as zero pages: every slot is empty.
+TranspositionTable::TranspositionTable()
+    : reserved(static_cast<HashEntry*>(platform::allocateLargeBlockOrExit(TranspositionTableBytes, reservedPages))) {
+    entries = reserved;
 }
 
-void ageTranspositionTable() {
-    const unsigned generation = tableGeneration();
-    if (generation >= MaxTableGeneration) {
-        renumberGenerations(false);
-        return;
-    }
-    setGenerations(generation + 1, tableClearedAt());
+TranspositionTable::~TranspositionTable() {
+    platform::releaseZeroPages(own, ownBytes);
+    platform::releaseLargeBlock(reserved, TranspositionTableBytes);
 }
 
-int hashFullPerMille() {
-    const std::size_t sample = std::min<std::size_t>(1000, addressedEntries());
-    const unsigned generation = tableGeneration();
+void clearTranspositionTable(TranspositionTable& table) {
+    const unsigned generation = tableGeneration(table);
+    if (generation >= MaxTableGeneration) {
+        renumberGenerations(table, true);
+        return;
+    }
+    setGenerations(table, generation + 1, generation + 1);
+}
+
+void ageTranspositionTable(TranspositionTable& table) {
+    const unsigned generation = tableGeneration(table);
+    if (generation >= MaxTableGeneration) {
+        renumberGenerations(table, false);
+        return;
+    }
+    setGenerations(table, generation + 1, tableClearedAt(table));
+}
+
+int hashFullPerMille(const TranspositionTable& table) {
+    const std::size_t sample = std::min<std::size_t>(1000, addressedEntries(table));
+    const unsigned generation = tableGeneration(table);
     std::size_t used = 0;
     for (std::size_t i = 0; i < sample; ++i) {
-        const HashData d = entryData(transpositionTable[i]);
-        if (!entryEmpty(d) && entryGeneration(d) == generation) ++used;
+        const HashData d = entryData(table.entries[i]);
+        if (!entryEmpty(table, d) && entryGeneration(d) == generation) ++used;
     }
     return static_cast<int>(used * 1000 / sample);
 }
@@ -105,46 +102,56 @@ std::size_t allowedHashMegabytes(std::size_t megabytes) {
     return allowed;
 }
 
-std::size_t transpositionTableMegabytes() { return ((hashSlotMask + 1) * sizeof(HashEntry)) >> 20; }
+std::size_t transpositionTableMegabytes(const TranspositionTable& table) {
+    return ((table.slotMask + 1) * sizeof(HashEntry)) >> 20;
+}
 
-std::size_t resizeTranspositionTable(std::size_t megabytes) {
-    if (reservedTable == nullptr) reservedTable = transpositionTable;  // still the block's share
+std::size_t resizeTranspositionTable(TranspositionTable& table, std::size_t megabytes) {
     const std::size_t size = allowedHashMegabytes(megabytes);
     const std::size_t slots = (size << 20) / sizeof(HashEntry);
-    const std::size_t entries = slots + 3;
-    HashEntry* table = reservedTable;
+    const std::size_t addressed = slots + 3;
+    HashEntry* entries = table.reserved;
     HashEntry* own = nullptr;
     std::size_t ownBytes = 0;
-    if (entries > TranspositionEntries) {
-        ownBytes = entries * sizeof(HashEntry);
+    if (addressed > TranspositionEntries) {
+        ownBytes = addressed * sizeof(HashEntry);
         own = static_cast<HashEntry*>(platform::allocateZeroPages(ownBytes));
-        if (own == nullptr) return transpositionTableMegabytes();
-        table = own;
+        if (own == nullptr) return transpositionTableMegabytes(table);
+        entries = own;
     }
-    platform::releaseZeroPages(ownTable, ownTableBytes);
-    ownTable = own;
-    ownTableBytes = ownBytes;
-    ownTableResident = false;
-    transpositionTable = table;
-    hashSlotMask = slots - 1;
-    if (own == nullptr) {
-        // The block's share holds entries of earlier generations (or of no
-        // generation at all): real zeros, at most the share's 128 MiB.
-        zeroTable();
-    } else {
-        tableHoldsGarbage = false;
-        setGenerations(1, 1);
-    }
+    platform::releaseZeroPages(table.own, table.ownBytes);
+    table.own = own;
+    table.ownBytes = ownBytes;
+    table.ownResident = false;
+    table.entries = entries;
+    table.slotMask = slots - 1;
+    // Fresh pages of a table of its own read as zero already.
+    if (own == nullptr) zeroTable(table);
+    else setGenerations(table, 1, 1);
     return size;
 }
 
-bool makeTranspositionTableResident() {
-    // The block's share: written whole by zeroTable whenever it is taken up.
-    if (ownTable == nullptr || ownTableResident) return true;
-    if (platform::availableMemoryBytes() < ownTableBytes) return false;
-    platform::makePagesResident(ownTable, ownTableBytes);
-    ownTableResident = true;
+bool makeTranspositionTableResident(TranspositionTable& table) {
+    if (table.own == nullptr) {
+        if (!table.reservedResident)
+            platform::makePagesResident(table.reserved, addressedEntries(table) * sizeof(HashEntry));
+        table.reservedResident = true;
+        return true;
+    }
+    if (table.ownResident) return true;
+    if (platform::availableMemoryBytes() < table.ownBytes) return false;
+    platform::makePagesResident(table.own, table.ownBytes);
+    table.ownResident = true;
     return true;
+}
+
+const char* tableMemoryPages(const TranspositionTable& table) {
+    switch (table.reservedPages) {
+        case platform::HugePages::Explicit: return "large pages";
+        case platform::HugePages::Transparent: return "transparent huge pages";
+        case platform::HugePages::None: break;
+    }
+    return "ordinary pages";
 }
 
 namespace {
@@ -184,10 +191,10 @@ inline std::uint16_t boundAge(std::uint8_t bound, unsigned generation) {
 }
 }  // namespace
 
-int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
-    HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
-    const unsigned generation = tableGeneration();
-    const unsigned clearedAt = tableClearedAt();
+int hashProbe(TranspositionTable& table, unsigned depth, const Position& pos, HashProbe& probe, int ply) {
+    HashEntry* window = table.entries + (pos.key & table.slotMask);
+    const unsigned generation = tableGeneration(table);
+    const unsigned clearedAt = tableClearedAt(table);
     for (int i = 0; i < 4; ++i) {
         HashEntry& e = window[i];
         const EntryRead r = readEntry(e, generation, clearedAt);
@@ -221,10 +228,10 @@ int hashProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
     return 0;
 }
 
-Move tableMove(const Position& pos) {
-    const HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
-    const unsigned generation = tableGeneration();
-    const unsigned clearedAt = tableClearedAt();
+Move tableMove(const TranspositionTable& table, const Position& pos) {
+    const HashEntry* window = table.entries + (pos.key & table.slotMask);
+    const unsigned generation = tableGeneration(table);
+    const unsigned clearedAt = tableClearedAt(table);
     for (int i = 0; i < 4; ++i) {
         const EntryRead r = readEntry(window[i], generation, clearedAt);
         if (r.key != pos.key) continue;
@@ -238,17 +245,18 @@ Move tableMove(const Position& pos) {
     return 0;
 }
 
-void hashStore(int alpha, int beta, int score, Move move, int depth, const Position& pos, int ply) {
+void hashStore(TranspositionTable& table, int alpha, int beta, int score, Move move, int depth, const Position& pos,
+               int ply) {
     int s = score;
     if (score > MateBound || score < -MateBound) s = score < 0 ? score - ply : score + ply;
     const std::uint8_t bound = score >= beta ? BoundLower : (score > alpha ? BoundExact : BoundUpper);
-    const unsigned generation = tableGeneration();
-    const unsigned clearedAt = tableClearedAt();
+    const unsigned generation = tableGeneration(table);
+    const unsigned clearedAt = tableClearedAt(table);
     const HashData stored{static_cast<std::int16_t>(s), static_cast<std::uint8_t>(moveFrom(move)),
                           static_cast<std::uint8_t>(moveTo(move)), static_cast<std::uint8_t>(depth),
                           pos.epPawnSquare, boundAge(bound, generation)};
 
-    HashEntry* window = transpositionTable + (pos.key & hashSlotMask);
+    HashEntry* window = table.entries + (pos.key & table.slotMask);
     HashEntry* victim = nullptr;
     int lowest = 1000;
     for (int i = 0; i < 4; ++i) {

@@ -16,24 +16,27 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "position/position.h"
-#include "search/tt.h"
+
+// The evaluation's caches of the test program, made once.
+inline EvalTables& testTables() {
+    static EvalTables tables;
+    return tables;
+}
 
 // Parses `fen` and prepares it as a search does at its root: pawn rows
 // oriented for its kings, piece-square sums recomputed, empty caches.
 inline Position rootPosition(const std::string& fen) {
     Position pos;
     EXPECT_TRUE(parseFen(pos, fen.c_str())) << fen;
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
-    clearEvalCache();
-    clearPawnTable();
+    orientPawnRows(pos);
+    clearEvalCache(testTables());
+    clearPawnTable(testTables());
     return pos;
 }
 
 inline int rootEvaluation(const std::string& fen) {
     Position pos = rootPosition(fen);
-    return evaluate(pos);
+    return evaluate(testTables(), pos);
 }
 
 // The same position with ranks mirrored, colours swapped and the other side

@@ -85,7 +85,7 @@ Reference referenceEvaluate(Position& pos) {
     auto relativeRank = [](int colour, int s) { return colour == 0 ? rankOf(s) : 7 - rankOf(s); };
     auto whiteView = [](int colour, int s) { return colour == 0 ? s : s ^ 7; };
 
-    PawnScore ps = evaluatePawns(pos);
+    PawnScore ps = evaluatePawns(testTables(), pos);
     int mid = ps.middle, end = ps.end;
     int extra = 2 * materialTable[pos.materialSignature] - 254;
 
@@ -342,9 +342,9 @@ TEST(EvaluateReference, BitboardEvaluationMatchesTheSquareBySquareOne) {
     for (const std::string& fen : comparisonPositions()) {
         Position pos = rootPosition(fen);
         Reference ref = referenceEvaluate(pos);
-        clearEvalCache();
-        clearPawnTable();
-        int score = evaluate(pos);
+        clearEvalCache(testTables());
+        clearPawnTable(testTables());
+        int score = evaluate(testTables(), pos);
         ASSERT_EQ(score, ref.score) << fen;
         mates += ref.mate;
     }

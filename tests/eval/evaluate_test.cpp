@@ -18,24 +18,24 @@ namespace {
 EvalTrace traceOf(const std::string& fen) {
     Position pos = rootPosition(fen);
     EvalTrace trace;
-    evaluateTraced(pos, trace);
+    evaluateTraced(testTables(), pos, trace);
     return trace;
 }
 
-EvalCacheEntry& cacheSlot(const Position& pos) { return evalCache[pos.key & 0x7FFFF]; }
+EvalCacheEntry& cacheSlot(const Position& pos) { return testTables().cache[pos.key & 0x7FFFF]; }
 
 TEST(Evaluate, SecondCallReturnsTheCachedScore) {
     Position pos = rootPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    int first = evaluate(pos);
+    int first = evaluate(testTables(), pos);
     EXPECT_EQ(cacheSlot(pos).keyHigh, static_cast<std::uint32_t>(pos.key >> 32));
     EXPECT_EQ(cacheSlot(pos).score, first);
     // Whatever the slot holds under this key is the answer.
     cacheSlot(pos).score = first + 777;
-    EXPECT_EQ(evaluate(pos), first + 777);
+    EXPECT_EQ(evaluate(testTables(), pos), first + 777);
     // A different key with the same slot and high half would hit too; a
     // different high half misses and overwrites.
     cacheSlot(pos).keyHigh ^= 1;
-    EXPECT_EQ(evaluate(pos), first);
+    EXPECT_EQ(evaluate(testTables(), pos), first);
 }
 
 TEST(Evaluate, InitialPositionIsTheSideToMovesView) {
@@ -63,7 +63,7 @@ TEST(Evaluate, QueenMateInOneIsFoundWithoutTouchingTheCache) {
         slot.score = 4242;
         Position before;
         std::memcpy(&before, &pos, sizeof pos);
-        EXPECT_EQ(evaluate(pos), 10000) << c;
+        EXPECT_EQ(evaluate(testTables(), pos), 10000) << c;
         EXPECT_EQ(std::memcmp(&before, &pos, sizeof pos), 0) << c;
         EXPECT_EQ(slot.score, 4242) << c;
         EXPECT_EQ(slot.keyHigh, static_cast<std::uint32_t>(pos.key >> 32) ^ 0x5A5A) << c;
@@ -73,7 +73,7 @@ TEST(Evaluate, QueenMateInOneIsFoundWithoutTouchingTheCache) {
 TEST(Evaluate, NoMateProbeForTheSideNotToMove) {
     for (const std::string& fen : {std::string("6bk/8/6K1/8/8/8/8/Q7 b - - 0 1"), flipFen("6bk/8/6K1/8/8/8/8/Q7 b - - 0 1")}) {
         Position pos = rootPosition(fen);
-        int score = evaluate(pos);
+        int score = evaluate(testTables(), pos);
         EXPECT_NE(score, 10000) << fen;
         EXPECT_NE(score, -10000) << fen;
         // A computed score is stored, unlike the probe's early return.
@@ -224,11 +224,11 @@ TEST(Evaluate, HandCountedPieceTerms) {
 TEST(Evaluate, TracedPassAgreesAndTermsAddUp) {
     for (const std::string& fen : positionsFromPlay(2000, 7)) {
         Position pos = rootPosition(fen);
-        int plain = evaluate(pos);
-        clearEvalCache();
-        clearPawnTable();
+        int plain = evaluate(testTables(), pos);
+        clearEvalCache(testTables());
+        clearPawnTable(testTables());
         EvalTrace t;
-        int traced = evaluateTraced(pos, t);
+        int traced = evaluateTraced(testTables(), pos, t);
         ASSERT_EQ(traced, plain) << fen;
         if (t.mateProbe) continue;
         int mid = t.psqMiddle, end = t.psqEnd, extra = 0;
@@ -254,7 +254,7 @@ TEST(Evaluate, PositionIsLeftBitForBit) {
         Position pos = rootPosition(fen);
         Position before;
         std::memcpy(&before, &pos, sizeof pos);
-        int score = evaluate(pos);
+        int score = evaluate(testTables(), pos);
         probes += score == 10000;
         ASSERT_EQ(std::memcmp(&before, &pos, sizeof pos), 0) << fen;
     }
@@ -338,7 +338,7 @@ TEST(Evaluate, MaterialIndexAboveTheTableBlendsAsPureMiddleGame) {
     Position pos = rootPosition("qqq4k/qqp5/ppp5/8/8/PPP5/QQP5/QQQ4K w - - 0 1");
     EXPECT_GT(pos.materialIndex, 95);
     EvalTrace t;
-    evaluateTraced(pos, t);
+    evaluateTraced(testTables(), pos, t);
     EXPECT_FALSE(t.mateProbe);
     EXPECT_EQ(t.endgameWeight, 0.0);
     EXPECT_EQ(t.blended, t.middleTotal + t.extraTotal);

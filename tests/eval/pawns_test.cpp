@@ -12,7 +12,7 @@ namespace {
 
 PawnScore pawnsOf(const std::string& fen) {
     Position pos = rootPosition(fen);
-    return evaluatePawns(pos);
+    return evaluatePawns(testTables(), pos);
 }
 
 TEST(PawnMasks, SpansOfOneSquare) {
@@ -120,15 +120,15 @@ TEST(EvaluatePawns, AdvancedPassersFormGroups) {
 
 TEST(EvaluatePawns, ResultIsCachedByPawnKey) {
     Position pos = rootPosition("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
-    PawnTableEntry& entry = pawnTable[pos.pawnKey & 0x7FFFF];
-    PawnScore first = evaluatePawns(pos);
+    PawnTableEntry& entry = testTables().pawns[pos.pawnKey & 0x7FFFF];
+    PawnScore first = evaluatePawns(testTables(), pos);
     EXPECT_EQ(entry.keyHigh, static_cast<std::uint32_t>(pos.pawnKey >> 32));
     EXPECT_EQ(entry.middle, first.middle);
     EXPECT_EQ(entry.end, first.end);
     // A planted entry is returned as it stands, sign-extended.
     entry.middle = -1234;
     entry.end = 321;
-    PawnScore second = evaluatePawns(pos);
+    PawnScore second = evaluatePawns(testTables(), pos);
     EXPECT_EQ(second.middle, -1234);
     EXPECT_EQ(second.end, 321);
 }

@@ -92,28 +92,33 @@ TEST(MaterialTable, SignaturesOutsideTheWrittenRangeStayInside) {
 }
 
 TEST(PsqTables, PawnOnItsPromotionRankHoldsTheQueen) {
+    // In every layout: make-move scores a promotion as the pawn arriving, so
+    // the oriented pawn rows must still hold the queen's entries there.
     const int wp = pieceIndex(Pawn, 0), bp = pieceIndex(Pawn, 1), wq = pieceIndex(Queen, 0), bq = pieceIndex(Queen, 1);
-    for (int file = 0; file < 8; ++file) {
-        Square top = makeSquare(file, 7), bottom = makeSquare(file, 0);
-        EXPECT_EQ(psqTable[wp][top].middle, psqTable[wq][top].middle) << file;
-        EXPECT_EQ(psqTable[wp][top].end, psqTable[wq][top].end) << file;
-        EXPECT_EQ(psqTable[bp][bottom].middle, psqTable[bq][bottom].middle) << file;
-        EXPECT_EQ(psqTable[bp][bottom].end, psqTable[bq][bottom].end) << file;
+    for (int layout = 0; layout < PsqLayoutCount; ++layout) {
+        const PsqPair (*psq)[64] = psqLayouts[layout];
+        for (int file = 0; file < 8; ++file) {
+            Square top = makeSquare(file, 7), bottom = makeSquare(file, 0);
+            EXPECT_EQ(psq[wp][top].middle, psq[wq][top].middle) << layout << " " << file;
+            EXPECT_EQ(psq[wp][top].end, psq[wq][top].end) << layout << " " << file;
+            EXPECT_EQ(psq[bp][bottom].middle, psq[bq][bottom].middle) << layout << " " << file;
+            EXPECT_EQ(psq[bp][bottom].end, psq[bq][bottom].end) << layout << " " << file;
+        }
     }
     // e8: queen value 929 / 1491 plus the d8 (= e8) queen entries 28 / -3.
-    EXPECT_EQ(psqTable[wp][makeSquare(4, 7)].middle, 929 + 28);
-    EXPECT_EQ(psqTable[wp][makeSquare(4, 7)].end, 1491 - 3);
-    EXPECT_EQ(psqTable[bp][makeSquare(4, 0)].middle, -(929 + 28));
+    EXPECT_EQ(psqLayouts[0][wp][makeSquare(4, 7)].middle, 929 + 28);
+    EXPECT_EQ(psqLayouts[0][wp][makeSquare(4, 7)].end, 1491 - 3);
+    EXPECT_EQ(psqLayouts[0][bp][makeSquare(4, 0)].middle, -(929 + 28));
 }
 
 TEST(PsqTables, BlackEntriesAreNegatedMirrors) {
     // Knight g8 (black) against knight g1 (white): -(367 - 32), -(470 - 42).
-    EXPECT_EQ(psqTable[pieceIndex(Knight, 1)][makeSquare(6, 7)].middle, -(367 - 32));
-    EXPECT_EQ(psqTable[pieceIndex(Knight, 1)][makeSquare(6, 7)].end, -(470 - 42));
+    EXPECT_EQ(psqLayouts[0][pieceIndex(Knight, 1)][makeSquare(6, 7)].middle, -(367 - 32));
+    EXPECT_EQ(psqLayouts[0][pieceIndex(Knight, 1)][makeSquare(6, 7)].end, -(470 - 42));
     for (int type = Knight; type <= King; ++type)
         for (Square s = 0; s < 64; ++s) {
-            EXPECT_EQ(psqTable[pieceIndex(type, 1)][s ^ 7].middle, -psqTable[pieceIndex(type, 0)][s].middle);
-            EXPECT_EQ(psqTable[pieceIndex(type, 1)][s ^ 7].end, -psqTable[pieceIndex(type, 0)][s].end);
+            EXPECT_EQ(psqLayouts[0][pieceIndex(type, 1)][s ^ 7].middle, -psqLayouts[0][pieceIndex(type, 0)][s].middle);
+            EXPECT_EQ(psqLayouts[0][pieceIndex(type, 1)][s ^ 7].end, -psqLayouts[0][pieceIndex(type, 0)][s].end);
         }
     for (int t = 0; t < 6; ++t)
         for (Square s = 0; s < 64; ++s) {
@@ -138,7 +143,7 @@ TEST(PsqTables, EndgameHalvesCarryValuePlusPosition) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(psqMiddleTable[c.type - 1][0][c.s], c.middle) << c.type << " " << c.s;
-        EXPECT_EQ(psqTable[pieceIndex(c.type, 0)][c.s].end, c.end) << c.type << " " << c.s;
+        EXPECT_EQ(psqLayouts[0][pieceIndex(c.type, 0)][c.s].end, c.end) << c.type << " " << c.s;
     }
 }
 

@@ -12,13 +12,8 @@
 #include "rules/game.h"
 #include "search/search.h"
 #include "search/timeman.h"
+#include "search/tables.h"
 #include "search/tt.h"
-
-namespace {
-
-SearchWorker clockWorker;
-
-}  // namespace
 
 TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
     struct Case {
@@ -38,6 +33,8 @@ TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
         {"move time 0 below the move overhead", {.moveTimeMs = 0}, 100, 100},
     };
     const char* const fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7";
+    SearchTables tables;
+    SearchWorker& clockWorker = mainWorker(tables.pool);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SearchLimits limits;
@@ -50,7 +47,7 @@ TEST(ClockEdges, NoTimeLeftStillSearchesALegalMoveAndStops) {
         Position pos;
         ASSERT_TRUE(parseFen(pos, fen));
         const Position root = pos;
-        clearTranspositionTable();
+        clearTranspositionTable(tables.tt);
         const SearchResult found = searchPosition(clockWorker, pos, limits);
         EXPECT_TRUE(found.move != 0 && isLegalMove(root, moveFrom(found.move), moveTo(found.move)));
         EXPECT_GE(found.depthReached, 1);

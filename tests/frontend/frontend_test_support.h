@@ -40,10 +40,12 @@ inline Position tableMarkPosition(std::uint64_t slot) {
     pos.epPawnSquare = NoEnPassant;
     return pos;
 }
-inline void tableMark(std::uint64_t slot) { hashStore(-1, 1, 0, 0, 5, tableMarkPosition(slot), 0); }
-inline bool tableMarked(std::uint64_t slot) {
+inline void tableMark(Engine& engine, std::uint64_t slot) {
+    hashStore(engine.tables.tt, -1, 1, 0, 0, 5, tableMarkPosition(slot), 0);
+}
+inline bool tableMarked(Engine& engine, std::uint64_t slot) {
     HashProbe probe{};
-    return hashProbe(0, tableMarkPosition(slot), probe, 0) == 1;
+    return hashProbe(engine.tables.tt, 0, tableMarkPosition(slot), probe, 0) == 1;
 }
 
 // What the front end wrote. The search thread writes too (thinking lines,
@@ -85,7 +87,7 @@ inline std::vector<char> makeBlock(const std::string& text) {
 // A fresh front end on the initial position, its output captured.
 class FrontEndTest : public ::testing::Test {
 protected:
-    Engine& engine = theEngine;
+    Engine& engine = engine;
     FrontEndState state;
 
     void SetUp() override {
@@ -100,7 +102,8 @@ protected:
         frontEndOutput = platform::writeOutput;
         // "memory" may have resized the table; the next test starts from the
         // default one.
-        if (transpositionTableMegabytes() != DefaultHashMegabytes) resizeTranspositionTable(DefaultHashMegabytes);
+        if (transpositionTableMegabytes(engine.tables.tt) != DefaultHashMegabytes)
+            resizeTranspositionTable(engine.tables.tt, DefaultHashMegabytes);
     }
 
     // Handles the commands of one block, without the end-of-block step.

@@ -42,7 +42,7 @@ TEST_F(Protocol2Test, EveryFeatureEchoIsSkippedWhole) {
         EXPECT_FALSE(state.analyzeMode);
         EXPECT_TRUE(state.forceMode);
     }
-    EXPECT_EQ(transpositionTableMegabytes(), DefaultHashMegabytes);
+    EXPECT_EQ(transpositionTableMegabytes(engine.tables.tt), DefaultHashMegabytes);
     // Many echoes in one block, and a command after them is still read.
     block("accepted ping\naccepted myname\naccepted done\nxboard\n");
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
@@ -53,7 +53,7 @@ TEST_F(Protocol2Test, RejectedStillReadsTheWordAfterIt) {
     // A rejected ping has no number, so it is no ping.
     block("rejected ping\nrejected memory\nrejected done\n");
     EXPECT_EQ(output(), "");
-    EXPECT_EQ(transpositionTableMegabytes(), DefaultHashMegabytes);
+    EXPECT_EQ(transpositionTableMegabytes(engine.tables.tt), DefaultHashMegabytes);
 }
 
 TEST_F(Protocol2Test, PingIsAnsweredAfterEverythingBeforeIt) {
@@ -113,8 +113,8 @@ TEST_F(Protocol2Test, MemorySizesTheTableFromTheTotal) {
                  {"memory 43\n", 32}};
     for (const auto& c : cases) {
         commands(c.text);
-        EXPECT_EQ(transpositionTableMegabytes(), c.table) << c.text;
-        EXPECT_EQ(hashSlotMask + 1, (c.table << 20) / sizeof(HashEntry)) << c.text;
+        EXPECT_EQ(transpositionTableMegabytes(engine.tables.tt), c.table) << c.text;
+        EXPECT_EQ(engine.tables.tt.slotMask + 1, (c.table << 20) / sizeof(HashEntry)) << c.text;
     }
     EXPECT_EQ(output(), "");
     // Absurd totals stop at the largest size (not allocated here: slow).

@@ -17,9 +17,9 @@ std::uint64_t searchNodes(Engine& engine, int depth) {
     SearchLimits limits = searchLimits(engine, SearchMode::Analysis);
     limits.maxDepth = depth;
     limits.thinking = nullptr;
-    const SearchResult result = searchPosition(engine.worker, pos, limits);
+    const SearchResult result = searchPosition(mainWorker(engine.tables.pool), pos, limits);
     EXPECT_EQ(result.depthReached, depth);
-    return engine.worker.nodeCount;
+    return mainWorker(engine.tables.pool).nodeCount;
 }
 
 }  // namespace
@@ -44,16 +44,18 @@ TEST_F(FrontEndTest, SameSearchAfterNewAndAfterSetboardCountsTheSameNodes) {
     }
     commands("new\n");
     EXPECT_EQ(searchNodes(engine, 6), afterNew);
-    // The same search as a bench search (a fresh game on that position).
+    // The same search as a bench search (a fresh game on that position, in
+    // tables of its own).
     Move move = 0;
     int score = 0;
-    EXPECT_EQ(benchSearch(fens[0], 6, move, score), afterNew);
+    SearchTables tables;
+    EXPECT_EQ(benchSearch(tables, fens[0], 6, move, score), afterNew);
 }
 
 TEST_F(FrontEndTest, DepthLimitBoundsTheEnginesOwnSearch) {
     engine.depthLimit = 3;
     block("level 40 5 0\ntime 30000\nnew\ngo\n");
     engine.depthLimit = MaxSearchDepth;
-    EXPECT_EQ(engine.worker.iterationDepth, 3);
+    EXPECT_EQ(mainWorker(engine.tables.pool).iterationDepth, 3);
     EXPECT_NE(output().find("move "), std::string::npos) << output();
 }

@@ -160,7 +160,7 @@ TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
         {"setoption name Hash value -1", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         {"setoption name Hash value 18446744073709551632", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
         {"setoption name Hash", 1, "info string Hash takes a whole number of MiB from 1 to 33554432, the table is unchanged\n"},
-        // Above the memory block's share: a table of its own, untouched.
+        // Above the table's reserved block: a table of its own, untouched.
         {"setoption name Hash value 2000", 1024, "info string Hash 2000 rounded down to 1024 MiB (a power of two)\n"},
         {"setoption name Hash value 32", 32, ""},
     };
@@ -169,8 +169,8 @@ TEST_F(UciTest, SetoptionHashRoundsDownToAPowerOfTwo) {
         capturedOutput().clear();
         lines(std::string(c.line) + "\n");
         EXPECT_EQ(output(), c.reply);
-        EXPECT_EQ(transpositionTableMegabytes(), c.size);
-        EXPECT_EQ(hashSlotMask + 1, (c.size << 20) / sizeof(HashEntry));
+        EXPECT_EQ(transpositionTableMegabytes(engine.tables.tt), c.size);
+        EXPECT_EQ(engine.tables.tt.slotMask + 1, (c.size << 20) / sizeof(HashEntry));
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(UciTest, SetoptionThreadsSetsTheSearchThreads) {
         capturedOutput().clear();
         lines(std::string(c.line) + "\n");
         EXPECT_EQ(output(), c.reply);
-        EXPECT_EQ(searchThreads(), c.threads);
+        EXPECT_EQ(searchThreads(engine.tables.pool), c.threads);
     }
 }
 
@@ -226,14 +226,14 @@ TEST_F(UciTest, SetoptionOtherOptionsAndBadOnes) {
 }
 
 TEST_F(UciTest, ClearHashEmptiesTheTable) {
-    tableMark(5);
-    ASSERT_TRUE(tableMarked(5));
+    tableMark(engine, 5);
+    ASSERT_TRUE(tableMarked(engine, 5));
     lines("setoption name Clear Hash\n");
-    EXPECT_FALSE(tableMarked(5));
-    tableMark(7);
-    ASSERT_TRUE(tableMarked(7));
+    EXPECT_FALSE(tableMarked(engine, 5));
+    tableMark(engine, 7);
+    ASSERT_TRUE(tableMarked(engine, 7));
     lines("ucinewgame\n");
-    EXPECT_FALSE(tableMarked(7));
+    EXPECT_FALSE(tableMarked(engine, 7));
     EXPECT_EQ(fenNow(), std::string(initialFen));
 }
 
@@ -279,6 +279,6 @@ TEST_F(UciTest, RandomLinesKeepTheGameSound) {
         handleUciLine(engine, line.data(), line.size());
         ASSERT_EQ(popCount(engine.game.position.byPiece[pieceIndex(King, 0)]), 1) << line;
         ASSERT_EQ(popCount(engine.game.position.byPiece[pieceIndex(King, 1)]), 1) << line;
-        ASSERT_GE(transpositionTableMegabytes(), 1u);
+        ASSERT_GE(transpositionTableMegabytes(engine.tables.tt), 1u);
     }
 }

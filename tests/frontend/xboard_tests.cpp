@@ -170,10 +170,10 @@ TEST_F(FrontEndTest, NewResetsTheGameButKeepsTheClockSettings) {
 }
 
 TEST_F(FrontEndTest, NewClearsTheSharedTables) {
-    tableMark(5);
-    ASSERT_TRUE(tableMarked(5));
+    tableMark(engine, 5);
+    ASSERT_TRUE(tableMarked(engine, 5));
     commands("new\n");
-    EXPECT_FALSE(tableMarked(5));
+    EXPECT_FALSE(tableMarked(engine, 5));
 }
 
 // "go" leaves force mode and makes the engine play the side to move, after
@@ -350,13 +350,13 @@ TEST_F(FrontEndTest, APromotionLetterOnAnyOtherMoveIsIllegal) {
 
 TEST_F(FrontEndTest, SetboardSetsThePositionAndAppendsItsKey) {
     const char* fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
-    tableMark(7);
-    ASSERT_TRUE(tableMarked(7));
+    tableMark(engine, 7);
+    ASSERT_TRUE(tableMarked(engine, 7));
     commands(std::string("setboard ") + fen + "\nxboard\n");
     EXPECT_EQ(engine.game.position.key, keyAfter(fen) ^ sideKey);
     EXPECT_EQ(engine.game.length, 2u);  // the record is not reset
     EXPECT_EQ(engine.game.keys[1], keyAfter(fen));
-    EXPECT_FALSE(tableMarked(7));
+    EXPECT_FALSE(tableMarked(engine, 7));
     EXPECT_EQ(output(), "Zelvo 1.1 started sucessfully\n");
 }
 
@@ -379,12 +379,12 @@ TEST_F(FrontEndTest, SetboardRefusesBrokenPlacementsAndKeepsEverything) {
         capturedOutput().clear();
         Position before = engine.game.position;
         std::uint32_t length = engine.game.length;
-        tableMark(3);
+        tableMark(engine, 3);
         commands(std::string("setboard ") + fen + "\n");
         EXPECT_EQ(output(), "tellusererror Illegal position\n");
         EXPECT_TRUE(samePosition(engine.game.position, before));
         EXPECT_EQ(engine.game.length, length);
-        EXPECT_TRUE(tableMarked(3));
+        EXPECT_TRUE(tableMarked(engine, 3));
     }
 }
 

@@ -79,11 +79,11 @@ TEST_F(FrontEndTest, NoMoveInAnalyzeMode) {
     block(std::string(fastClock) + "new\ngo\n");
     capturedOutput().clear();
     block("analyze\n");
-    EXPECT_TRUE(platform::threadRunning());
+    EXPECT_TRUE(searchThreadRunning(engine.tables.pool));
     block("e7e5\n");  // a move in analyze mode is only played
     EXPECT_EQ(moveLine(output()), "");
     EXPECT_EQ(engine.game.position.sideToMove, White);
-    EXPECT_TRUE(platform::threadRunning());
+    EXPECT_TRUE(searchThreadRunning(engine.tables.pool));
     block("exit\n");
 }
 
@@ -168,38 +168,38 @@ TEST_F(FrontEndTest, PondersOnlyWithALiveGameAndSixWhitePieces) {
 TEST_F(FrontEndTest, PonderSearchStopsForTheOpponentsMove) {
     block(std::string(fastClock) + "new\nhard\ne2e4\ngo\n");
     ASSERT_NE(moveLine(output()), "");
-    ASSERT_TRUE(platform::threadRunning());
+    ASSERT_TRUE(searchThreadRunning(engine.tables.pool));
     capturedOutput().clear();
     block("g1f3\n");  // legal whatever black answered
     EXPECT_NE(moveLine(output()), "");
-    EXPECT_TRUE(platform::threadRunning());  // pondering the new position
+    EXPECT_TRUE(searchThreadRunning(engine.tables.pool));  // pondering the new position
     EXPECT_EQ(engine.game.position.sideToMove, White);
 }
 
 TEST_F(FrontEndTest, AnalysisRestartsAfterEveryBlock) {
     block("analyze\n");
-    ASSERT_TRUE(platform::threadRunning());
+    ASSERT_TRUE(searchThreadRunning(engine.tables.pool));
     block(".\n");
-    EXPECT_TRUE(platform::threadRunning());
+    EXPECT_TRUE(searchThreadRunning(engine.tables.pool));
     block("e2e4\n");
-    EXPECT_TRUE(platform::threadRunning());
+    EXPECT_TRUE(searchThreadRunning(engine.tables.pool));
     EXPECT_EQ(engine.game.position.sideToMove, Black);
     // "exit" leaves the running analysis alone; the next stop command ends it.
     block("exit\n");
     EXPECT_FALSE(state.analyzeMode);
     block("force\n");
     stopAndJoin(engine);
-    EXPECT_FALSE(platform::threadRunning());
+    EXPECT_FALSE(searchThreadRunning(engine.tables.pool));
 }
 
 TEST_F(FrontEndTest, NoAnalysisOfAFinishedGame) {
     block("setboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\nanalyze\n");
-    EXPECT_FALSE(platform::threadRunning());
+    EXPECT_FALSE(searchThreadRunning(engine.tables.pool));
 }
 
 TEST_F(FrontEndTest, BackgroundSearchEndsInTimedMode) {
     block("analyze\n");
-    ASSERT_TRUE(platform::threadRunning());
+    ASSERT_TRUE(searchThreadRunning(engine.tables.pool));
     block("exit\nforce\n");
     stopAndJoin(engine);
     EXPECT_EQ(engine.searchMode.load(), SearchMode::Timed);
@@ -226,9 +226,9 @@ TEST_F(FrontEndTest, CommandsThatRewriteTheGameJoinTheBackgroundSearch) {
         SCOPED_TRACE(c.command);
         commands("new\n");
         block("analyze\n");
-        ASSERT_TRUE(platform::threadRunning());
+        ASSERT_TRUE(searchThreadRunning(engine.tables.pool));
         commands(c.command);
-        EXPECT_EQ(platform::threadRunning(), !c.joins);
+        EXPECT_EQ(searchThreadRunning(engine.tables.pool), !c.joins);
         commands("exit\n");
         stopAndJoin(engine);
     }
@@ -241,10 +241,9 @@ namespace {
 // ahead, as the driver does at an iteration's start, and ends only when the
 // deadline has been pushed into the past again.
 std::atomic<int> overwrites{0};
-Engine* overwritingEngine = nullptr;  // the engine the stand-in works against
 
-void searchThatOverwritesTheStop() {
-    Engine& engine = *overwritingEngine;
+void searchThatOverwritesTheStop(void* argument) {
+    Engine& engine = *static_cast<Engine*>(argument);
     auto stopped = [&engine] {
         return static_cast<std::int32_t>(engine.control.deadline.load() - platform::milliseconds()) < 0;
     };
@@ -261,14 +260,13 @@ TEST_F(FrontEndTest, StopOverwrittenByANewIterationIsRepeatedAtOnce) {
     // ponder search was in its first iterations, and the engine lost on time
     // waiting half a second for the next stop.
     overwrites = 0;
-    overwritingEngine = &engine;
     engine.control.deadline.store(platform::milliseconds() + 3600000u);
-    ASSERT_TRUE(platform::startThread(searchThatOverwritesTheStop));
+    ASSERT_TRUE(startSearchThread(engine.tables.pool, searchThatOverwritesTheStop, &engine));
     const std::uint32_t start = platform::milliseconds();
     stopAndJoin(engine);
     const std::uint32_t waited = platform::milliseconds() - start;
     EXPECT_EQ(overwrites.load(), 1);
-    EXPECT_FALSE(platform::threadRunning());
+    EXPECT_FALSE(searchThreadRunning(engine.tables.pool));
     // A generous bound, far above StopRetryMs and far below a clock's worth.
     EXPECT_LT(waited, 250u);
 }
@@ -279,7 +277,7 @@ TEST_F(FrontEndTest, NoSearchWhenWhiteOrBlackLeavesTheOtherKingInCheck) {
     block("level 40 0:10 0\ntime 1000\nnew\nforce\nsetboard 8/2p5/3p4/K5Pr/1R3p1k/rP6/8/8 w - - 0 1\nblack\ngo\n");
     EXPECT_EQ(output().find("move "), std::string::npos) << output();
     block("analyze\n");
-    EXPECT_FALSE(platform::threadRunning());
+    EXPECT_FALSE(searchThreadRunning(engine.tables.pool));
     // The same set-up with white to move is a legal game and is played.
     block("exit\nnew\nforce\nsetboard 8/2p5/3p4/K5Pr/1R3p1k/rP6/8/8 w - - 0 1\ngo\n");
     EXPECT_NE(output().find("move "), std::string::npos) << output();
@@ -289,7 +287,7 @@ TEST_F(FrontEndTest, NoSearchWhenWhiteOrBlackLeavesTheOtherKingInCheck) {
 
 TEST_F(FrontEndTest, CoresSetsTheSearchThreadsForPlayPonderAndAnalysis) {
     commands("cores 2\n");
-    EXPECT_EQ(searchThreads(), 2);
+    EXPECT_EQ(searchThreads(engine.tables.pool), 2);
     // The engine plays a legal move with two threads ...
     block(std::string(fastClock) + "hard\nnew\ngo\n");
     const std::string line = moveLine(output());
@@ -298,29 +296,29 @@ TEST_F(FrontEndTest, CoresSetsTheSearchThreadsForPlayPonderAndAnalysis) {
     ASSERT_TRUE(parseFen(start, initialFen));
     EXPECT_TRUE(isLegalMove(start, (line[5] - 'a') * 8 + (line[6] - '1'), (line[7] - 'a') * 8 + (line[8] - '1')));
     // ... ponders after it and answers the opponent's move ...
-    EXPECT_TRUE(platform::threadRunning());
+    EXPECT_TRUE(searchThreadRunning(engine.tables.pool));
     capturedOutput().clear();
     block("e7e5\n");
     EXPECT_EQ(moveLine(output()).size(), 9u) << output();
     // ... and analyses until told to stop; "cores" itself ends a running
     // background search before the helpers change.
     block("easy\nforce\nanalyze\n");
-    ASSERT_TRUE(platform::threadRunning());
+    ASSERT_TRUE(searchThreadRunning(engine.tables.pool));
     commands("cores 1\n");
-    EXPECT_FALSE(platform::threadRunning());
-    EXPECT_EQ(searchThreads(), 1);
+    EXPECT_FALSE(searchThreadRunning(engine.tables.pool));
+    EXPECT_EQ(searchThreads(engine.tables.pool), 1);
     commands("exit\n");
     // Out-of-range counts are clamped; a missing number is refused.
     commands("cores 0\n");
-    EXPECT_EQ(searchThreads(), 1);
+    EXPECT_EQ(searchThreads(engine.tables.pool), 1);
     commands("cores 999\n");
-    EXPECT_EQ(searchThreads(), MaxSearchThreads);
+    EXPECT_EQ(searchThreads(engine.tables.pool), MaxSearchThreads);
     capturedOutput().clear();
     commands("cores\n");
     EXPECT_EQ(output(), "Error (bad number): cores\n");
-    EXPECT_EQ(searchThreads(), MaxSearchThreads);
+    EXPECT_EQ(searchThreads(engine.tables.pool), MaxSearchThreads);
     commands("cores 1\n");
-    EXPECT_EQ(searchThreads(), 1);
+    EXPECT_EQ(searchThreads(engine.tables.pool), 1);
 }
 
 // ------------------------------------------------------- thinking lines

@@ -15,6 +15,7 @@
 #include "movegen/perft.h"
 #include "rules/perft_command.h"
 #include "search/bench.h"
+#include "search/tables.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (parseBenchDepth(argc, argv.data(), depth)) {
             Move move = 0;
             int score = 0;
-            benchSearch(benchPosition(depth % benchPositionCount()), 1, move, score);
+            static SearchTables tables;
+            benchSearch(tables, benchPosition(depth % benchPositionCount()), 1, move, score);
         }
     }
     return 0;

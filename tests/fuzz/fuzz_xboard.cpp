@@ -101,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // clock; one ply of an ordinary position takes a millisecond or two.
         SearchLimits limits = searchLimits(engine, SearchMode::Timed);
         limits.time.moveTimeMs = 100;
-        const Move move = searchPosition(engine.worker, pos, limits).move;
+        const Move move = searchPosition(mainWorker(engine.tables.pool), pos, limits).move;
         // No move only from a first iteration the clock cut short.
-        const bool cutShort = move == 0 && engine.worker.searchAborted;
+        const bool cutShort = move == 0 && mainWorker(engine.tables.pool).searchAborted;
         if (!cutShort && !isLegalMove(engine.game.position, moveFrom(move), moveTo(move))) __builtin_trap();
     }
     constexpr std::clock_t SlowInput = CLOCKS_PER_SEC / 20;  // 50 ms

@@ -1,7 +1,7 @@
 // Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Platform layer: clock and the background thread with a join time limit.
+// Platform layer: clock and the thread handle with a join time limit.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,11 +10,15 @@
 #include "platform/platform.h"
 
 namespace {
-std::atomic<bool> release{false};
-std::atomic<int> runs{0};
-void waitForRelease() {
-    while (!release.load()) std::this_thread::yield();
-    runs.fetch_add(1);
+// A thread's work: wait until released, then count its run.
+struct Work {
+    std::atomic<bool> release{false};
+    std::atomic<int> runs{0};
+};
+void waitForRelease(void* argument) {
+    Work& work = *static_cast<Work*>(argument);
+    while (!work.release.load()) std::this_thread::yield();
+    work.runs.fetch_add(1);
 }
 }  // namespace
 
@@ -28,16 +32,42 @@ TEST(Platform, ClockDoesNotGoBackwards) {
 }
 
 TEST(Platform, JoinWithLimitWaitsForTheThread) {
-    release = false;
-    runs = 0;
-    ASSERT_TRUE(platform::startThread(waitForRelease));
-    EXPECT_TRUE(platform::threadRunning());
-    EXPECT_FALSE(platform::startThread(waitForRelease));  // one at a time
-    EXPECT_FALSE(platform::joinThread(20));               // still running: the limit expires
-    release = true;
-    while (!platform::joinThread(500)) {
+    platform::Thread thread;
+    Work work;
+    EXPECT_FALSE(platform::threadRunning(thread));
+    ASSERT_TRUE(platform::startThread(thread, waitForRelease, &work));
+    EXPECT_TRUE(platform::threadRunning(thread));
+    EXPECT_FALSE(platform::startThread(thread, waitForRelease, &work));  // one at a time
+    EXPECT_FALSE(platform::joinThread(thread, 20));                      // still running: the limit expires
+    work.release = true;
+    while (!platform::joinThread(thread, 500)) {
     }
-    EXPECT_EQ(runs.load(), 1);
-    EXPECT_FALSE(platform::threadRunning());
-    EXPECT_TRUE(platform::joinThread(10));  // nothing to join
+    EXPECT_EQ(work.runs.load(), 1);
+    EXPECT_FALSE(platform::threadRunning(thread));
+    EXPECT_TRUE(platform::joinThread(thread, 10));  // nothing to join
+    // Joined, the handle runs the next one.
+    Work again;
+    again.release = true;
+    ASSERT_TRUE(platform::startThread(thread, waitForRelease, &again));
+    EXPECT_TRUE(platform::joinThread(thread, platform::JoinWithoutLimit));
+    EXPECT_EQ(again.runs.load(), 1);
+}
+
+// Each handle is a thread of its own: two run at once, and one ends while
+// the other goes on.
+TEST(Platform, TwoHandlesRunSideBySide) {
+    platform::Thread first, second;
+    Work a, b;
+    ASSERT_TRUE(platform::startThread(first, waitForRelease, &a));
+    ASSERT_TRUE(platform::startThread(second, waitForRelease, &b));
+    EXPECT_TRUE(platform::threadRunning(first));
+    EXPECT_TRUE(platform::threadRunning(second));
+    b.release = true;
+    EXPECT_TRUE(platform::joinThread(second, platform::JoinWithoutLimit));
+    EXPECT_EQ(b.runs.load(), 1);
+    EXPECT_FALSE(platform::joinThread(first, 20));
+    EXPECT_EQ(a.runs.load(), 0);
+    a.release = true;
+    EXPECT_TRUE(platform::joinThread(first, platform::JoinWithoutLimit));
+    EXPECT_EQ(a.runs.load(), 1);
 }

@@ -215,7 +215,7 @@ TEST_F(SearchTest, TableBoundsCutOffOnlyAtNonPvNodesWithEnoughDepth) {
     for (const Case& c : cases) {
         resetSearchState();
         Position pos = prepared(fen);
-        hashStore(c.storeAlpha, c.storeBeta, c.storedScore, stored, c.storedDepth, pos, 1);
+        hashStore(searchtest::sharedTable(), c.storeAlpha, c.storeBeta, c.storedScore, stored, c.storedDepth, pos, 1);
         const int score = alphaBeta(worker, pos, 3, 1, c.alpha, c.beta, c.nodeType);
         if (c.cut) {
             EXPECT_EQ(score, c.expected) << c.name;
@@ -255,7 +255,7 @@ TEST_F(SearchTest, ChildTableEntryOrRepetitionCutsOffTheParent) {
         if (c.byRepetition)
             worker.repetitionKeys[RepetitionPathBase + 1 - 2] = sideNeutralKey(after);
         else
-            hashStore(0, 1, -200, 0, 6, after, 2);  // upper bound -200 for the child
+            hashStore(searchtest::sharedTable(), 0, 1, -200, 0, 6, after, 2);  // upper bound -200 for the child
         const int score = alphaBeta(worker, pos, 7, 1, c.alpha, c.beta, CutNode);
         if (c.cut) {
             EXPECT_EQ(score, c.expected) << c.name;

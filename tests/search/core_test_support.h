@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/tables.h"
 #include "support/same_position.h"
 
 namespace coretest {
@@ -70,11 +71,20 @@ inline std::string fenOf(const std::string& setup) {
 
 inline Position place(const std::string& setup) { return fromFen(fenOf(setup).c_str()); }
 
+// The search tables of the test program, made once: every fresh worker
+// searches with them.
+inline SearchTables& sharedTables() {
+    static SearchTables tables;
+    return tables;
+}
+
 // Makes `worker` a fresh one in place: every table zero, iteration
-// `iteration`, a deadline an hour away, no thinking lines.
+// `iteration`, a deadline an hour away, no thinking lines, the shared
+// search tables.
 inline void renewWorker(SearchWorker& worker, int iteration = 5) {
     worker.~SearchWorker();
     ::new (static_cast<void*>(&worker)) SearchWorker();
+    worker.tables = &sharedTables();
     worker.iterationDepth = iteration;
     worker.searchStartTime = platform::milliseconds();
     worker.ownControl.deadline.store(worker.searchStartTime + 3600000u);

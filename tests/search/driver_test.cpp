@@ -115,7 +115,7 @@ namespace {
 
 // An exact root entry as a finished deep search leaves it.
 void storeRoot(const Position& pos, int score, Move move, int depth, bool exact = true) {
-    hashStore(exact ? -NoBound : score, NoBound, score, move, depth, pos, 0);
+    hashStore(searchtest::sharedTable(), exact ? -NoBound : score, NoBound, score, move, depth, pos, 0);
 }
 
 // Another position's entry, to see whether the table was cleared or aged.
@@ -123,7 +123,7 @@ Position otherPosition() { return prepared("4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1"); }
 
 bool otherEntrySurvived() {
     HashProbe probe{};
-    return hashProbe(1, otherPosition(), probe, 0) == 1;
+    return hashProbe(searchtest::sharedTable(), 1, otherPosition(), probe, 0) == 1;
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
         resetSearchState();
         Position pos = prepared(Start);
         storeRoot(pos, 37, mv("e2e4"), 12);
-        hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
+        hashStore(searchtest::sharedTable(), -NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
         const RunResult r = runSearch(worker, pos, mode, 12, 0, 6000);
         // The iteration taken from the table reports nothing: it holds no
         // figure of this search (it used to print "12 37 0 1 e2e4").
@@ -143,8 +143,8 @@ TEST_F(SearchTest, DeepExactRootEntryIsContinuedWithoutSearching) {
         EXPECT_EQ(r.depth, 12);
         EXPECT_EQ(worker.nodeCount, 1u);
         // Aged, not cleared: the other entry is still there, now stale.
-        const HashEntry* slot = &transpositionTable[otherPosition().key & HashSlotMask];
-        EXPECT_TRUE(entryStale(*slot));
+        const HashEntry* slot = &searchtest::sharedTable().entries[otherPosition().key & HashSlotMask];
+        EXPECT_TRUE(entryStale(searchtest::sharedTable(), *slot));
         EXPECT_TRUE(otherEntrySurvived());
     }
 }
@@ -167,7 +167,7 @@ TEST_F(SearchTest, RootEntryThatCannotBeTrustedClearsTheTable) {
         resetSearchState();
         Position pos = prepared(Start);
         storeRoot(pos, c.score, c.move, c.depth, c.exact);
-        hashStore(-NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
+        hashStore(searchtest::sharedTable(), -NoBound, NoBound, 5, mv("d2d3"), 3, otherPosition(), 0);
         const RunResult r = runSearch(worker, pos, SearchMode::Analysis, 3);
         EXPECT_FALSE(otherEntrySurvived()) << c.name;
         ASSERT_EQ(r.lines.size() > 0, true) << c.name;
@@ -497,8 +497,8 @@ TEST(Bench, RepeatedSearchesGiveTheSameNodeCount) {
     for (int i = 0; i < benchPositionCount(); i += 7) {
         Move first = 0, second = 0;
         int firstScore = 0, secondScore = 0;
-        const std::uint64_t a = benchSearch(benchPosition(i), 3, first, firstScore);
-        const std::uint64_t b = benchSearch(benchPosition(i), 3, second, secondScore);
+        const std::uint64_t a = benchSearch(coretest::sharedTables(), benchPosition(i), 3, first, firstScore);
+        const std::uint64_t b = benchSearch(coretest::sharedTables(), benchPosition(i), 3, second, secondScore);
         EXPECT_GT(a, 0u) << benchPosition(i);
         EXPECT_EQ(a, b) << benchPosition(i);
         EXPECT_EQ(first, second) << benchPosition(i);

@@ -118,9 +118,9 @@ int singleCaptureGain(Position pos, const char* from, const char* to) {
 TEST(StaticExchange, UndefendedRookTakenByPawnGivesTheBalanceChange) {
     // Full material: the balance is the middle-game sum throughout.
     Position pos = coretest::fromFen("rnbqkbnr/pppp1ppp/8/4r3/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 1");
-    const int expected = psqTable[pieceIndex(Pawn, 0)][sq("e5")].middle -
-                         psqTable[pieceIndex(Pawn, 0)][sq("d4")].middle -
-                         psqTable[pieceIndex(Rook, 1)][sq("e5")].middle;
+    const int expected = pos.psq[pieceIndex(Pawn, 0)][sq("e5")].middle -
+                         pos.psq[pieceIndex(Pawn, 0)][sq("d4")].middle -
+                         pos.psq[pieceIndex(Rook, 1)][sq("e5")].middle;
     EXPECT_EQ(exchangeGain(pos, sq("e5")), expected);
     EXPECT_GT(expected, 300);
 }

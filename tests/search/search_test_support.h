@@ -23,18 +23,19 @@ namespace searchtest {
 
 // The shared tables as a new game leaves them.
 inline void clearSharedTables() {
-    clearTranspositionTable();
-    clearPawnTable();
-    clearEvalCache();
+    SearchTables& tables = coretest::sharedTables();
+    clearTranspositionTable(tables.tt);
+    clearPawnTable(tables.eval);
+    clearEvalCache(tables.eval);
 }
+// The shared tables' transposition table.
+inline TranspositionTable& sharedTable() { return coretest::sharedTables().tt; }
 
-// A position from FEN with its pawn tables oriented and sums recomputed, as
+// A position from FEN with its pawn rows oriented and sums recomputed, as
 // at the start of a search.
 inline Position prepared(const char* fen) {
     Position pos = coretest::fromFen(fen);
-    orientPawnTables(pos);
-    pos.psqMiddle = static_cast<std::int16_t>(computePsqMiddle(pos));
-    pos.psqEnd = static_cast<std::int16_t>(computePsqEnd(pos));
+    orientPawnRows(pos);
     return pos;
 }
 

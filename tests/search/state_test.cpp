@@ -87,9 +87,9 @@ TEST(MoveGain, BlackCaptureBlendsItsOwnSumsWithWhitesEntries) {
     // makeMove would cause, and the gain is read exactly as the rule states.
     const Position pos = fromFen("1k5r/2p3b1/8/3q3Q/8/2N5/P7/3R2K1 b - - 0 1");
     ASSERT_EQ(pos.materialIndex, 36);
-    const PsqPair& to = psqTable[pieceIndex(Queen, 1)][sq("h5")];
-    const PsqPair& from = psqTable[pieceIndex(Queen, 1)][sq("d5")];
-    const PsqPair& taken = psqTable[pieceIndex(Queen, 0)][sq("h5")];
+    const PsqPair& to = pos.psq[pieceIndex(Queen, 1)][sq("h5")];
+    const PsqPair& from = pos.psq[pieceIndex(Queen, 1)][sq("d5")];
+    const PsqPair& taken = pos.psq[pieceIndex(Queen, 0)][sq("h5")];
     const int middle = pos.psqMiddle + to.middle - from.middle - taken.middle;
     const int end = pos.psqEnd + to.end - from.end - taken.end;
     const double weight = endgameWeight[36 - phaseWeight[Queen]];
@@ -102,7 +102,7 @@ TEST(MoveGain, CastlingCountsTheKingsStepOnly) {
     // Index 58: the balance is the middle-game sum.
     const Position pos = fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1");
     ASSERT_EQ(pos.materialIndex, 58);
-    const int kingStep = psqTable[pieceIndex(King, 0)][sq("g1")].middle - psqTable[pieceIndex(King, 0)][sq("e1")].middle;
+    const int kingStep = pos.psq[pieceIndex(King, 0)][sq("g1")].middle - pos.psq[pieceIndex(King, 0)][sq("e1")].middle;
     EXPECT_EQ(moveGain(pos, mv("e1g1")), kingStep);
 }
 

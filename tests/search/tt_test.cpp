@@ -24,10 +24,10 @@ Position withKey(std::uint64_t key, int ep = NoEnPassant) {
     return pos;
 }
 
+// Each test has a table of its own, empty and of the default size.
 class TranspositionTest : public testing::Test {
   protected:
-    void SetUp() override { clearTranspositionTable(); }
-    void TearDown() override { clearTranspositionTable(); }
+    TranspositionTable table;
 };
 
 }  // namespace
@@ -46,50 +46,50 @@ TEST_F(TranspositionTest, BoundsFollowTheWindow) {
     std::uint64_t key = 0x1234500000000001ULL;
     for (const Case& c : cases) {
         Position pos = withKey(key += 0x100000000ULL);
-        hashStore(c.alpha, c.beta, c.score, makeMoveCode(sq("e2"), sq("e4")), 6, pos, 3);
+        hashStore(table, c.alpha, c.beta, c.score, makeMoveCode(sq("e2"), sq("e4")), 6, pos, 3);
         HashProbe probe{};
-        ASSERT_EQ(hashProbe(6, pos, probe, 3), 1);
+        ASSERT_EQ(hashProbe(table, 6, pos, probe, 3), 1);
         EXPECT_EQ(probe.lower, c.lower) << c.score;
         EXPECT_EQ(probe.upper, c.upper) << c.score;
         EXPECT_EQ(probe.moveFrom, sq("e2"));
         EXPECT_EQ(probe.moveTo, sq("e4"));
         // Asking for more depth gives the move but no bounds.
-        ASSERT_EQ(hashProbe(7, pos, probe, 3), 1);
+        ASSERT_EQ(hashProbe(table, 7, pos, probe, 3), 1);
         EXPECT_EQ(probe.lower, -20000);
         EXPECT_EQ(probe.upper, 20000);
         EXPECT_EQ(probe.depth, 6);
     }
     HashProbe untouched{1, 2, 3, 4, 5};
-    EXPECT_EQ(hashProbe(1, withKey(0x777), untouched, 0), 0);
+    EXPECT_EQ(hashProbe(table, 1, withKey(0x777), untouched, 0), 0);
     EXPECT_EQ(untouched.lower, 1);
 }
 
 TEST_F(TranspositionTest, MateScoresAreRelativeToTheNode) {
     Position pos = withKey(0xABC0000000000010ULL);
-    hashStore(-20000, 20000, 9990, 0, 5, pos, 4);
-    EXPECT_EQ(transpositionTable[pos.key & HashSlotMask].score, 9994);
+    hashStore(table, -20000, 20000, 9990, 0, 5, pos, 4);
+    EXPECT_EQ(table.entries[pos.key & HashSlotMask].score, 9994);
     HashProbe probe{};
-    hashProbe(5, pos, probe, 2);
+    hashProbe(table, 5, pos, probe, 2);
     EXPECT_EQ(probe.lower, 9992);
 
     // Exactly -9800 is not adjusted on the way in, but is on the way out.
     Position other = withKey(0xABC0000000000020ULL);
-    hashStore(-20000, 20000, -9800, 0, 5, other, 3);
-    EXPECT_EQ(transpositionTable[other.key & HashSlotMask].score, -9800);
-    hashProbe(5, other, probe, 3);
+    hashStore(table, -20000, 20000, -9800, 0, 5, other, 3);
+    EXPECT_EQ(table.entries[other.key & HashSlotMask].score, -9800);
+    hashProbe(table, 5, other, probe, 3);
     EXPECT_EQ(probe.lower, -9797);
 }
 
 TEST_F(TranspositionTest, SameKeyKeepsTheDeeperResult) {
     Position pos = withKey(0xDEF0000000000030ULL);
-    hashStore(-100, 100, 5, makeMoveCode(1, 2), 8, pos, 0);
-    hashStore(-100, 100, 7, makeMoveCode(3, 4), 7, pos, 0);  // shallower: ignored
+    hashStore(table, -100, 100, 5, makeMoveCode(1, 2), 8, pos, 0);
+    hashStore(table, -100, 100, 7, makeMoveCode(3, 4), 7, pos, 0);  // shallower: ignored
     HashProbe probe{};
-    hashProbe(0, pos, probe, 0);
+    hashProbe(table, 0, pos, probe, 0);
     EXPECT_EQ(probe.lower, 5);
     EXPECT_EQ(probe.moveFrom, 1);
-    hashStore(-100, 100, 9, makeMoveCode(3, 4), 8, pos, 0);  // equal depth: replaces
-    hashProbe(0, pos, probe, 0);
+    hashStore(table, -100, 100, 9, makeMoveCode(3, 4), 8, pos, 0);  // equal depth: replaces
+    hashProbe(table, 0, pos, probe, 0);
     EXPECT_EQ(probe.lower, 9);
     EXPECT_EQ(probe.moveFrom, 3);
 }
@@ -99,37 +99,37 @@ TEST_F(TranspositionTest, ReplacementPrefersStaleAndShallow) {
     auto key = [&](int i) { return (static_cast<std::uint64_t>(i + 1) << 40) | slot; };
     // Four fresh entries of depths 5, 3, 3, 9: the first depth-3 entry goes.
     const int depths[4] = {5, 3, 3, 9};
-    for (int i = 0; i < 4; ++i) hashStore(-1, 1, 0, 0, depths[i], withKey(key(i)), 0);
-    hashStore(-1, 1, 0, 0, 4, withKey(key(10)), 0);
-    EXPECT_EQ(entryKey(transpositionTable[slot + 1]), key(10));
-    EXPECT_EQ(entryKey(transpositionTable[slot + 2]), key(2));
+    for (int i = 0; i < 4; ++i) hashStore(table, -1, 1, 0, 0, depths[i], withKey(key(i)), 0);
+    hashStore(table, -1, 1, 0, 0, 4, withKey(key(10)), 0);
+    EXPECT_EQ(entryKey(table, table.entries[slot + 1]), key(10));
+    EXPECT_EQ(entryKey(table, table.entries[slot + 2]), key(2));
 
     // A fresh depth-7 entry (value 7) goes before a stale depth-40 one (8);
     // a stale depth-20 entry (-12) goes before a fresh depth-1 one.
-    clearTranspositionTable();
-    hashStore(-1, 1, 0, 0, 40, withKey(key(0)), 0);
-    hashStore(-1, 1, 0, 0, 20, withKey(key(1)), 0);
-    ageTranspositionTable();
-    hashStore(-1, 1, 0, 0, 7, withKey(key(2)), 0);
-    hashStore(-1, 1, 0, 0, 1, withKey(key(3)), 0);
+    clearTranspositionTable(table);
+    hashStore(table, -1, 1, 0, 0, 40, withKey(key(0)), 0);
+    hashStore(table, -1, 1, 0, 0, 20, withKey(key(1)), 0);
+    ageTranspositionTable(table);
+    hashStore(table, -1, 1, 0, 0, 7, withKey(key(2)), 0);
+    hashStore(table, -1, 1, 0, 0, 1, withKey(key(3)), 0);
     // Refresh the depth-20 entry's age? No: it stays stale. Value order:
     // slot0 stale 40 -> 8, slot1 stale 20 -> -12, slot2 fresh 7, slot3 fresh 1.
-    hashStore(-1, 1, 0, 0, 2, withKey(key(4)), 0);
-    EXPECT_EQ(entryKey(transpositionTable[slot + 1]), key(4));
+    hashStore(table, -1, 1, 0, 0, 2, withKey(key(4)), 0);
+    EXPECT_EQ(entryKey(table, table.entries[slot + 1]), key(4));
     // Now slot0 (8), slot2 (7), slot3 (1), slot1 (2): depth 1 goes next.
-    hashStore(-1, 1, 0, 0, 2, withKey(key(5)), 0);
-    EXPECT_EQ(entryKey(transpositionTable[slot + 3]), key(5));
+    hashStore(table, -1, 1, 0, 0, 2, withKey(key(5)), 0);
+    EXPECT_EQ(entryKey(table, table.entries[slot + 3]), key(5));
     // Remaining candidates: stale 40 (8) and fresh 7 (7), fresh 2, 2: a
     // depth-2 entry goes; then among fresh 7 and stale 40 the fresh 7 goes.
-    clearTranspositionTable();
-    hashStore(-1, 1, 0, 0, 40, withKey(key(0)), 0);
-    ageTranspositionTable();
-    hashStore(-1, 1, 0, 0, 7, withKey(key(1)), 0);
-    hashStore(-1, 1, 0, 0, 9, withKey(key(2)), 0);
-    hashStore(-1, 1, 0, 0, 9, withKey(key(3)), 0);
-    hashStore(-1, 1, 0, 0, 9, withKey(key(4)), 0);
-    EXPECT_EQ(entryKey(transpositionTable[slot + 1]), key(4));
-    EXPECT_EQ(entryKey(transpositionTable[slot]), key(0));
+    clearTranspositionTable(table);
+    hashStore(table, -1, 1, 0, 0, 40, withKey(key(0)), 0);
+    ageTranspositionTable(table);
+    hashStore(table, -1, 1, 0, 0, 7, withKey(key(1)), 0);
+    hashStore(table, -1, 1, 0, 0, 9, withKey(key(2)), 0);
+    hashStore(table, -1, 1, 0, 0, 9, withKey(key(3)), 0);
+    hashStore(table, -1, 1, 0, 0, 9, withKey(key(4)), 0);
+    EXPECT_EQ(entryKey(table, table.entries[slot + 1]), key(4));
+    EXPECT_EQ(entryKey(table, table.entries[slot]), key(0));
 }
 
 TEST_F(TranspositionTest, EnPassantStateMatching) {
@@ -146,12 +146,12 @@ TEST_F(TranspositionTest, EnPassantStateMatching) {
         {NoEnPassant, sq("e3"), sq("d5"), 1},  // stored without a chance: always found
     };
     for (const Case& c : cases) {
-        clearTranspositionTable();
-        hashStore(-1, 1, 0, makeMoveCode(sq("b1"), c.moveTo), 3, withKey(k, c.storedEp), 0);
+        clearTranspositionTable(table);
+        hashStore(table, -1, 1, 0, makeMoveCode(sq("b1"), c.moveTo), 3, withKey(k, c.storedEp), 0);
         HashProbe probe{};
-        EXPECT_EQ(hashProbe(3, withKey(k, c.probeEp), probe, 0), c.found) << c.storedEp << " " << c.moveTo;
+        EXPECT_EQ(hashProbe(table, 3, withKey(k, c.probeEp), probe, 0), c.found) << c.storedEp << " " << c.moveTo;
         // The front end's look-up of a move follows the same rule.
-        EXPECT_EQ(tableMove(withKey(k, c.probeEp)), c.found ? makeMoveCode(sq("b1"), c.moveTo) : 0)
+        EXPECT_EQ(tableMove(table, withKey(k, c.probeEp)), c.found ? makeMoveCode(sq("b1"), c.moveTo) : 0)
             << c.storedEp << " " << c.moveTo;
     }
 }
@@ -162,25 +162,25 @@ TEST_F(TranspositionTest, EnPassantStateMatching) {
 TEST_F(TranspositionTest, TableMoveReadsWithoutTouching) {
     const Position pos = withKey(0x4440000000000070ULL);
     const Move move = makeMoveCode(sq("g8"), sq("f6"));
-    hashStore(-1, 1, 0, move, 9, pos, 0);
-    ageTranspositionTable();
-    const HashEntry& slot = transpositionTable[pos.key & HashSlotMask];
-    ASSERT_TRUE(entryStale(slot));
-    EXPECT_EQ(tableMove(pos), move);
-    EXPECT_TRUE(entryStale(slot));
-    EXPECT_EQ(tableMove(withKey(pos.key + 1)), 0);
-    clearTranspositionTable();
-    EXPECT_EQ(tableMove(pos), 0);
+    hashStore(table, -1, 1, 0, move, 9, pos, 0);
+    ageTranspositionTable(table);
+    const HashEntry& slot = table.entries[pos.key & HashSlotMask];
+    ASSERT_TRUE(entryStale(table, slot));
+    EXPECT_EQ(tableMove(table, pos), move);
+    EXPECT_TRUE(entryStale(table, slot));
+    EXPECT_EQ(tableMove(table, withKey(pos.key + 1)), 0);
+    clearTranspositionTable(table);
+    EXPECT_EQ(tableMove(table, pos), 0);
 }
 
 TEST_F(TranspositionTest, AgeingMarksStaleAndProbeRefreshes) {
     Position pos = withKey(0x9990000000000060ULL);
-    hashStore(-1, 1, 0, 0, 3, pos, 0);
-    ageTranspositionTable();
-    EXPECT_TRUE(entryStale(transpositionTable[pos.key & HashSlotMask]));
+    hashStore(table, -1, 1, 0, 0, 3, pos, 0);
+    ageTranspositionTable(table);
+    EXPECT_TRUE(entryStale(table, table.entries[pos.key & HashSlotMask]));
     HashProbe probe{};
-    hashProbe(1, pos, probe, 0);
-    EXPECT_FALSE(entryStale(transpositionTable[pos.key & HashSlotMask]));
+    hashProbe(table, 1, pos, probe, 0);
+    EXPECT_FALSE(entryStale(table, table.entries[pos.key & HashSlotMask]));
 }
 
 namespace {
@@ -205,7 +205,7 @@ void modelStore(int alpha, int beta, int score, Move move, int depth, const Posi
     if (score > 9800 || score < -9800) s = score < 0 ? score - ply : score + ply;
     const int bound = score >= beta ? BoundLower : (score > alpha ? BoundExact : BoundUpper);
     const ModelEntry stored{pos.key, s, moveFrom(move), moveTo(move), depth, pos.epPawnSquare, bound, 0};
-    ModelEntry* window = model + ((pos.key & hashSlotMask) - ModelBase);
+    ModelEntry* window = model + ((pos.key & HashSlotMask) - ModelBase);
     ModelEntry* victim = nullptr;
     int lowest = 1000;
     for (int i = 0; i < 4; ++i) {
@@ -223,7 +223,7 @@ void modelStore(int alpha, int beta, int score, Move move, int depth, const Posi
     *victim = stored;
 }
 int modelProbe(unsigned depth, const Position& pos, HashProbe& probe, int ply) {
-    ModelEntry* window = model + ((pos.key & hashSlotMask) - ModelBase);
+    ModelEntry* window = model + ((pos.key & HashSlotMask) - ModelBase);
     for (int i = 0; i < 4; ++i) {
         ModelEntry& e = window[i];
         if (e.key != pos.key) continue;
@@ -266,39 +266,39 @@ TEST_F(TranspositionTest, GenerationsBehaveLikeZeroingAndMarking) {
             const int depth = static_cast<int>((r >> 40) % 12);
             const int score = static_cast<int>((r >> 44) % 400) - 200 + ((r >> 53) % 8 == 0 ? 9790 : 0);
             const Move move = makeMoveCode(static_cast<int>((r >> 56) % 64), static_cast<int>((r >> 30) % 64));
-            hashStore(-50, 50, score, move, depth, pos, 3);
+            hashStore(table, -50, 50, score, move, depth, pos, 3);
             modelStore(-50, 50, score, move, depth, pos, 3);
         } else if (op < 90) {
             const Position pos = position(r >> 8);
             const unsigned depth = static_cast<unsigned>((r >> 40) % 12);
             HashProbe real{7, 7, 7, 7, 7}, expected{7, 7, 7, 7, 7};
-            ASSERT_EQ(hashProbe(depth, pos, real, 2), modelProbe(depth, pos, expected, 2)) << step;
+            ASSERT_EQ(hashProbe(table, depth, pos, real, 2), modelProbe(depth, pos, expected, 2)) << step;
             ASSERT_EQ(real.lower, expected.lower) << step;
             ASSERT_EQ(real.upper, expected.upper) << step;
             ASSERT_EQ(real.moveFrom, expected.moveFrom) << step;
             ASSERT_EQ(real.moveTo, expected.moveTo) << step;
             ASSERT_EQ(real.depth, expected.depth) << step;
         } else if (op < 97) {
-            if (tableGeneration() == MaxTableGeneration) renumberedByAgeing = true;
-            ageTranspositionTable();
+            if (tableGeneration(table) == MaxTableGeneration) renumberedByAgeing = true;
+            ageTranspositionTable(table);
             modelAge();
         } else {
-            if (tableGeneration() == MaxTableGeneration) renumberedByClearing = true;
-            clearTranspositionTable();
+            if (tableGeneration(table) == MaxTableGeneration) renumberedByClearing = true;
+            clearTranspositionTable(table);
             modelClear();
         }
         // Run the counter up to its end quickly, once the model has content.
-        if (step >= 300 && tableGeneration() < MaxTableGeneration - 30) {
-            while (tableGeneration() < MaxTableGeneration - 30) {
-                ageTranspositionTable();
+        if (step >= 300 && tableGeneration(table) < MaxTableGeneration - 30) {
+            while (tableGeneration(table) < MaxTableGeneration - 30) {
+                ageTranspositionTable(table);
                 modelAge();
             }
         }
         for (int i = 0; i < ModelSlots; ++i) {
-            const HashEntry& e = transpositionTable[ModelBase + static_cast<std::uint64_t>(i)];
+            const HashEntry& e = table.entries[ModelBase + static_cast<std::uint64_t>(i)];
             const ModelEntry& m = model[i];
-            ASSERT_EQ(entryKey(e), m.key) << step << " slot " << i;
-            ASSERT_EQ(entryStale(e), m.stale != 0) << step << " slot " << i;
+            ASSERT_EQ(entryKey(table, e), m.key) << step << " slot " << i;
+            ASSERT_EQ(entryStale(table, e), m.stale != 0) << step << " slot " << i;
             if (m.key == 0) continue;
             ASSERT_EQ(e.score, m.score);
             ASSERT_EQ(e.moveFrom, m.moveFrom);
@@ -337,62 +337,64 @@ long residentKiB() {
 // overcommit check compares one request with the machine's memory) and
 // refused on smaller ones; either outcome is checked.
 TEST(TranspositionTableSize, LargeTablesStayUntouchedAndRefusalsKeepTheOldTable) {
-    ASSERT_EQ(resizeTranspositionTable(64), 64u);
+    TranspositionTable table;
+    ASSERT_EQ(resizeTranspositionTable(table, 64), 64u);
     const Position marked = withKey(0x7770000000000123ULL);
-    hashStore(-1, 1, 0, makeMoveCode(1, 2), 5, marked, 0);
+    hashStore(table, -1, 1, 0, makeMoveCode(1, 2), 5, marked, 0);
     HashProbe probe{};
-    ASSERT_EQ(hashProbe(0, marked, probe, 0), 1);
+    ASSERT_EQ(hashProbe(table, 0, marked, probe, 0), 1);
 
     for (std::size_t megabytes : {std::size_t{16384}, MaxHashMegabytes}) {
         SCOPED_TRACE(megabytes);
         const long before = residentKiB();
-        const std::size_t size = resizeTranspositionTable(megabytes);
+        const std::size_t size = resizeTranspositionTable(table, megabytes);
         if (size == 64) {
             std::printf("table of %zu MiB: refused by the system\n", megabytes);
             // Refused: the same table, its entry still there.
-            EXPECT_EQ(hashSlotMask + 1, (std::size_t{64} << 20) / sizeof(HashEntry));
-            EXPECT_EQ(hashProbe(0, marked, probe, 0), 1);
+            EXPECT_EQ(table.slotMask + 1, (std::size_t{64} << 20) / sizeof(HashEntry));
+            EXPECT_EQ(hashProbe(table, 0, marked, probe, 0), 1);
             continue;
         }
         ASSERT_EQ(size, megabytes);
-        EXPECT_EQ(hashSlotMask + 1, (megabytes << 20) / sizeof(HashEntry));
+        EXPECT_EQ(table.slotMask + 1, (megabytes << 20) / sizeof(HashEntry));
         // A new table is empty; its first and last windows work.
-        EXPECT_EQ(hashProbe(0, marked, probe, 0), 0);
-        const Position last = withKey(0x1230000000000000ULL | hashSlotMask);
-        hashStore(-1, 1, 0, makeMoveCode(3, 4), 5, last, 0);
-        hashStore(-1, 1, 0, makeMoveCode(3, 4), 5, marked, 0);
-        EXPECT_EQ(hashProbe(0, last, probe, 0), 1);
+        EXPECT_EQ(hashProbe(table, 0, marked, probe, 0), 0);
+        const Position last = withKey(0x1230000000000000ULL | table.slotMask);
+        hashStore(table, -1, 1, 0, makeMoveCode(3, 4), 5, last, 0);
+        hashStore(table, -1, 1, 0, makeMoveCode(3, 4), 5, marked, 0);
+        EXPECT_EQ(hashProbe(table, 0, last, probe, 0), 1);
         EXPECT_EQ(probe.moveFrom, 3);
-        clearTranspositionTable();
-        ageTranspositionTable();
-        EXPECT_EQ(hashProbe(0, last, probe, 0), 0);
+        clearTranspositionTable(table);
+        ageTranspositionTable(table);
+        EXPECT_EQ(hashProbe(table, 0, last, probe, 0), 0);
         if (before >= 0) {
             const long grown = residentKiB() - before;
             std::printf("table of %zu MiB: resident memory grew by %ld KiB\n", megabytes, grown);
             EXPECT_LT(grown, 64 * 1024);
         }
         // Back to a small table for the refusal check below.
-        ASSERT_EQ(resizeTranspositionTable(64), 64u);
-        hashStore(-1, 1, 0, makeMoveCode(1, 2), 5, marked, 0);
+        ASSERT_EQ(resizeTranspositionTable(table, 64), 64u);
+        hashStore(table, -1, 1, 0, makeMoveCode(1, 2), 5, marked, 0);
     }
-    ASSERT_EQ(resizeTranspositionTable(DefaultHashMegabytes), DefaultHashMegabytes);
+    ASSERT_EQ(resizeTranspositionTable(table, DefaultHashMegabytes), DefaultHashMegabytes);
 }
 
 // A table of its own is made resident on request (a front end sets up a new
 // table before the first search needs it): its pages are there, its entries
-// kept; a second request costs nothing. The block's share always is.
+// kept; a second request costs nothing. The reserved block always is.
 TEST(TranspositionTableSize, ATableOfItsOwnIsMadeResidentWithItsEntries) {
-    ASSERT_EQ(resizeTranspositionTable(64), 64u);
-    EXPECT_TRUE(makeTranspositionTableResident());
+    TranspositionTable table;
+    ASSERT_EQ(resizeTranspositionTable(table, 64), 64u);
+    EXPECT_TRUE(makeTranspositionTableResident(table));
     const long before = residentKiB();
-    ASSERT_EQ(resizeTranspositionTable(256), 256u);
+    ASSERT_EQ(resizeTranspositionTable(table, 256), 256u);
     const Position marked = withKey(0x6660000000000456ULL);
-    hashStore(-1, 1, 0, makeMoveCode(5, 6), 7, marked, 0);
+    hashStore(table, -1, 1, 0, makeMoveCode(5, 6), 7, marked, 0);
     const long lazy = residentKiB();
-    const bool resident = makeTranspositionTableResident();
+    const bool resident = makeTranspositionTableResident(table);
     const long after = residentKiB();
     HashProbe probe{};
-    EXPECT_EQ(hashProbe(0, marked, probe, 0), 1);
+    EXPECT_EQ(hashProbe(table, 0, marked, probe, 0), 1);
     EXPECT_EQ(probe.moveFrom, 5);
     EXPECT_EQ(probe.depth, 7);
     if (before >= 0) {
@@ -405,16 +407,46 @@ TEST(TranspositionTableSize, ATableOfItsOwnIsMadeResidentWithItsEntries) {
             EXPECT_LT(after - before, 64 * 1024);
         }
     }
-    EXPECT_EQ(makeTranspositionTableResident(), resident);
-    ASSERT_EQ(resizeTranspositionTable(DefaultHashMegabytes), DefaultHashMegabytes);
-    EXPECT_TRUE(makeTranspositionTableResident());
+    EXPECT_EQ(makeTranspositionTableResident(table), resident);
+    ASSERT_EQ(resizeTranspositionTable(table, DefaultHashMegabytes), DefaultHashMegabytes);
+    EXPECT_TRUE(makeTranspositionTableResident(table));
 }
 
-TEST(SearchMemory, LayoutAndSizes) {
-    auto* base = reinterpret_cast<std::uint8_t*>(pawnTable);
-    EXPECT_EQ(reinterpret_cast<std::uint8_t*>(transpositionTable) - base, 4 << 20);
-    EXPECT_EQ(reinterpret_cast<std::uint8_t*>(evalCache) - base, 132 << 20);
-    EXPECT_EQ(materialTable - base, (136 << 20));
-    // The slider store has been taken from the front of the pool.
-    EXPECT_EQ(attackStorePool - base, (136 << 20) + (256 << 10) + 861184);
+// A new table takes its reserved block from the system untouched; asked to,
+// it makes the part its default size addresses resident, before any search
+// writes there (start-up, a new game).
+TEST(TranspositionTableSize, ANewTableIsEmptyAndItsPagesComeOnRequest) {
+    const long before = residentKiB();
+    TranspositionTable table;
+    EXPECT_EQ(transpositionTableMegabytes(table), DefaultHashMegabytes);
+    HashProbe probe{};
+    EXPECT_EQ(hashProbe(table, 0, withKey(0x1110000000000042ULL), probe, 0), 0);
+    const long made = residentKiB();
+    EXPECT_TRUE(makeTranspositionTableResident(table));
+    const long after = residentKiB();
+    if (before >= 0) {
+        std::printf("new table: resident memory grew by %ld KiB, then by %ld KiB\n", made - before, after - made);
+        EXPECT_LT(made - before, 4 * 1024);
+        EXPECT_GE(after - made, static_cast<long>(DefaultHashMegabytes) * 1024 - 1024);
+    }
+}
+
+// Two tables share nothing: what one stores, clears, ages or resizes leaves
+// the other as it was.
+TEST(TranspositionTableSize, TwoTablesAreIndependent) {
+    TranspositionTable first, second;
+    EXPECT_NE(first.entries, second.entries);
+    const Position pos = withKey(0x2220000000000077ULL);
+    hashStore(first, -1, 1, 0, makeMoveCode(1, 2), 5, pos, 0);
+    HashProbe probe{};
+    EXPECT_EQ(hashProbe(second, 0, pos, probe, 0), 0);
+    ASSERT_EQ(hashProbe(first, 0, pos, probe, 0), 1);
+    hashStore(second, -1, 1, 0, makeMoveCode(3, 4), 6, pos, 0);
+    clearTranspositionTable(second);
+    ageTranspositionTable(second);
+    EXPECT_EQ(tableMove(first, pos), makeMoveCode(1, 2));
+    EXPECT_FALSE(entryStale(first, first.entries[pos.key & first.slotMask]));
+    ASSERT_EQ(resizeTranspositionTable(second, 2), 2u);
+    EXPECT_EQ(transpositionTableMegabytes(first), DefaultHashMegabytes);
+    EXPECT_EQ(tableMove(first, pos), makeMoveCode(1, 2));
 }

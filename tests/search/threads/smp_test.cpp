@@ -22,14 +22,17 @@ using searchtest::SearchTest;
 
 namespace {
 
+// The pool of the shared tables, which the fixture's worker searches with.
+ThreadPool& pool() { return coretest::sharedTables().pool; }
+
 class TwoThreads : public SearchTest {
   protected:
     void SetUp() override {
         SearchTest::SetUp();
-        setSearchThreads(2);
+        setSearchThreads(pool(), 2);
     }
     void TearDown() override {
-        setSearchThreads(1);
+        setSearchThreads(pool(), 1);
         SearchTest::TearDown();
     }
 };
@@ -79,8 +82,8 @@ TEST_F(TwoThreads, ThinkingLinesCountTheNodesOfBothThreads) {
     // The last line was printed after the main thread's own count had reached
     // most of its final value; the helper's nodes come on top.
     EXPECT_GT(lines.back().nodes, 0u);
-    EXPECT_GT(helperNodeCount().load(), 0u);
-    EXPECT_LE(lines.back().nodes, worker.nodeCount + helperNodeCount().load());
+    EXPECT_GT(helperNodeCount(pool()).load(), 0u);
+    EXPECT_LE(lines.back().nodes, worker.nodeCount + helperNodeCount(pool()).load());
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i].nodes, lines[i - 1].nodes);
 }
 
@@ -117,16 +120,16 @@ TEST_F(TwoThreads, HelpersAddedAfterASearchWaitForTheNextOne) {
     const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10";
     Position pos = prepared(fen);
     searchPosition(worker, pos, analysisLimits(4));
-    EXPECT_EQ(helpersSearching(), 0);
+    EXPECT_EQ(helpersSearching(pool()), 0);
     for (int threads : {4, 3, 6}) {
         SCOPED_TRACE(threads);
-        setSearchThreads(threads);
+        setSearchThreads(pool(), threads);
         // Time for the new helpers to start and look for work.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(helpersSearching(), 0);
+        EXPECT_EQ(helpersSearching(pool()), 0);
         pos = prepared(fen);
         const SearchResult found = searchPosition(worker, pos, analysisLimits(4));
         EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
-        EXPECT_EQ(helpersSearching(), 0);
+        EXPECT_EQ(helpersSearching(pool()), 0);
     }
 }
