@@ -17,7 +17,6 @@
 #include "search/threads.h"
 #include "search/tt.h"
 
-Engine theEngine;
 
 namespace {
 
@@ -342,6 +341,12 @@ void clearTables(Engine& engine) {
     stopAndJoin(engine);
     clearTranspositionTable(engine.tables.tt);
     clearPawnTable(engine.tables.eval);
+}
+
+std::unique_ptr<Engine> makeEngine() {
+    auto engine = std::make_unique<Engine>();
+    resetEngine(*engine);
+    return engine;
 }
 
 void resetEngine(Engine& engine) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -144,8 +145,9 @@ struct Engine {
     bool ponderSearch = false;
 };
 
-// The engine of this process.
-extern Engine theEngine;
+// A new engine, on the initial position with every option at its default
+// (the start-up tables must be built first: startupInit).
+std::unique_ptr<Engine> makeEngine();
 
 // ------------------------------------------------------------------ game
 // A fresh game on the initial position, the tables cleared (the hash table's

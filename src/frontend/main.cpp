@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     platform::ignoreInterrupts();
     startupInit();
     // The one engine of the process; the dialogue holds it.
-    Engine& engine = theEngine;
+    const std::unique_ptr<Engine> owned = makeEngine();
+    Engine& engine = *owned;
     // The engine's table is set up before the first search needs its pages.
     makeTranspositionTableResident(engine.tables.tt);
     if (bookFile != nullptr) {

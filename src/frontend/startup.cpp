@@ -15,9 +15,6 @@ void startupInit() {
     initKeys();
     initGeometryTables();
     buildPsqTables();
-    parseFen(initialFen);
     buildMaterialTable();
     initSliderAttacks();
-    // The engine's game starts on the initial position too.
-    resetEngine(theEngine);
 }

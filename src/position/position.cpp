@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-Position currentPosition;
 const char* const initialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Keys, piece-square pairs and castling masks are filled at start-up.

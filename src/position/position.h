@@ -125,7 +125,6 @@ inline std::uint64_t sideNeutralKey(const Position& pos) {
 
 // ------------------------------------------------------------------ set-up
 
-extern Position currentPosition;
 extern const char* const initialFen;
 
 // Sets `pos` from FEN text. Well-formed text is read exactly as the engine
@@ -141,8 +140,6 @@ extern const char* const initialFen;
 // field names a file, or when a castling king or rook stands off the
 // standard squares.
 bool parseFen(Position& pos, const char* text, bool chess960 = false);
-// The game's own set-up: parses into currentPosition.
-inline bool parseFen(const char* text, bool chess960 = false) { return parseFen(currentPosition, text, chess960); }
 
 // Gives `pos` the castling layout, the Chess960 flag and the FEN form of
 // `from` (a position of the same game, rights a subset of from's).

@@ -87,7 +87,9 @@ inline std::vector<char> makeBlock(const std::string& text) {
 // A fresh front end on the initial position, its output captured.
 class FrontEndTest : public ::testing::Test {
 protected:
-    Engine& engine = engine;
+    // The engine this test drives, its own.
+    std::unique_ptr<Engine> ownEngine = makeEngine();
+    Engine& engine = *ownEngine;
     FrontEndState state;
 
     void SetUp() override {

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // "memory", "Hash", "cores" or "Threads" of an earlier input does not
     // carry over (an input's searches would otherwise run with up to 63
     // helpers, slower, and not the same when the input is replayed alone).
-    Engine& engine = theEngine;
+    static std::unique_ptr<Engine> owned = makeEngine();
+    Engine& engine = *owned;
     state->engine = &engine;
     resetUci(engine);
     resetFrontEnd(*state);
