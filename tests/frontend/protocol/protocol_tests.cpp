@@ -249,16 +249,13 @@ TEST_F(Protocol, StLimitsTheMoveTime) {
 
 TEST_F(Protocol, OutputClosedBeforeTheSearchEndsTheEngineCleanly) {
     // A GUI that stops reading before the engine's move: the first failed
-    // write ends the engine with exit code 0, never through a broken-pipe
-    // signal, and the "quit" that follows finds nothing left to do.
+    // write (a thinking line or the move line) ends the engine with exit
+    // code 0, never through a broken-pipe signal. Its input stays open and
+    // nothing more comes: the engine must end by itself.
     xboardHandshake();
     close(engine.fromEngine);
     engine.fromEngine = -1;
     send(engine, std::string(fastClock) + "new\ngo\n");
-    // A separate block, so the search (thinking lines, then the move line)
-    // writes into the closed pipe before "quit" is read.
-    usleep(300000);
-    send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
 }
 

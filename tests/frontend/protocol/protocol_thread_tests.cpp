@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "protocol_fixture.h"
 
@@ -138,23 +140,33 @@ TEST_F(ProtocolThreads, PonderingNeedsALiveGameAndSixWhitePieces) {
         {"five white pieces", "4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", false},
         {"mate on the board", "6k1/5ppp/8/8/8/8/1PPPPPPP/R5K1 w - - 0 1", false},
     };
+    // Each case on an engine of its own, all playing at once, so that the
+    // cases without a ponder search share one wait.
+    std::vector<EngineProcess*> engines;
     for (const NoPonderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        send(engine, std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
-        ASSERT_NE(waitForLine(engine, startingWith("move ")), "");
-        std::vector<std::string> after;
-        if (c.ponders) {
-            EXPECT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.ponder; })), "");
-        } else {
-            // A ponder search prints its first line within its first
-            // iterations; a few seconds of silence is the absence of one.
-            waitForLine(engine, exactly("never printed"), &after, 3000);
-            EXPECT_FALSE(hasPonderLine(engine.lines)) << c.name;
+        EngineProcess& e = engines.empty() ? engine : anotherEngine();
+        engines.push_back(&e);
+        send(e, std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
+    }
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_NE(waitForLine(*engines[i], startingWith("move ")), "");
+        if (cases[i].ponders) {
+            EXPECT_NE(waitForLine(*engines[i], thinking([](const ThinkingLine& t) { return t.ponder; })), "");
         }
-        send(engine, "force\nnew\n");  // "new" joins the ponder thread
-        ping();
-        engine.lines.clear();
-        engine.consumed = 0;
+    }
+    // The absence of a ponder search is the one thing here a ping cannot
+    // show: the engine starts pondering on its search thread after the move
+    // line, so the pong of a ping sent after the move may come before the
+    // first line of a ponder search that has just begun. That line comes
+    // within the search's first iterations, milliseconds; seconds of
+    // silence after the move are the absence of one. The ping after the
+    // silence collects every line the engine wrote in it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        if (cases[i].ponders) continue;
+        protocoltest::ping(*engines[i]);
+        EXPECT_FALSE(hasPonderLine(engines[i]->lines)) << cases[i].name;
     }
 }
 

@@ -34,6 +34,7 @@ struct InfoLine {
     int score = 0;
     unsigned long long nodes = 0;
     bool hasTime = false;
+    long long time = 0;  // milliseconds, when hasTime
     bool hasNps = false;
     int multipv = 0;    // 0: not given
     int seldepth = -1;  // -1: not given
@@ -58,8 +59,7 @@ bool parseInfo(const std::string& line, InfoLine& out) {
         } else if (word == "nodes") {
             hasNodes = static_cast<bool>(in >> out.nodes);
         } else if (word == "time") {
-            long long t;
-            out.hasTime = static_cast<bool>(in >> t);
+            out.hasTime = static_cast<bool>(in >> out.time);
         } else if (word == "nps") {
             long long n;
             out.hasNps = static_cast<bool>(in >> n);
@@ -257,12 +257,19 @@ TEST_F(UciProtocol, InfiniteAnswersOnlyAfterStopAndIsreadyIsAnsweredMeanwhile) {
 
 TEST_F(UciProtocol, AnInfiniteSearchThatEndsByItselfStillWaitsForStop) {
     uciHandshake();
-    // Mate in one: six mate iterations end the search very soon.
+    // Mate in one: six mate iterations end the search very soon, the last
+    // at depth 6 (the first two report nothing by themselves).
     send(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo infinite\n");
-    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.mate && i.score == 1; })), "");
-    // Give the search ample time to end by itself.
-    waitForLine(engine, exactly("never printed"), nullptr, 1500);
-    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
+    std::vector<std::string> before;
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.mate && i.score == 1 && i.depth == 6; }),
+                          &before),
+              "");
+    // The search has ended by itself. A search that answered when it ended
+    // would print its bestmove at once after its last line, on the same
+    // thread, while the "isready" sent after reading that line is still on
+    // its way to the engine: the answer to it would come first.
+    ASSERT_EQ(countStarting(before, "bestmove"), 0);
+    ASSERT_EQ(countStarting(isready(), "bestmove"), 0);
     send(engine, "stop\n");
     EXPECT_EQ(bestmove(), "bestmove a1a8");
     // A "go" without any limit is not "infinite": it answers when the
@@ -354,11 +361,17 @@ TEST_F(UciProtocol, BareKingsStillAnswerALegalMove) {
 TEST_F(UciProtocol, PonderhitTurnsThePonderSearchIntoATimedOne) {
     uciHandshake();
     send(engine, "setoption name Ponder value true\n");
-    send(engine, "position startpos moves e2e4 e7e5 g1f3\ngo ponder wtime 3000 btime 3000\n");
-    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 4; })), "");
-    // Pondering: no answer however long it takes.
-    waitForLine(engine, exactly("never printed"), nullptr, 1000);
-    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
+    // Pondering: no answer however long it takes. A timed search never
+    // spends the whole clock on one move; this one reports a line after
+    // more than the whole clock of its side (300 ms), and still no answer.
+    send(engine, "position startpos moves e2e4 e7e5 g1f3\ngo ponder wtime 300 btime 300\n");
+    const std::string past = waitForLine(engine, [](const std::string& line) {
+        InfoLine i;
+        return line.starts_with("bestmove") || (parseInfo(line, i) && i.hasTime && i.time > 300);
+    });
+    ASSERT_NE(past, "");
+    ASSERT_FALSE(past.starts_with("bestmove")) << past;
+    ASSERT_EQ(countStarting(isready(), "bestmove"), 0);
     send(engine, "ponderhit\n");
     const std::string best = bestmove();
     ASSERT_NE(best, "");
