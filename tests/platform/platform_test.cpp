@@ -23,6 +23,8 @@ void waitForRelease(void* argument) {
 }  // namespace
 
 TEST(Platform, ClockDoesNotGoBackwards) {
+    // The clock measured against time known to have passed: here the sleep
+    // is the yardstick, not a wait for something to happen.
     const std::uint32_t a = platform::milliseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::uint32_t b = platform::milliseconds();

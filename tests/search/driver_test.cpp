@@ -14,6 +14,7 @@
 
 #include "rules/game.h"
 #include "search/bench.h"
+#include "search/search_progress.h"
 #include "search/search_test_support.h"
 #include "search/state.h"
 
@@ -339,8 +340,12 @@ TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
     SearchControl control;
     SearchLimits limits = analysisLimits(MaxSearchDepth);
     limits.control = &control;
-    auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto search = searchtest::startWatchedSearch(worker, pos, limits);
+    // Stopped once it has reported an iteration, so that it has a move to
+    // give, however slow the machine.
+    EXPECT_FALSE(searchtest::waitForProgress([](const searchtest::SearchProgress& p) {
+                     return p.reportedDepth > 0;
+                 }).ended);
     requestStop(control);
     const bool ended = endsWithin(search, std::chrono::seconds(10));
     if (!ended) requestStop(control);
@@ -352,6 +357,8 @@ TEST_F(SearchTest, StopRequestEndsAnAnalysisAndStartsNoFurtherIteration) {
     // The flag stays until the front end resets it: the next search stops at
     // once with no move; after a reset it runs.
     resetSearchState();
+    limits.thinking = nullptr;
+    limits.currentMove = nullptr;
     EXPECT_EQ(searchPosition(worker, pos, limits).depthReached, 0);
     control.reset();
     limits.maxDepth = 3;
@@ -364,7 +371,7 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
     // than three plies left, where the clock is usually looked at.
     const char* fen = "k7/1p6/qqqqqqq1/qqqqqqq1/QQQQQQQ1/QQQQQQQ1/6P1/7K w - - 0 1";
     for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "analysis stopped after 200 ms" : "300 ms to move");
+        SCOPED_TRACE(stopped ? "analysis stopped in its first iteration" : "300 ms to move");
         resetSearchState();
         Position pos = prepared(fen);
         SearchControl control;
@@ -374,10 +381,16 @@ TEST_F(SearchTest, CrowdedSetUpEndsAtItsDeadlineAndAtAStop) {
             limits.mode = SearchMode::Timed;
             limits.time.moveTimeMs = 300;
         }
-        auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
+        std::future<SearchResult> search;
         if (stopped) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // Stopped once its first root move's capture tree is under way.
+            search = searchtest::startWatchedSearch(worker, pos, limits);
+            EXPECT_FALSE(searchtest::waitForProgress([](const searchtest::SearchProgress& p) {
+                             return p.announcedDepth > 0;
+                         }).ended);
             requestStop(control);
+        } else {
+            search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
         }
         const bool ended = endsWithin(search, std::chrono::seconds(5));
         if (!ended) requestStop(control);
@@ -397,9 +410,10 @@ TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     limits.mode = SearchMode::Pondering;
     limits.time.clockCs = 1000;  // ten seconds, the whole game: soft 80 ms, hard 560 ms
     limits.control = &control;
-    auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
-    // Pondering knows no clock ...
-    EXPECT_FALSE(endsWithin(search, std::chrono::milliseconds(1500)));
+    auto search = searchtest::startWatchedSearch(worker, pos, limits);
+    // Pondering knows no clock: a second into its own time, far past the
+    // hard limit, the search goes on ...
+    EXPECT_FALSE(searchtest::waitForSearchTime(1000).ended);
     // ... until the hit: from then on the limits count from the search's
     // start, which lies well past the hard limit already.
     ponderHit(control);
@@ -409,10 +423,8 @@ TEST_F(SearchTest, PonderHitTurnsAPonderSearchIntoATimedOne) {
     const SearchResult found = search.get();
     EXPECT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move)));
     // Counted from the search's start, not from the hit (that would be at
-    // most the 560 ms hard limit). The search's own clock starts a little
-    // after this test's and may tick apart from it (wine's timeGetTime read
-    // 1498 ms once), so the bound leaves room below the 1500 ms waited.
-    EXPECT_GE(found.elapsed, 1400u);
+    // most the 560 ms hard limit).
+    EXPECT_GE(found.elapsed, 1000u);
 }
 
 // ------------------------------------------------------------------ current move

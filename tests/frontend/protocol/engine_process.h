@@ -40,6 +40,7 @@ struct EngineProcess {
     std::string stderrPath;
     bool exited = false;
     int status = 0;
+    int pingsSent = 0;                // numbers the syncs' "ping N"
 };
 
 // `addressSpace` bytes, when not 0, limit the engine's address space (as

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "engine_process.h"
+#include "protocol_fixture.h"
 
 using namespace protocoltest;
 
@@ -14,35 +14,7 @@ namespace {
 
 const char* const fastClock = "level 40 0:10 0\ntime 1000\notim 1000\n";
 
-// The engine's first line, before it has read anything.
-const char* const startupLine = "Zelvo 1.1 by the Zelvo developers";
-
-class Protocol : public ::testing::Test {
-protected:
-    EngineProcess engine;
-
-    void SetUp() override { ASSERT_TRUE(startEngine(engine, ZELVO_EXE)); }
-
-    void TearDown() override {
-        finishEngine(engine);
-    }
-
-    // Every sanitizer report goes to standard error; the engine writes
-    // nothing else there.
-    void expectCleanStderr() {
-        std::string err = readStderr(engine);
-        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
-    }
-
-    // Sends a marker command and waits for its answer: every block sent
-    // before it has been handled, the engine's move included.
-    void sync(std::vector<std::string>* before = nullptr) {
-        send(engine, "xboard\n");
-        ASSERT_EQ(waitForLine(engine, exactly("Zelvo 1.1 started sucessfully"), before),
-                  "Zelvo 1.1 started sucessfully");
-    }
-};
+using Protocol = ProtocolFixture;
 
 bool hasMoveLine(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
@@ -56,8 +28,8 @@ TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
     send(engine, "xboard\nprotover 2\nquit\n");
     EXPECT_EQ(waitExit(engine), 0);
     ASSERT_EQ(engine.lines.size(), 4u);
-    EXPECT_EQ(engine.lines[0], startupLine);
-    EXPECT_EQ(engine.lines[1], "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(engine.lines[0], StartupLine);
+    EXPECT_EQ(engine.lines[1], XboardGreeting);
     EXPECT_EQ(engine.lines[2], "feature setboard=1");
     EXPECT_EQ(engine.lines[3], "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 "
                                "setboard=1 usermove=0 memory=1 smp=1 exclude=1 variants=\"normal,fischerandom\" "
@@ -68,28 +40,25 @@ TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
                                "option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" "
                                "option=\"UCI_LimitStrength -check 0\" option=\"OwnBook -check 0\" option=\"Book File -file \" "
                                "option=\"Best Book Move -check 0\" done=1");
-    expectCleanStderr();
 }
 
 // A GUI that waits for the engine to speak first (Scid) gets one line before
 // it has sent anything; the dialogue then starts as it always did.
 TEST_F(Protocol, TheEngineNamesItselfBeforeReadingAnything) {
-    EXPECT_EQ(waitForLine(engine, [](const std::string&) { return true; }), startupLine);
+    EXPECT_EQ(waitForLine(engine, [](const std::string&) { return true; }), StartupLine);
     send(engine, "xboard\n");
     // Nothing else came before the answer to the first command.
-    EXPECT_EQ(waitForLine(engine, [](const std::string&) { return true; }), "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(waitForLine(engine, [](const std::string&) { return true; }), XboardGreeting);
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
     EXPECT_EQ(engine.lines.size(), 2u);
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, EndOfInputExitsCleanly) {
     send(engine, "xboard\n");
     closeInput(engine);
     EXPECT_EQ(waitExit(engine), 0);
-    EXPECT_EQ(engine.lines, (std::vector<std::string>{startupLine, "Zelvo 1.1 started sucessfully"}));
-    expectCleanStderr();
+    EXPECT_EQ(engine.lines, (std::vector<std::string>{StartupLine, XboardGreeting}));
 }
 
 TEST_F(Protocol, NewThenGoPlaysAMove) {
@@ -100,7 +69,6 @@ TEST_F(Protocol, NewThenGoPlaysAMove) {
     EXPECT_TRUE(move[6] == '1' || move[6] == '2') << move;
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
-    expectCleanStderr();
 }
 
 // xboard's game against a person: "new", then the person's move, which the
@@ -111,9 +79,7 @@ TEST_F(Protocol, NewThenAMoveIsAnsweredAndForceHoldsTheReplyUntilGo) {
     ASSERT_EQ(reply.size(), 9u) << reply;
     EXPECT_TRUE(reply[6] == '7' || reply[6] == '8') << reply;  // black answers
     send(engine, "force\nb1c3\n");
-    std::vector<std::string> before;
-    sync(&before);
-    EXPECT_FALSE(hasMoveLine(before));
+    EXPECT_FALSE(hasMoveLine(ping()));
     send(engine, "go\n");
     reply = waitForLine(engine, startingWith("move "));
     ASSERT_EQ(reply.size(), 9u) << reply;
@@ -122,14 +88,12 @@ TEST_F(Protocol, NewThenAMoveIsAnsweredAndForceHoldsTheReplyUntilGo) {
     send(engine, "g1f3\n");  // after a go a move alone is answered
     reply = waitForLine(engine, startingWith("move "));
     EXPECT_EQ(reply.size(), 9u) << reply;
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, OwnPromotionCarriesTheQueenSuffix) {
     // The promotion is the only legal move.
     send(engine, std::string(fastClock) + "new\nsetboard 7k/4P3/8/8/8/3b4/7r/K7 w - - 0 1\ngo\n");
     EXPECT_EQ(waitForLine(engine, startingWith("move ")), "move e7e8q");
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, IllegalMoveIsAnsweredAndIgnored) {
@@ -137,10 +101,7 @@ TEST_F(Protocol, IllegalMoveIsAnsweredAndIgnored) {
     ASSERT_NE(waitForLine(engine, startingWith("move ")), "");
     send(engine, "e2e5\n");
     EXPECT_EQ(waitForLine(engine, startingWith("Illegal move")), "Illegal move: e2e5");
-    std::vector<std::string> before;
-    sync(&before);
-    EXPECT_FALSE(hasMoveLine(before));
-    expectCleanStderr();
+    EXPECT_FALSE(hasMoveLine(ping()));
 }
 
 TEST_F(Protocol, BrokenSetboardIsRefused) {
@@ -150,7 +111,6 @@ TEST_F(Protocol, BrokenSetboardIsRefused) {
     send(engine, std::string(fastClock) + "go\ne2e4\n");
     std::string reply = waitForLine(engine, startingWith("move "));
     EXPECT_TRUE(reply.size() == 9 && (reply[6] == '7' || reply[6] == '8')) << reply;
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, ImpossibleSetupsAreRefusedAndTheGameGoesOn) {
@@ -176,13 +136,11 @@ TEST_F(Protocol, ImpossibleSetupsAreRefusedAndTheGameGoesOn) {
     }
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, InterruptSignalIsIgnored) {
     // xboard interrupts the engine before most commands.
-    send(engine, "xboard\n");
-    ASSERT_NE(waitForLine(engine, startingWith("Zelvo")), "");
+    xboardHandshake();
     kill(engine.pid, SIGINT);
     send(engine, std::string(fastClock) + "new\ngo\n");
     EXPECT_NE(waitForLine(engine, startingWith("move ")), "");
@@ -196,7 +154,6 @@ TEST_F(Protocol, QuitDuringTheEnginesOwnSearchExitsZero) {
     ASSERT_NE(waitForLine(engine, thinking()), "");
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, QuitInTheSameBlockAsGoEndsBeforeSearching) {
@@ -229,7 +186,6 @@ TEST_F(Protocol, Protocol2OpeningPingAndDepthLimit) {
     }
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, BurstOfLinesCutsNoCommand) {
@@ -243,15 +199,14 @@ TEST_F(Protocol, BurstOfLinesCutsNoCommand) {
     while (readSome(engine, 1000)) {
     }  // what the engine wrote before it ended
     ASSERT_FALSE(engine.lines.empty());
-    EXPECT_EQ(engine.lines.front(), startupLine);
+    EXPECT_EQ(engine.lines.front(), StartupLine);
     int features = 0;
     for (std::size_t i = 1; i < engine.lines.size(); ++i) {
         const std::string& line = engine.lines[i];
-        EXPECT_EQ(line, "Zelvo 1.1 started sucessfully");
-        features += line == "Zelvo 1.1 started sucessfully";
+        EXPECT_EQ(line, XboardGreeting);
+        features += line == XboardGreeting;
     }
     EXPECT_EQ(features, lines);
-    expectCleanStderr();
 }
 
 TEST_F(Protocol, OverlongLineIsDroppedAndTheNextCommandsAreObeyed) {
@@ -261,9 +216,7 @@ TEST_F(Protocol, OverlongLineIsDroppedAndTheNextCommandsAreObeyed) {
     EXPECT_EQ(waitExit(engine), 0);
     while (readSome(engine, 1000)) {
     }
-    const std::string greeting = "Zelvo 1.1 started sucessfully";
-    EXPECT_EQ(engine.lines, (std::vector<std::string>{startupLine, greeting, greeting}));
-    expectCleanStderr();
+    EXPECT_EQ(engine.lines, (std::vector<std::string>{StartupLine, XboardGreeting, XboardGreeting}));
 }
 
 TEST_F(Protocol, OutputClosedDuringTheEnginesOwnSearchEndsTheEngine) {
@@ -274,7 +227,6 @@ TEST_F(Protocol, OutputClosedDuringTheEnginesOwnSearchEndsTheEngine) {
     close(engine.fromEngine);
     engine.fromEngine = -1;
     EXPECT_EQ(waitExit(engine), 0);
-    expectCleanStderr();
 }
 
 // "st 1" with an hour on the clock: every thinking line of the move comes
@@ -297,19 +249,14 @@ TEST_F(Protocol, StLimitsTheMoveTime) {
 
 TEST_F(Protocol, OutputClosedBeforeTheSearchEndsTheEngineCleanly) {
     // A GUI that stops reading before the engine's move: the first failed
-    // write ends the engine with exit code 0, never through a broken-pipe
-    // signal, and the "quit" that follows finds nothing left to do.
-    send(engine, "xboard\n");
-    ASSERT_NE(waitForLine(engine, startingWith("Zelvo")), "");
+    // write (a thinking line or the move line) ends the engine with exit
+    // code 0, never through a broken-pipe signal. Its input stays open and
+    // nothing more comes: the engine must end by itself.
+    xboardHandshake();
     close(engine.fromEngine);
     engine.fromEngine = -1;
     send(engine, std::string(fastClock) + "new\ngo\n");
-    // A separate block, so the search (thinking lines, then the move line)
-    // writes into the closed pipe before "quit" is read.
-    usleep(300000);
-    send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
-    expectCleanStderr();
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -352,13 +299,12 @@ TEST_F(Protocol, GoAnswersAfterASetupOrForceModeWithoutNew) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commands);
         send(engine, "new\nforce\n");
-        sync();
+        ping();
         send(engine, c.commands);
         const std::string move = waitForLine(engine, startingWith("move "));
         ASSERT_EQ(move.size(), 9u) << move;
         EXPECT_TRUE(move[6] == c.rank || move[6] == c.rank + 1 || move[6] == c.rank - 1) << move;
     }
-    expectCleanStderr();
 }
 
 // A clock at or below zero is the least time there is, never no limit: the
@@ -370,24 +316,20 @@ TEST_F(Protocol, ANegativeOrZeroClockStillGetsAMove) {
         const std::string move = waitForLine(engine, startingWith("move "));
         EXPECT_EQ(move.size(), 9u) << move;
     }
-    expectCleanStderr();
 }
 
 // Commands and options the engine does not know are answered as the
 // protocol asks; the commands it ignores on purpose stay silent.
 TEST_F(Protocol, UnknownCommandsAndOptionsAreAnswered) {
-    send(engine, "xboard\nprotover 2\n");
-    ASSERT_NE(waitForLine(engine, startingWith("feature ping=1")), "");
+    xboardHandshake();
     send(engine, "help\nfoo bar\naccepted done\nrejected usermove\ncomputer\nname Some One\nrating 2000 1900\n"
                  "ics -\nrandom\nhard\neasy\npost\nnopost\nhint\nbk\ntime abc\noption NoSuch=3\n"
                  "option Time Usage=9999\n");
-    std::vector<std::string> before;
-    sync(&before);
+    const std::vector<std::string> before = ping();
     const std::vector<std::string> expected = {
         "Error (unknown command): help",  "Error (unknown command): foo",
         "Error (bad number): time abc",   "Error (unknown option): NoSuch",
         "Error (bad value): Time Usage=9999",
     };
     EXPECT_EQ(before, expected);
-    expectCleanStderr();
 }

@@ -6,11 +6,14 @@
 // These are the tests the thread-sanitizer build runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
-#include "engine_process.h"
+#include "protocol_fixture.h"
 
 using namespace protocoltest;
 
@@ -18,29 +21,7 @@ namespace {
 
 const char* const fastClock = "level 40 0:10 0\ntime 1000\notim 1000\n";
 
-class ProtocolThreads : public ::testing::Test {
-protected:
-    EngineProcess engine;
-
-    void SetUp() override { ASSERT_TRUE(startEngine(engine, ZELVO_EXE)); }
-
-    void TearDown() override {
-        if (!engine.exited) {
-            send(engine, "quit\n");
-            EXPECT_EQ(waitExit(engine), 0);
-        }
-        std::string err = readStderr(engine);
-        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
-        finishEngine(engine);
-    }
-
-    void sync(std::vector<std::string>* before = nullptr) {
-        send(engine, "xboard\n");
-        ASSERT_EQ(waitForLine(engine, exactly("Zelvo 1.1 started sucessfully"), before),
-                  "Zelvo 1.1 started sucessfully");
-    }
-};
+using ProtocolThreads = ProtocolFixture;
 
 // Thinking lines of a position: which side's piece the first move moves is
 // told by its from-square's rank in the positions used here.
@@ -63,7 +44,7 @@ TEST_F(ProtocolThreads, AnalyzeThenAMoveRestartsTheAnalysis) {
     // White to move in the initial position: moves start on ranks 1-2.
     ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return fromRanks(t, '1', '2'); })), "");
     send(engine, "e2e4\n");
-    sync();
+    ping();
     // From here on every thinking line belongs to the position after 1.e4.
     std::vector<std::string> skipped;
     std::string line = waitForLine(engine, thinking(), &skipped);
@@ -80,12 +61,18 @@ TEST_F(ProtocolThreads, AnalyzeThenAMoveRestartsTheAnalysis) {
 TEST_F(ProtocolThreads, AnalysisGoingOnFromTheTableShowsOnlySearchedLines) {
     send(engine, "new\nanalyze\n");
     ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 11; })), "");
-    std::vector<std::string> before;
-    sync(&before);
+    // The ping's block restarts the analysis before the pong is sent, so the
+    // first line of the restarted one may come before the pong: every line
+    // on either side of it must be a searched one.
+    const std::vector<std::string> before = ping();
     unsigned deepest = 11;
     for (const std::string& line : before) {
-        ThinkingLine t;
-        if (parseThinking(line, t) && t.depth > deepest) deepest = t.depth;
+        unsigned depth = 0, centiseconds = 0;
+        int score = 0;
+        unsigned long long nodes = 0;
+        if (std::sscanf(line.c_str(), "%u %d %u %llu", &depth, &score, &centiseconds, &nodes) != 4) continue;
+        EXPECT_GT(nodes, 1u) << line;
+        deepest = std::max(deepest, depth);
     }
     const std::string next = waitForLine(engine, thinking());
     unsigned depth = 0, centiseconds = 0;
@@ -96,15 +83,14 @@ TEST_F(ProtocolThreads, AnalysisGoingOnFromTheTableShowsOnlySearchedLines) {
     // Not a fresh start from the first depths: it went on from the entry.
     EXPECT_GE(depth, deepest) << next;
     send(engine, "force\n");
-    sync();
+    ping();
 }
 
 TEST_F(ProtocolThreads, ExitAloneDoesNotStopTheAnalysis) {
     send(engine, "new\nanalyze\n");
     ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 4; })), "");
     send(engine, "exit\n");
-    std::vector<std::string> before;
-    sync(&before);
+    const std::vector<std::string> before = ping();
     unsigned deepest = 4;
     for (const std::string& line : before) {
         ThinkingLine t;
@@ -121,7 +107,7 @@ TEST_F(ProtocolThreads, ExitAloneDoesNotStopTheAnalysis) {
     EXPECT_NE(waitForLine(engine, thinking([target](const ThinkingLine& l) { return l.depth >= target; })), "");
     // A stop command then ends it; "quit" still exits at once.
     send(engine, "force\n");
-    sync();
+    ping();
 }
 
 TEST_F(ProtocolThreads, HardPondersAfterTheEnginesMoveUntilTheOpponentMoves) {
@@ -154,23 +140,33 @@ TEST_F(ProtocolThreads, PonderingNeedsALiveGameAndSixWhitePieces) {
         {"five white pieces", "4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", false},
         {"mate on the board", "6k1/5ppp/8/8/8/8/1PPPPPPP/R5K1 w - - 0 1", false},
     };
+    // Each case on an engine of its own, all playing at once, so that the
+    // cases without a ponder search share one wait.
+    std::vector<EngineProcess*> engines;
     for (const NoPonderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        send(engine, std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
-        ASSERT_NE(waitForLine(engine, startingWith("move ")), "");
-        std::vector<std::string> after;
-        if (c.ponders) {
-            EXPECT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.ponder; })), "");
-        } else {
-            // A ponder search prints its first line within its first
-            // iterations; a few seconds of silence is the absence of one.
-            waitForLine(engine, exactly("never printed"), &after, 3000);
-            EXPECT_FALSE(hasPonderLine(engine.lines)) << c.name;
+        EngineProcess& e = engines.empty() ? engine : anotherEngine();
+        engines.push_back(&e);
+        send(e, std::string(fastClock) + "new\nhard\nsetboard " + c.fen + "\ngo\n");
+    }
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_NE(waitForLine(*engines[i], startingWith("move ")), "");
+        if (cases[i].ponders) {
+            EXPECT_NE(waitForLine(*engines[i], thinking([](const ThinkingLine& t) { return t.ponder; })), "");
         }
-        send(engine, "force\nnew\n");  // "new" joins the ponder thread
-        sync();
-        engine.lines.clear();
-        engine.consumed = 0;
+    }
+    // The absence of a ponder search is the one thing here a ping cannot
+    // show: the engine starts pondering on its search thread after the move
+    // line, so the pong of a ping sent after the move may come before the
+    // first line of a ponder search that has just begun. That line comes
+    // within the search's first iterations, milliseconds; seconds of
+    // silence after the move are the absence of one. The ping after the
+    // silence collects every line the engine wrote in it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        if (cases[i].ponders) continue;
+        protocoltest::ping(*engines[i]);
+        EXPECT_FALSE(hasPonderLine(engines[i]->lines)) << cases[i].name;
     }
 }
 
@@ -195,7 +191,7 @@ TEST_F(ProtocolThreads, NewAndSetboardDuringAnalysis) {
     ASSERT_NE(waitForLine(engine, thinking()), "");
     send(engine, "new\nanalyze\n");
     send(engine, "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\n");
-    sync();
+    ping();
     // Every line after the marker is about the set-up position, where black
     // has only its king on e8.
     std::string line = waitForLine(engine, thinking());
@@ -203,7 +199,7 @@ TEST_F(ProtocolThreads, NewAndSetboardDuringAnalysis) {
     ASSERT_TRUE(parseThinking(line, t)) << line;
     EXPECT_EQ(t.firstMove.substr(0, 2), "e8") << line;
     send(engine, "exit\nforce\nresult 1-0 {done}\n");
-    sync();
+    ping();
 }
 
 TEST_F(ProtocolThreads, EndOfInputDuringAnalysisExitsZero) {
@@ -286,8 +282,7 @@ TEST_F(ProtocolThreads, CommandsThatEndTheGamesCourseDropTheMove) {
         waitForThinking(engine);
         const auto asked = std::chrono::steady_clock::now();
         send(engine, command);
-        std::vector<std::string> before;
-        sync(&before);
+        const std::vector<std::string> before = ping();
         EXPECT_LT(millisecondsSince(asked), 30000);
         for (const std::string& line : before) EXPECT_NE(line.compare(0, 5, "move "), 0) << line;
         // The engine's move was not played: white is still to move in the
@@ -329,7 +324,7 @@ TEST_F(ProtocolThreads, UndoInAnalysisAndRemoveInAGame) {
     // Black to move: its moves start on ranks 7-8.
     ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return fromRanks(t, '7', '8'); })), "");
     send(engine, "undo\n");
-    sync();
+    ping();
     std::vector<std::string> after;
     ASSERT_NE(waitForLine(engine, thinking([](const ThinkingLine& t) { return t.depth >= 4; }), &after), "");
     ThinkingLine t;
@@ -372,14 +367,13 @@ std::map<unsigned, std::vector<ThinkingLine>> thinkingByDepth(const std::vector<
 // on the way, so that every depth up to `depth` is complete. The "ping"
 // after it starts the analysis afresh (every block does), so the lines up to
 // its "pong" are dropped: the fresh search may print before the pong.
-std::vector<std::string> analysisTo(EngineProcess& engine, unsigned depth, int pong) {
+std::vector<std::string> analysisTo(EngineProcess& engine, unsigned depth) {
     std::vector<std::string> lines;
     const std::string deeper =
         waitForLine(engine, thinking([depth](const ThinkingLine& t) { return t.depth > depth; }), &lines);
     EXPECT_NE(deeper, "");
     lines.push_back(deeper);
-    send(engine, "ping " + std::to_string(pong) + "\n");
-    EXPECT_NE(waitForLine(engine, exactly("pong " + std::to_string(pong))), "");
+    ping(engine);
     return lines;
 }
 
@@ -391,7 +385,8 @@ std::vector<std::string> analysisTo(EngineProcess& engine, unsigned depth, int p
 // brings every move back.
 TEST_F(ProtocolThreads, AnalysisShowsSeveralLinesAndObeysExclusions) {
     const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
-    send(engine, std::string("xboard\nprotover 2\noption MultiPV=3\nsetboard ") + fen + "\nanalyze\n");
+    xboardHandshake();
+    send(engine, std::string("option MultiPV=3\nsetboard ") + fen + "\nanalyze\n");
     auto expectLines = [](const std::vector<std::string>& lines, std::size_t count,
                           const std::set<std::string>& banned) -> std::set<std::string> {
         const auto byDepth = thinkingByDepth(lines);
@@ -413,25 +408,25 @@ TEST_F(ProtocolThreads, AnalysisShowsSeveralLinesAndObeysExclusions) {
         }
         return lastFirst;
     };
-    const std::set<std::string> first = expectLines(analysisTo(engine, 6, 1), 3, {});
+    const std::set<std::string> first = expectLines(analysisTo(engine, 6), 3, {});
     ASSERT_EQ(first.size(), 3u);
     const std::string a = *first.begin(), b = *std::next(first.begin());
 
-    send(engine, "exclude " + a + "\nexclude " + b + "\nping 2\n");
-    ASSERT_NE(waitForLine(engine, exactly("pong 2")), "");
-    expectLines(analysisTo(engine, 6, 3), 3, {a, b});
+    send(engine, "exclude " + a + "\nexclude " + b + "\n");
+    ping();
+    expectLines(analysisTo(engine, 6), 3, {a, b});
 
-    send(engine, "exclude all\ninclude " + a + "\nping 4\n");
-    ASSERT_NE(waitForLine(engine, exactly("pong 4")), "");
-    const std::set<std::string> only = expectLines(analysisTo(engine, 5, 5), 1, {});
+    send(engine, "exclude all\ninclude " + a + "\n");
+    ping();
+    const std::set<std::string> only = expectLines(analysisTo(engine, 5), 1, {});
     EXPECT_EQ(only, std::set<std::string>{a});
 
     // An illegal move is refused; a new position clears the exclusions.
     send(engine, "exclude e1e5\n");
     EXPECT_EQ(waitForLine(engine, startingWith("Error (not a legal move): e1e5")), "Error (not a legal move): e1e5");
-    send(engine, std::string("setboard ") + fen + "\nping 6\n");
-    ASSERT_NE(waitForLine(engine, exactly("pong 6")), "");
-    EXPECT_EQ(expectLines(analysisTo(engine, 6, 7), 3, {}).size(), 3u);
+    send(engine, std::string("setboard ") + fen + "\n");
+    ping();
+    EXPECT_EQ(expectLines(analysisTo(engine, 6), 3, {}).size(), 3u);
 }
 
 // The xboard options of the thinking lines: off, a mate in three shows as
@@ -450,7 +445,7 @@ TEST_F(ProtocolThreads, ThinkingLineOptionsShowMateScoresAndTheWholeLine) {
         {"option Mate Scores=0\noption Full PV=1\n", 9995, true},
         {"option Mate Scores=1\noption Full PV=1\n", 100003, true},
     };
-    send(engine, "xboard\nprotover 2\n");
+    xboardHandshake();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         send(engine, std::string(c.options) + "setboard " + mateInThree + "\nanalyze\n");
@@ -462,8 +457,8 @@ TEST_F(ProtocolThreads, ThinkingLineOptionsShowMateScoresAndTheWholeLine) {
         for (std::string w; in >> w;) words.push_back(w);
         // depth, score, time, nodes, then the moves: the mate takes five plies.
         EXPECT_EQ(words.size() - 4, c.wholeLine ? 5u : 2u) << line;
-        send(engine, "exit\nping 1\n");
-        ASSERT_NE(waitForLine(engine, exactly("pong 1")), "");
+        send(engine, "exit\n");
+        ping();
     }
     send(engine, "option Mate Scores=2\n");
     EXPECT_NE(waitForLine(engine, exactly("Error (bad value): Mate Scores=2")), "");

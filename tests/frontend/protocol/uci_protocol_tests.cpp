@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
+#include "protocol_fixture.h"
 #include "position/position.h"
 #include "rules/game.h"
 #include "support/engine_fixture.h"
@@ -34,6 +34,7 @@ struct InfoLine {
     int score = 0;
     unsigned long long nodes = 0;
     bool hasTime = false;
+    long long time = 0;  // milliseconds, when hasTime
     bool hasNps = false;
     int multipv = 0;    // 0: not given
     int seldepth = -1;  // -1: not given
@@ -58,8 +59,7 @@ bool parseInfo(const std::string& line, InfoLine& out) {
         } else if (word == "nodes") {
             hasNodes = static_cast<bool>(in >> out.nodes);
         } else if (word == "time") {
-            long long t;
-            out.hasTime = static_cast<bool>(in >> t);
+            out.hasTime = static_cast<bool>(in >> out.time);
         } else if (word == "nps") {
             long long n;
             out.hasNps = static_cast<bool>(in >> n);
@@ -125,42 +125,11 @@ int countStarting(const std::vector<std::string>& lines, const std::string& pref
 
 const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-class UciProtocol : public ::testing::Test {
+// The fixture, with the engine's own tables set up in this process as well
+// for the legality checks above.
+class UciProtocol : public ProtocolFixture {
 protected:
-    EngineProcess engine;
-
     static void SetUpTestSuite() { initEngineForTests(); }
-
-    void SetUp() override { ASSERT_TRUE(startEngine(engine, ZELVO_EXE)); }
-
-    void TearDown() override {
-        if (!engine.exited) {
-            send(engine, "quit\n");
-            EXPECT_EQ(waitExit(engine), 0);
-        }
-        const std::string err = readStderr(engine);
-        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
-        finishEngine(engine);
-    }
-
-    void handshake() {
-        send(engine, "uci\n");
-        ASSERT_EQ(waitForLine(engine, exactly("uciok")), "uciok");
-    }
-
-    // Every line up to the next "readyok".
-    std::vector<std::string> sync() {
-        std::vector<std::string> before;
-        send(engine, "isready\n");
-        EXPECT_EQ(waitForLine(engine, exactly("readyok"), &before), "readyok");
-        return before;
-    }
-
-    // Waits for the "bestmove" line; the lines before it go to `before`.
-    std::string bestmove(std::vector<std::string>* before = nullptr) {
-        return waitForLine(engine, startingWith("bestmove"), before);
-    }
 };
 
 }  // namespace
@@ -173,7 +142,7 @@ TEST_F(UciProtocol, HandshakeAnswersInOrder) {
     ASSERT_GE(lines.size(), 4u);
     // The line the engine starts with, which UCI GUIs pass over, then the
     // answer to "uci".
-    EXPECT_EQ(lines[0], "Zelvo 1.1 by the Zelvo developers");
+    EXPECT_EQ(lines[0], StartupLine);
     EXPECT_EQ(lines[1], "id name Zelvo 1.1");
     EXPECT_EQ(lines[2].rfind("id author ", 0), 0u);
     EXPECT_EQ(lines.back(), "uciok");
@@ -187,15 +156,15 @@ TEST_F(UciProtocol, AfterAnXboardCommandUciIsOnlyAWord) {
     std::vector<std::string> before;
     ASSERT_NE(waitForLine(engine, startingWith("feature ping=1"), &before), "");
     ASSERT_EQ(before.size(), 4u);
-    EXPECT_EQ(before[0], "Zelvo 1.1 by the Zelvo developers");
-    EXPECT_EQ(before[1], "Zelvo 1.1 started sucessfully");
+    EXPECT_EQ(before[0], StartupLine);
+    EXPECT_EQ(before[1], XboardGreeting);
     EXPECT_EQ(before[2], "Error (unknown command): uci");
     EXPECT_EQ(before[3], "feature setboard=1");
     EXPECT_EQ(countStarting(engine.lines, "uciok"), 0);
 }
 
 TEST_F(UciProtocol, GoDepthPrintsInfoLinesWithTheWholeLineThenOneBestmove) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos moves e2e4 e7e5\ngo depth 7\n");
     std::vector<std::string> lines;
     const std::string best = bestmove(&lines);
@@ -229,11 +198,11 @@ TEST_F(UciProtocol, GoDepthPrintsInfoLinesWithTheWholeLineThenOneBestmove) {
     }
     EXPECT_TRUE(legalLine(fen, played)) << best;
     // Exactly one: nothing more before the next answer.
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
 }
 
 TEST_F(UciProtocol, EveryLimitEndsWithOneLegalBestmove) {
-    handshake();
+    uciHandshake();
     const char* const goes[] = {
         "go movetime 300",
         "go nodes 20000",
@@ -253,12 +222,12 @@ TEST_F(UciProtocol, EveryLimitEndsWithOneLegalBestmove) {
         std::string word, move;
         in >> word >> move;
         EXPECT_TRUE(legalLine(fen, {move})) << best;
-        EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+        EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
     }
 }
 
 TEST_F(UciProtocol, NodeBudgetIsKept) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos\ngo nodes 30000\n");
     std::vector<std::string> lines;
     ASSERT_NE(bestmove(&lines), "");
@@ -271,29 +240,36 @@ TEST_F(UciProtocol, NodeBudgetIsKept) {
 }
 
 TEST_F(UciProtocol, InfiniteAnswersOnlyAfterStopAndIsreadyIsAnsweredMeanwhile) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos moves d2d4\ngo infinite\n");
     ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 5; })), "");
     // While it thinks: answered at once, and no "bestmove" yet.
-    const std::vector<std::string> before = sync();
+    const std::vector<std::string> before = isready();
     EXPECT_EQ(countStarting(before, "bestmove"), 0);
     send(engine, "stop\n");
     const std::string best = bestmove();
     ASSERT_NE(best, "");
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
     // A second "stop" with nothing running prints nothing.
     send(engine, "stop\n");
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
 }
 
 TEST_F(UciProtocol, AnInfiniteSearchThatEndsByItselfStillWaitsForStop) {
-    handshake();
-    // Mate in one: six mate iterations end the search very soon.
+    uciHandshake();
+    // Mate in one: six mate iterations end the search very soon, the last
+    // at depth 6 (the first two report nothing by themselves).
     send(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo infinite\n");
-    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.mate && i.score == 1; })), "");
-    // Give the search ample time to end by itself.
-    waitForLine(engine, exactly("never printed"), nullptr, 1500);
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    std::vector<std::string> before;
+    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.mate && i.score == 1 && i.depth == 6; }),
+                          &before),
+              "");
+    // The search has ended by itself. A search that answered when it ended
+    // would print its bestmove at once after its last line, on the same
+    // thread, while the "isready" sent after reading that line is still on
+    // its way to the engine: the answer to it would come first.
+    ASSERT_EQ(countStarting(before, "bestmove"), 0);
+    ASSERT_EQ(countStarting(isready(), "bestmove"), 0);
     send(engine, "stop\n");
     EXPECT_EQ(bestmove(), "bestmove a1a8");
     // A "go" without any limit is not "infinite": it answers when the
@@ -303,7 +279,7 @@ TEST_F(UciProtocol, AnInfiniteSearchThatEndsByItselfStillWaitsForStop) {
 }
 
 TEST_F(UciProtocol, MateScoresAreCountedInMovesWithTheirSign) {
-    handshake();
+    uciHandshake();
     // A back-rank mate in one.
     send(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n");
     std::vector<std::string> lines;
@@ -347,7 +323,7 @@ TEST_F(UciProtocol, NoLegalMoveSaysItsScoreAtOnceAndAnswersBestmove0000) {
     };
     const char* const goes[] = {"go depth 5", "go movetime 100", "go wtime 1000 btime 1000", "go nodes 100",
                                 "go mate 2"};
-    handshake();
+    uciHandshake();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         send(engine, std::string("position fen ") + c.fen + "\n");
@@ -362,7 +338,7 @@ TEST_F(UciProtocol, NoLegalMoveSaysItsScoreAtOnceAndAnswersBestmove0000) {
             SCOPED_TRACE(go);
             send(engine, std::string(go) + "\n");
             // Said before the search ends, and nothing more until it may answer.
-            EXPECT_EQ(sync(), std::vector<std::string>{c.score});
+            EXPECT_EQ(isready(), std::vector<std::string>{c.score});
             send(engine, go[3] == 'i' ? "stop\n" : "ponderhit\n");
             std::vector<std::string> before;
             EXPECT_EQ(bestmove(&before), "bestmove 0000");
@@ -372,7 +348,7 @@ TEST_F(UciProtocol, NoLegalMoveSaysItsScoreAtOnceAndAnswersBestmove0000) {
 }
 
 TEST_F(UciProtocol, BareKingsStillAnswerALegalMove) {
-    handshake();
+    uciHandshake();
     const char* const fen = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
     send(engine, std::string("position fen ") + fen + "\ngo depth 6\n");
     const std::string best = bestmove();
@@ -383,13 +359,19 @@ TEST_F(UciProtocol, BareKingsStillAnswerALegalMove) {
 }
 
 TEST_F(UciProtocol, PonderhitTurnsThePonderSearchIntoATimedOne) {
-    handshake();
+    uciHandshake();
     send(engine, "setoption name Ponder value true\n");
-    send(engine, "position startpos moves e2e4 e7e5 g1f3\ngo ponder wtime 3000 btime 3000\n");
-    ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 4; })), "");
-    // Pondering: no answer however long it takes.
-    waitForLine(engine, exactly("never printed"), nullptr, 1000);
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    // Pondering: no answer however long it takes. A timed search never
+    // spends the whole clock on one move; this one reports a line after
+    // more than the whole clock of its side (300 ms), and still no answer.
+    send(engine, "position startpos moves e2e4 e7e5 g1f3\ngo ponder wtime 300 btime 300\n");
+    const std::string past = waitForLine(engine, [](const std::string& line) {
+        InfoLine i;
+        return line.starts_with("bestmove") || (parseInfo(line, i) && i.hasTime && i.time > 300);
+    });
+    ASSERT_NE(past, "");
+    ASSERT_FALSE(past.starts_with("bestmove")) << past;
+    ASSERT_EQ(countStarting(isready(), "bestmove"), 0);
     send(engine, "ponderhit\n");
     const std::string best = bestmove();
     ASSERT_NE(best, "");
@@ -397,20 +379,20 @@ TEST_F(UciProtocol, PonderhitTurnsThePonderSearchIntoATimedOne) {
     std::string word, move;
     in >> word >> move;
     EXPECT_TRUE(legalLine("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", {move})) << best;
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
 }
 
 TEST_F(UciProtocol, StopEndsAPonderSearch) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos moves e2e4\ngo ponder wtime 100000 btime 100000\n");
     ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 4; })), "");
     send(engine, "stop\n");
     EXPECT_NE(bestmove(), "");
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
 }
 
 TEST_F(UciProtocol, QuitWhileThinkingExitsAtOnce) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos\ngo infinite\n");
     ASSERT_NE(waitForLine(engine, info()), "");
     send(engine, "quit\n");
@@ -418,13 +400,13 @@ TEST_F(UciProtocol, QuitWhileThinkingExitsAtOnce) {
 }
 
 TEST_F(UciProtocol, AGoWhileThinkingFirstAnswersTheOldOne) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos\ngo infinite\n");
     ASSERT_NE(waitForLine(engine, info()), "");
     send(engine, "go depth 3\n");
     ASSERT_NE(bestmove(), "");
     ASSERT_NE(bestmove(), "");
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
 }
 
 // A "position" read while the search thread is starting: the kings of the
@@ -434,7 +416,7 @@ TEST_F(UciProtocol, AGoWhileThinkingFirstAnswersTheOldOne) {
 // (black to move). The thread-sanitizer build checks that the two threads
 // never touch the same tables unordered.
 TEST_F(UciProtocol, APositionWhileThinkingWaitsForTheNextGo) {
-    handshake();
+    uciHandshake();
     const char* const queenWing = "1k6/ppp2ppp/8/8/8/8/PPP2PPP/1K6 w - - 0 1";
     const char* const kingWing = "6k1/ppp2ppp/8/8/8/8/PPP2PPP/6K1 b - - 0 1";
     const char* const pairs[2][2] = {{queenWing, kingWing}, {"6k1/ppp2ppp/8/8/8/8/PPP2PPP/6K1 w - - 0 1",
@@ -456,7 +438,7 @@ TEST_F(UciProtocol, APositionWhileThinkingWaitsForTheNextGo) {
 }
 
 TEST_F(UciProtocol, BadInputIsReportedAndChangesNothing) {
-    handshake();
+    uciHandshake();
     send(engine,
          "flurb\n"
          "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
@@ -486,7 +468,7 @@ TEST_F(UciProtocol, BadInputIsReportedAndChangesNothing) {
 }
 
 TEST_F(UciProtocol, HostileBytesNeverStopTheDialogue) {
-    handshake();
+    uciHandshake();
     std::mt19937 random(7);
     const char alphabet[] = "abcdefgh12345678 \r\t\n\x00\xffpositionstartfenmovessetoptionnamevalueHashisready";
     for (int round = 0; round < 40; ++round) {
@@ -501,10 +483,10 @@ TEST_F(UciProtocol, HostileBytesNeverStopTheDialogue) {
     }
     // An overlong line, then the dialogue goes on.
     send(engine, std::string(100000, 'x') + "\n");
-    std::vector<std::string> before = sync();
+    std::vector<std::string> before = isready();
     EXPECT_EQ(countStarting(before, "info string line longer than 64 KiB ignored"), 1);
     send(engine, "stop\n");
-    sync();
+    isready();
     send(engine, "position startpos moves e2e4\ngo depth 3\n");
     std::vector<std::string> lines;
     std::string best = bestmove(&lines);
@@ -515,7 +497,7 @@ TEST_F(UciProtocol, HostileBytesNeverStopTheDialogue) {
 }
 
 TEST_F(UciProtocol, SetoptionHashKeepsSearching) {
-    handshake();
+    uciHandshake();
     send(engine, "setoption name Hash value 4\nsetoption name Clear Hash\nucinewgame\nposition startpos\ngo depth 6\n");
     ASSERT_NE(bestmove(), "");
     send(engine, "setoption name Hash value 64\nsetoption name Move Overhead value 50\n"
@@ -675,7 +657,7 @@ TEST_F(UciProtocol, MultiPvReportsDistinctLegalLinesBestFirst) {
         {"7k/8/8/8/8/8/6PP/7K w - - 0 1", 8},    // five legal moves
         {"k7/7p/1K6/8/8/8/8/7R b - - 0 1", 5},  // three legal moves: a8b8, h7h6, h7h5
     };
-    handshake();
+    uciHandshake();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         Position pos;
@@ -726,7 +708,7 @@ TEST_F(UciProtocol, MultiPvReportsDistinctLegalLinesBestFirst) {
 // With several threads the reported lines are the main thread's and stay
 // distinct and legal.
 TEST_F(UciProtocol, MultiPvWithThreadsKeepsLinesDistinct) {
-    handshake();
+    uciHandshake();
     const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
     send(engine, std::string("setoption name Threads value 3\nsetoption name MultiPV value 4\nposition fen ") + fen +
                      "\ngo depth 9\n");
@@ -763,7 +745,7 @@ TEST_F(UciProtocol, SearchmovesKeepsTheSearchToTheGivenMoves) {
         {"go depth 6 searchmoves b1c3 e2e5 e1e2 b1a3", {"b1c3", "b1a3"}, 2},
         {"go depth 6 searchmoves e2e4 d2d4 c2c4 g1f3", {"e2e4", "d2d4", "c2c4", "g1f3"}, 0},
     };
-    handshake();
+    uciHandshake();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);
         send(engine, "setoption name MultiPV value 2\nposition startpos\n" + std::string(c.go) + "\n");
@@ -806,7 +788,7 @@ TEST_F(UciProtocol, GoMateFindsKnownMatesAndStops) {
         {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, "f6a6"},
         {"k7/8/8/8/3K4/8/8/6Q1 w - - 0 1", 4, nullptr},  // several first moves mate in four
     };
-    handshake();
+    uciHandshake();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         send(engine, std::string("position fen ") + c.fen + "\ngo mate " + std::to_string(c.moves) + "\n");
@@ -843,7 +825,7 @@ TEST_F(UciProtocol, GoMateFindsKnownMatesAndStops) {
 // seldepth reaches at least the iteration's depth in an ordinary middle
 // game, and hashfull is a per-mille figure that grows as the table fills.
 TEST_F(UciProtocol, InfoLinesCarrySeldepthAndHashfull) {
-    handshake();
+    uciHandshake();
     send(engine, "setoption name Hash value 1\nposition fen "
                  "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7\ngo depth 11\n");
     std::vector<std::string> before;
@@ -869,7 +851,7 @@ TEST_F(UciProtocol, InfoLinesCarrySeldepthAndHashfull) {
 // happens at depth 3: g4h4 is reported as the new best with an upper bound.
 // No line is ever a lower bound.
 TEST_F(UciProtocol, ARootReSearchThatFailsLowIsReportedAsAnUpperBound) {
-    handshake();
+    uciHandshake();
     const char* fen = "6k1/1R3p2/6p1/2Bp3p/3P2q1/P7/1P2rQ1K/5R2 b - - 4 44";
     send(engine, std::string("position fen ") + fen + "\ngo depth 6\n");
     std::vector<std::string> lines;
@@ -899,7 +881,7 @@ TEST_F(UciProtocol, ARootReSearchThatFailsLowIsReportedAsAnUpperBound) {
 // legal root moves, numbered from 1 within each iteration, at the depth of
 // the iteration under way. A short search announces nothing.
 TEST_F(UciProtocol, CurrmoveLinesFollowTheFirstSecond) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos moves e2e4 e7e5\ngo depth 5\n");
     std::vector<std::string> quick;
     ASSERT_NE(bestmove(&quick), "");
@@ -954,7 +936,7 @@ TEST_F(UciProtocol, CurrmoveLinesFollowTheFirstSecond) {
 }
 
 TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
-    handshake();
+    uciHandshake();
     send(engine, "position startpos\ngo depth 6\n");
     std::vector<std::string> plain;
     const std::string first = bestmove(&plain);
@@ -964,7 +946,7 @@ TEST_F(UciProtocol, AnalyseModeIsAcceptedAndChangesNothing) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(countStarting(analysed, "info string"), 0);
     send(engine, "setoption name UCI_AnalyseMode value maybe\n");
-    EXPECT_EQ(countStarting(sync(), "info string UCI_AnalyseMode takes true or false"), 1);
+    EXPECT_EQ(countStarting(isready(), "info string UCI_AnalyseMode takes true or false"), 1);
 }
 
 // ------------------------------------------------------------ go limits
@@ -1000,7 +982,7 @@ TEST_F(UciProtocol, LimitsAtOrBelowZeroAnswerAtOnceWithASearchedMove) {
         {"go movestogo -1 wtime 0 btime 0", -1, "info string go movestogo takes a whole number, not '-1', left out"},
     };
     const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
-    handshake();
+    uciHandshake();
     send(engine, std::string("position fen ") + fen + "\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);
@@ -1023,14 +1005,14 @@ TEST_F(UciProtocol, LimitsAtOrBelowZeroAnswerAtOnceWithASearchedMove) {
     }
     // A ponder search on a clock run out answers at once after "ponderhit".
     send(engine, "go ponder wtime -5 btime -5\n");
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
     send(engine, "ponderhit\n");
     EXPECT_TRUE(legalLine(fen, {bestmoveOf(bestmove())}));
     // A clock too long to honour is ten hours, not no time: the engine thinks
     // until told to stop.
     send(engine, "go wtime 99999999999999999999 btime 99999999999999999999 movestogo 1\n");
     ASSERT_NE(waitForLine(engine, info([](const InfoLine& i) { return i.depth >= 5; })), "");
-    EXPECT_EQ(countStarting(sync(), "bestmove"), 0);
+    EXPECT_EQ(countStarting(isready(), "bestmove"), 0);
     send(engine, "stop\n");
     EXPECT_TRUE(legalLine(fen, {bestmoveOf(bestmove())}));
 }
@@ -1057,7 +1039,7 @@ TEST_F(UciProtocol, AContinuedSearchNamesAPonderMoveAndReportsOnlyWhatItSearched
         {"go wtime 1 btime 1", -1},  // no time: the table's iteration and what three more plies give
     };
     const char* const fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
-    handshake();
+    uciHandshake();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);
         // A first search leaves the exact depth-11 root entry.
@@ -1130,7 +1112,7 @@ protected:
 };
 
 TEST_F(UciLevels, AFixedSeedReplaysTheMovesAndOtherSeedsDrawOthers) {
-    handshake();
+    uciHandshake();
     for (const int elo : {1000, 1700}) {
         SCOPED_TRACE(elo);
         const std::vector<std::string> first = levelMoves(elo, 7, "go depth 6");
@@ -1148,7 +1130,7 @@ TEST_F(UciLevels, LevelsPlayOnlyLegalMovesThroughAWholeGame) {
     // The engine plays both sides from the initial position on the clock,
     // each side at another level, until the game ends or 120 plies: every
     // bestmove must be legal in the position the game has reached.
-    handshake();
+    uciHandshake();
     send(engine, "setoption name UCI_LimitStrength value true\nucinewgame\n");
     Position pos;
     ASSERT_TRUE(parseFen(pos, startFen));
@@ -1191,13 +1173,13 @@ TEST_F(UciLevels, WithTheLimitOffTheSearchIsTheUsualOne) {
         shown.push_back(best);
         return shown;
     };
-    handshake();
+    uciHandshake();
     const std::vector<std::string> usual = search(false);
     EXPECT_EQ(search(true), usual);
 }
 
 TEST_F(UciLevels, VarietyDrawsAmongTheOpeningMovesOnly) {
-    handshake();
+    uciHandshake();
     std::set<std::string> firstMoves;
     for (int seed = 1; seed <= 8; ++seed) {
         send(engine, "setoption name Variety value 40\nsetoption name Random Seed value " + std::to_string(seed) +

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rules/game.h"
+#include "search/search_progress.h"
 #include "search/search_test_support.h"
 #include "search/threads.h"
 
@@ -98,8 +99,17 @@ TEST_F(TwoThreads, StopAndPonderHitEndTheSearchOfBothThreads) {
             limits.mode = SearchMode::Pondering;
             limits.time.clockCs = 1000;
         }
-        auto search = std::async(std::launch::async, [&] { return searchPosition(worker, pos, limits); });
-        EXPECT_NE(search.wait_for(std::chrono::milliseconds(300)), std::future_status::ready);
+        auto search = searchtest::startWatchedSearch(worker, pos, limits);
+        // Under way, with a move to give: an iteration reported; and the
+        // ponder search a second into its own time, far past the hard limit
+        // (560 ms) of a clock it knows nothing of until the hit.
+        EXPECT_FALSE(searchtest::waitForProgress([](const searchtest::SearchProgress& p) {
+                         return p.reportedDepth > 0;
+                     }).ended)
+            << ponder;
+        if (ponder) {
+            EXPECT_FALSE(searchtest::waitForSearchTime(1000).ended);
+        }
         if (ponder)
             ponderHit(control);
         else
@@ -124,7 +134,10 @@ TEST_F(TwoThreads, HelpersAddedAfterASearchWaitForTheNextOne) {
     for (int threads : {4, 3, 6}) {
         SCOPED_TRACE(threads);
         setSearchThreads(pool(), threads);
-        // Time for the new helpers to start and look for work.
+        // Time for the new helpers to start and look for work. A helper that
+        // took up the finished search would count itself out of it at once
+        // and leave the count below zero; nothing tells when a new helper has
+        // gone to wait instead, so a short while is the only proof.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(helpersSearching(pool()), 0);
         pos = prepared(fen);
