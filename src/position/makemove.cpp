@@ -211,6 +211,7 @@ void makeMove(Position& pos, Square from, Square to, UndoRecord& undo) {
     pos.pawnKey ^= pawnDelta;
     turnPsqSums(pos, us, dMid, dEnd);
     pos.sideToMove = static_cast<std::uint8_t>(3 - pos.sideToMove);
+    ZELVO_ASSERT_POSITION(pos);
 }
 
 void unmakeMove(Position& pos, const UndoRecord& undo) {
@@ -227,6 +228,7 @@ void unmakeMove(Position& pos, const UndoRecord& undo) {
         if (undo.flags & FlagChess960Castling) {
             const CastlingSquares d = chess960Destinations(from, to);
             moveCastlingPieces(pos, us, d.kingTo, from, d.rookTo, to);
+            ZELVO_ASSERT_POSITION(pos);
             return;
         }
         pos.board[to] = pieceCode(Pawn, us);
@@ -245,4 +247,5 @@ void unmakeMove(Position& pos, const UndoRecord& undo) {
         pos.board[r.to] = 0;
         togglePiece(pos, us, pieceIndex(Rook, us), squareBit(r.from) | squareBit(r.to));
     }
+    ZELVO_ASSERT_POSITION(pos);
 }

@@ -218,6 +218,18 @@ inline CastlingRook castlingRook(Square kingTo) {
     }
 }
 
+// Recomputes every derived field from scratch and compares; true when the
+// position is consistent. Debug builds assert it after FEN set-up and after
+// every make and unmake, null moves included. (A position whose promoted
+// piece was rewritten by a promotion letter is legitimately out of step.)
+bool positionIsOk(const Position& pos);
+
+#ifdef NDEBUG
+#define ZELVO_ASSERT_POSITION(pos) ((void)0)
+#else
+#define ZELVO_ASSERT_POSITION(pos) assert(positionIsOk(pos))
+#endif
+
 // Passing the move: the other side moves, no en-passant chance, the clock
 // restarts, the sums turn. NullMoveUndo keeps what it changes.
 struct NullMoveUndo {
@@ -236,6 +248,7 @@ inline void makeNullMove(Position& pos, NullMoveUndo& undo) {
     pos.psqMiddle = static_cast<std::int16_t>(-undo.psqMiddle);
     pos.psqEnd = static_cast<std::int16_t>(-undo.psqEnd);
     pos.key ^= sideKey;
+    ZELVO_ASSERT_POSITION(pos);
 }
 inline void unmakeNullMove(Position& pos, const NullMoveUndo& undo) {
     pos.epPawnSquare = undo.epPawnSquare;
@@ -244,16 +257,6 @@ inline void unmakeNullMove(Position& pos, const NullMoveUndo& undo) {
     pos.psqMiddle = undo.psqMiddle;
     pos.psqEnd = undo.psqEnd;
     pos.key = undo.key;
+    ZELVO_ASSERT_POSITION(pos);
 }
 
-// Recomputes every derived field from scratch and compares; true when the
-// position is consistent. Debug builds assert it after FEN set-up and in the
-// perft walk; tests call it after make/unmake. (A position whose promoted
-// piece was rewritten by a promotion letter is legitimately out of step.)
-bool positionIsOk(const Position& pos);
-
-#ifdef NDEBUG
-#define ZELVO_ASSERT_POSITION(pos) ((void)0)
-#else
-#define ZELVO_ASSERT_POSITION(pos) assert(positionIsOk(pos))
-#endif

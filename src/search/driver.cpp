@@ -121,6 +121,10 @@ void ponderHit(SearchControl& control) {
 
 SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLimits& limits) {
     SearchResult result;
+    // The root's pawn rows laid out for its kings and its sums recomputed
+    // first: every position after it, the ones the mate test makes
+    // included, is consistent with them.
+    orientPawnRows(pos);
     // Nothing to choose from: no search, a zero move and the game's score.
     if (const int outcome = gameResult(pos); outcome != 0) {
         result.score = outcome == 2 ? -MateScore : 0;
@@ -145,7 +149,6 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
 
     // 1. Fresh evaluation state for this position.
     clearEvalCache(tables.eval);
-    orientPawnRows(pos);
 
     // 2. Counters and principal variations.
     worker.nodeCount = 0;
