@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <string>
 
+#include "eval/eval.h"
+
 int runPerftCommand(int argc, char** argv);  // zelvo perft DEPTH [FEN]
 int runEvalCommand(int argc, char** argv);   // zelvo eval [FEN]
 int runBenchCommand(int argc, char** argv);  // zelvo bench [DEPTH [THREADS]]
 
-// The eval tool on tables already built, writing to `out` and `err`.
-int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err);
+// The eval tool on start-up tables already built, with the evaluation caches
+// `tables` (emptied first), writing to `out` and `err`.
+int evalCommand(EvalTables& tables, int argc, char** argv, std::FILE* out, std::FILE* err);
 
 // Exit code of every refused command line: an unknown argument, or a tool's
 // argument that is missing, malformed or out of range (a FEN the tool cannot

@@ -23,7 +23,7 @@ void printRow(std::FILE* out, const char* name, int middle, int end, int extra) 
 
 // zelvo eval [FEN fields...]: the breakdown is in white's view; the last line
 // is the score from the side to move's view.
-int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
+int evalCommand(EvalTables& tables, int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::string fen;
     for (int i = 2; i < argc; ++i) {
         if (!fen.empty()) fen += ' ';
@@ -49,7 +49,8 @@ int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     // What a search does at its root before the first evaluation: pawn rows
     // oriented for these kings, piece-square sums recomputed, empty caches.
     orientPawnRows(pos);
-    EvalTables tables;
+    clearEvalCache(tables);
+    clearPawnTable(tables);
 
     EvalTrace trace;
     int score = evaluateTraced(tables, pos, trace);
@@ -80,5 +81,6 @@ int evalCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
 int runEvalCommand(int argc, char** argv) {
     startupInit();
-    return evalCommand(argc, argv, stdout, stderr);
+    EvalTables tables;
+    return evalCommand(tables, argc, argv, stdout, stderr);
 }

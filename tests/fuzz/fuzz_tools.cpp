@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Position pos;
         if (parsePerftArguments(argc, argv.data(), depth, pos, sink) && depth <= 2) perft(pos, depth);
     } else if (tool == 1) {
-        evalCommand(argc, argv.data(), sink, sink);
+        static EvalTables tables;
+        evalCommand(tables, argc, argv.data(), sink, sink);
     } else {
         int depth = 0;
         if (parseBenchDepth(argc, argv.data(), depth)) {
