@@ -31,7 +31,7 @@ int evalCommand(EvalTables& tables, int argc, char** argv, std::FILE* out, std::
     }
     if (fen.empty()) fen = initialFen;
 
-    static Position pos;
+    Position pos;
     if (!parseFen(pos, fen.c_str())) {
         std::fprintf(err, "eval: malformed FEN: %s\n", fen.c_str());
         return 2;

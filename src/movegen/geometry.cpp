@@ -93,7 +93,9 @@ std::uint64_t nextCandidate() {
 }
 
 void buildSliderTable(Bitboard* store, SliderMagic magics[64], const int steps[4]) {
-    static Bitboard subsets[4096], attacks[4096];
+    // Scratch for one square's occupancies and their attacks (the most a
+    // rook square has), on the stack: the tables are built once, at start-up.
+    Bitboard subsets[4096], attacks[4096];
     magics[0].attacks = store;
     for (Square sq = 0; sq < 64; ++sq) {
         SliderMagic& m = magics[sq];
