@@ -18,7 +18,14 @@
 #include "search/tt.h"
 
 
+// The engine's own access to its answer handshake.
+struct EngineInternals {
+    static auto& answer(Engine& engine) { return engine.answer; }
+};
+
 namespace {
+
+auto& answerOf(Engine& engine) { return EngineInternals::answer(engine); }
 
 // Appends the game position as the record's newest entry, dropping the
 // oldest entry when the record is full.
@@ -58,9 +65,9 @@ void searchThreadEntry(void* argument) {
     }
     engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
     // A job without a finish (pondering, analysis) owes no answer.
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    engine.answerDue = false;
-    engine.changed.notify_all();
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    answerOf(engine).due = false;
+    answerOf(engine).changed.notify_all();
 }
 
 }  // namespace
@@ -178,10 +185,10 @@ void stopAndJoin(Engine& engine) {
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        engine.stopRequested = true;
+        std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+        answerOf(engine).stopRequested = true;
     }
-    engine.changed.notify_all();
+    answerOf(engine).changed.notify_all();
     // The driver writes a fresh deadline at every iteration, and the tree
     // looks at the clock only with more than three plies left, so a stop
     // that lands in the first iterations is overwritten unseen: the stop is
@@ -195,8 +202,8 @@ void stopAndJoin(Engine& engine) {
     // The stop has done its work; a search started without startSearch
     // (tests, the fuzzing harness) must not find it still raised.
     engine.control.reset();
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    engine.answerDue = false;
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    answerOf(engine).due = false;
 }
 
 bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish, bool infinite, bool ponder,
@@ -216,98 +223,98 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
     engine.job.finish = finish;
     engine.control.reset();
     {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        engine.answerDue = finish != nullptr;
-        engine.discardAnswer = false;
-        engine.stopRequested = false;
-        engine.ponderhitReceived = false;
-        engine.infiniteSearch = infinite;
-        engine.ponderSearch = ponder;
+        std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+        answerOf(engine).due = finish != nullptr;
+        answerOf(engine).discarded = false;
+        answerOf(engine).stopRequested = false;
+        answerOf(engine).ponderhitReceived = false;
+        answerOf(engine).infiniteSearch = infinite;
+        answerOf(engine).ponderSearch = ponder;
     }
     engine.searchMode.store(limits.mode, std::memory_order_relaxed);
     if (startSearchThread(engine.tables.pool, searchThreadEntry, &engine)) return true;
     engine.searchMode.store(SearchMode::Timed, std::memory_order_relaxed);
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    engine.answerDue = false;
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    answerOf(engine).due = false;
     return false;
 }
 
 void finishAnswer(Engine& engine, bool discard) {
     {
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (!engine.answerDue) return;
-        engine.stopRequested = true;
-        if (discard) engine.discardAnswer = true;
+        std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+        if (!answerOf(engine).due) return;
+        answerOf(engine).stopRequested = true;
+        if (discard) answerOf(engine).discarded = true;
     }
-    engine.changed.notify_all();
+    answerOf(engine).changed.notify_all();
     // An answer that will be played ("?", "stop") lets the search finish
     // its first iterations, which look at no clock and take milliseconds:
     // stopped before them it would have no move at all. So it is stopped
     // through the deadline alone, renewed until the answer is out, and the
     // driver ends at its first clock look from the fourth iteration on. An
     // answer that is dropped needs no move and is stopped for good.
-    std::unique_lock<std::mutex> lock(engine.mutex);
-    while (engine.answerDue) {
+    std::unique_lock<std::mutex> lock(answerOf(engine).mutex);
+    while (answerOf(engine).due) {
         if (discard)
             requestStop(engine.control);
         else
             stopSearch(engine.control);
-        engine.changed.wait_for(lock, std::chrono::milliseconds(StopRetryMs));
+        answerOf(engine).changed.wait_for(lock, std::chrono::milliseconds(StopRetryMs));
     }
 }
 
 void waitForAnswer(Engine& engine) {
-    std::unique_lock<std::mutex> lock(engine.mutex);
-    engine.changed.wait(lock, [&engine] { return !engine.answerDue; });
+    std::unique_lock<std::mutex> lock(answerOf(engine).mutex);
+    answerOf(engine).changed.wait(lock, [&engine] { return !answerOf(engine).due; });
 }
 
 bool answerDue(Engine& engine) {
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    return engine.answerDue;
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    return answerOf(engine).due;
 }
 
 void ponderHitSearch(Engine& engine) {
     bool pondering = false;
     {
-        std::lock_guard<std::mutex> lock(engine.mutex);
+        std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
         // Only a ponder search turns timed, and only once.
-        pondering = engine.ponderSearch && !engine.ponderhitReceived;
-        engine.ponderhitReceived = true;
+        pondering = answerOf(engine).ponderSearch && !answerOf(engine).ponderhitReceived;
+        answerOf(engine).ponderhitReceived = true;
     }
     if (pondering) ponderHit(engine.control);
-    engine.changed.notify_all();
+    answerOf(engine).changed.notify_all();
 }
 
 // ------------------------------------------------------------------ answers
 
 bool deliverAnswer(Engine& engine, const std::function<bool(bool discarded)>& write) {
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    const bool again = write(engine.discardAnswer);
-    engine.answerDue = false;
-    engine.changed.notify_all();
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    const bool again = write(answerOf(engine).discarded);
+    answerOf(engine).due = false;
+    answerOf(engine).changed.notify_all();
     return again;
 }
 
 bool deliverAnswerWhenReleased(Engine& engine, const std::function<bool(bool discarded)>& write) {
-    std::unique_lock<std::mutex> lock(engine.mutex);
-    engine.changed.wait(lock, [&engine] {
-        return engine.stopRequested || (!engine.infiniteSearch && (!engine.ponderSearch || engine.ponderhitReceived));
+    std::unique_lock<std::mutex> lock(answerOf(engine).mutex);
+    answerOf(engine).changed.wait(lock, [&engine] {
+        return answerOf(engine).stopRequested || (!answerOf(engine).infiniteSearch && (!answerOf(engine).ponderSearch || answerOf(engine).ponderhitReceived));
     });
-    const bool again = write(engine.discardAnswer);
-    engine.answerDue = false;
-    engine.changed.notify_all();
+    const bool again = write(answerOf(engine).discarded);
+    answerOf(engine).due = false;
+    answerOf(engine).changed.notify_all();
     return again;
 }
 
 void beginAnswer(Engine& engine) {
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    engine.answerDue = true;
-    engine.discardAnswer = false;
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    answerOf(engine).due = true;
+    answerOf(engine).discarded = false;
 }
 
 void withAnswerLock(Engine& engine, const std::function<void(bool answerDue)>& f) {
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    f(engine.answerDue);
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    f(answerOf(engine).due);
 }
 
 void continueWithPonder(Engine& engine, const SearchLimits& limits) {
@@ -317,7 +324,7 @@ void continueWithPonder(Engine& engine, const SearchLimits& limits) {
     engine.job.finish = nullptr;
     engine.job.choice = MoveChoice{};
     engine.control.reset();
-    engine.stopRequested = false;
+    answerOf(engine).stopRequested = false;
     engine.searchMode.store(SearchMode::Pondering, std::memory_order_relaxed);
 }
 
@@ -362,6 +369,7 @@ void resetEngine(Engine& engine) {
     std::memset(engine.repetitionKeys, 0, sizeof engine.repetitionKeys);
     parseFen(engine.game.position, initialFen);
     startRecord(engine);
-    std::lock_guard<std::mutex> lock(engine.mutex);
-    engine.answerDue = engine.discardAnswer = engine.stopRequested = engine.ponderhitReceived = false;
+    std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
+    answerOf(engine).due = answerOf(engine).discarded = answerOf(engine).stopRequested = false;
+    answerOf(engine).ponderhitReceived = false;
 }

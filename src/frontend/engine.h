@@ -132,17 +132,26 @@ struct Engine {
     // The running search's mode; Timed when none runs (read by tests).
     std::atomic<SearchMode> searchMode{SearchMode::Timed};
 
-    // Guarded by `mutex`, announced on `changed`.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool answerDue = false;       // a search's answer (move, bestmove) is not out yet
-    bool discardAnswer = false;   // the answer is no longer wanted: no move is printed or played
-    bool stopRequested = false;   // "stop", "?" or a command that ends the search
-    bool ponderhitReceived = false;
-    // What the running search's answer waits for besides its end (UCI):
-    // "stop" for an infinite search, "ponderhit" or "stop" for a ponder one.
-    bool infiniteSearch = false;
-    bool ponderSearch = false;
+private:
+    // The answer handshake between the search thread, which writes a
+    // search's answer, and the front ends, which wait for it or stop it. Only
+    // the engine's search functions (engine.cpp) touch it; the front ends go
+    // through them.
+    struct AnswerHandshake {
+        // Guarded by `mutex`, announced on `changed`.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool due = false;              // a search's answer (move, bestmove) is not out yet
+        bool discarded = false;        // the answer is no longer wanted: no move is printed or played
+        bool stopRequested = false;    // "stop", "?" or a command that ends the search
+        bool ponderhitReceived = false;
+        // What the running search's answer waits for besides its end (UCI):
+        // "stop" for an infinite search, "ponderhit" or "stop" for a ponder one.
+        bool infiniteSearch = false;
+        bool ponderSearch = false;
+    };
+    AnswerHandshake answer;
+    friend struct EngineInternals;
 };
 
 // A new engine, on the initial position with every option at its default
