@@ -106,6 +106,19 @@ void setGamePosition(Engine& engine, const Position& pos, bool keepRecord) {
     }
 }
 
+void setSideToMove(Engine& engine, int side) {
+    Position& pos = engine.game.position;
+    if (pos.sideToMove == side) return;
+    pos.sideToMove = static_cast<std::uint8_t>(side);
+    char fen[128];
+    writeFen(pos, fen);
+    Position fresh;
+    if (parseFen(fresh, fen, pos.chess960)) {
+        copyCastlingLayout(fresh, pos);
+        pos = fresh;
+    }
+}
+
 void playGameMove(Engine& engine, const MoveInput& move) {
     playMoveInput(engine.game.position, move);
     appendPosition(engine);

@@ -169,6 +169,10 @@ void setChess960(Engine& engine, bool on);
 // Sets up `pos`. With keepRecord the game record goes on (xboard's
 // "setboard" appends), otherwise it starts anew (UCI's "position").
 void setGamePosition(Engine& engine, const Position& pos, bool keepRecord);
+// Gives the move to `side` in the game position (xboard's "white" and
+// "black"), which is read afresh so that its key and sums follow the side
+// to move; an en-passant chance the new side cannot take goes.
+void setSideToMove(Engine& engine, int side);
 // Plays a move accepted by readMoveText on the game.
 void playGameMove(Engine& engine, const MoveInput& move);
 // Takes back the last move; false (and nothing changed) when the record

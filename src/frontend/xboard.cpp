@@ -585,10 +585,10 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             commandTakeBack(state, 1, "undo");
         } else if (startsWith(cur, "white")) {
             cur.advance(5);
-            engine.game.position.sideToMove = White;
+            setSideToMove(engine, White);
         } else if (startsWith(cur, "black")) {
             cur.advance(5);
-            engine.game.position.sideToMove = Black;
+            setSideToMove(engine, Black);
         } else if (startsWith(cur, "computer")) {
             cur.advance(8);
         } else if (startsWith(cur, "name") || wholeWord(cur, "ics") || wholeWord(cur, "hint") ||

@@ -219,13 +219,22 @@ TEST_F(FrontEndTest, HardAndEasySwitchPondering) {
     EXPECT_FALSE(state.ponderEnabled);
 }
 
-TEST_F(FrontEndTest, WhiteAndBlackSetOnlyTheSideToMove) {
-    Position before = engine.game.position;
+// "white" and "black" give the move to that side; the position stays whole
+// (its key and sums follow the side to move: the debug build's check after
+// every move once found them stale), and an en-passant chance the new side
+// cannot take goes.
+TEST_F(FrontEndTest, WhiteAndBlackSetTheSideToMoveAndKeepThePositionWhole) {
+    const Position before = engine.game.position;
     commands("black\n");
-    EXPECT_EQ(engine.game.position.sideToMove, Black);
-    EXPECT_EQ(engine.game.position.key, before.key);
+    Position expected;
+    ASSERT_TRUE(parseFen(expected, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
+    EXPECT_TRUE(samePosition(engine.game.position, expected));
+    EXPECT_TRUE(positionIsOk(engine.game.position));
     commands("white\n");
     EXPECT_TRUE(samePosition(engine.game.position, before));
+    commands("e2e4\nwhite\n");
+    ASSERT_TRUE(parseFen(expected, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1"));
+    EXPECT_TRUE(samePosition(engine.game.position, expected));
 }
 
 TEST_F(FrontEndTest, WordsWithArgumentsAreSkippedWhole) {
