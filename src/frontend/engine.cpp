@@ -162,6 +162,64 @@ int buildRepetitionList(Engine& engine) {
 
 // ------------------------------------------------------------------ limits
 
+void setTimeControl(Engine& engine, std::uint32_t movesPerControl, std::uint32_t incrementMs) {
+    GameClock& clock = engine.clock;
+    clock.movesPerControl = movesPerControl;
+    clock.movesToGo = movesPerControl;
+    clock.incrementMs = incrementMs;
+    clock.secondsPerMove = -1;
+}
+
+void setClockTime(Engine& engine, std::uint32_t centiseconds) {
+    GameClock& clock = engine.clock;
+    clock.clockTime = centiseconds;
+    if (clock.clockTime > clock.largestClock) {
+        clock.largestClock = clock.clockTime;
+        clock.baseMoveTime = newClockShare(clock.clockTime, clock.movesPerControl);
+    }
+}
+
+void setSecondsPerMove(Engine& engine, std::int32_t seconds) { engine.clock.secondsPerMove = seconds; }
+
+void restartClockCount(Engine& engine) { engine.clock.plyParity = 0; }
+
+void recomputeClockShare(Engine& engine) { engine.clock.firstSearchFlag = true; }
+
+void countMoveOnClock(Engine& engine, bool forceMode) {
+    GameClock& clock = engine.clock;
+    if (!forceMode || clock.plyParity == 0) {
+        clock.plyParity = 1;
+    } else {
+        clock.plyParity = 0;
+        if (clock.movesToGo != 0) --clock.movesToGo;
+    }
+}
+
+void countDownControl(Engine& engine) {
+    GameClock& clock = engine.clock;
+    if (clock.movesToGo <= 1)
+        clock.movesToGo = clock.movesPerControl;
+    else
+        --clock.movesToGo;
+}
+
+TimeRequest clockTimeRequest(Engine& engine) {
+    GameClock& clock = engine.clock;
+    if (clock.firstSearchFlag) {
+        clock.firstSearchFlag = false;
+        clock.baseMoveTime = firstSearchShare(clock.clockTime, clock.movesToGo);
+    }
+    TimeRequest time;
+    time.overheadMs = engine.moveOverheadMs;
+    time.usagePercent = engine.timeUsage;
+    time.clockMs = static_cast<std::int64_t>(clock.clockTime) * 10;
+    time.incrementMs = clock.incrementMs;
+    time.movesToGo = clock.movesToGo;
+    time.moveShareCs = clock.baseMoveTime;
+    if (clock.secondsPerMove >= 0) time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove);  // "st"
+    return time;
+}
+
 SearchLimits searchLimits(Engine& engine, SearchMode mode) {
     SearchLimits limits;
     limits.mode = mode;

@@ -182,6 +182,31 @@ bool undoGameMove(Engine& engine);
 // downward, most recent first, ended by a zero slot. Returns how many.
 int buildRepetitionList(Engine& engine);
 
+// ------------------------------------------------------------------ clock
+// The xboard clock's rules; the engine keeps the clock, since a take-back
+// counts its moves back as well.
+// "level": moves per control (0: the whole game) and the increment; a time
+// control replaces a fixed time per move.
+void setTimeControl(Engine& engine, std::uint32_t movesPerControl, std::uint32_t incrementMs);
+// "time": the engine's clock in centiseconds; a larger clock than any before
+// sets the share per move afresh.
+void setClockTime(Engine& engine, std::uint32_t centiseconds);
+// "st": seconds for every move (-1: the clock decides).
+void setSecondsPerMove(Engine& engine, std::int32_t seconds);
+// A new game ("new", "result"): the count of moves in pairs starts again.
+void restartClockCount(Engine& engine);
+// "new": the next search computes its share per move from the clock afresh.
+void recomputeClockShare(Engine& engine);
+// A move of the opponent (or one entered in force mode) as the clock counts
+// it: in force mode the moves count in pairs.
+void countMoveOnClock(Engine& engine, bool forceMode);
+// After the engine's own move (or a move it could not make): the control's
+// moves to go count down, and start again at its end.
+void countDownControl(Engine& engine);
+// What the clock gives the engine's next search (the share per move fixed
+// at the first search after a new game).
+TimeRequest clockTimeRequest(Engine& engine);
+
 // ------------------------------------------------------------------ limits
 // The limits of a search in `mode` with the engine's depth, budget and
 // repetition keys, no time yet and no thinking lines (each front end sets its

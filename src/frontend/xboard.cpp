@@ -109,7 +109,7 @@ bool readField(Cursor& cur, std::size_t commandStart, NumberSign sign, std::int6
 void startNewGame(FrontEndState& state) {
     Engine& engine = *state.engine;
     stopAndJoin(engine);
-    engine.clock.plyParity = 0;
+    restartClockCount(engine);
     newGame(engine);
     state.newGameFlag = true;
 }
@@ -210,11 +210,8 @@ void commandLevel(Engine& engine, Cursor& cur) {
         replyError("bad number", restOfCommand(cur, start));
         return;
     }
-    GameClock& clock = engine.clock;
-    clock.movesPerControl = static_cast<std::uint32_t>(clampNumber(moves, 0, MaxMovesPerControl));
-    clock.movesToGo = clock.movesPerControl;
-    clock.incrementMs = static_cast<std::uint32_t>(incrementMs);
-    clock.secondsPerMove = -1;  // a time control replaces a fixed time per move
+    setTimeControl(engine, static_cast<std::uint32_t>(clampNumber(moves, 0, MaxMovesPerControl)),
+                   static_cast<std::uint32_t>(incrementMs));
 }
 
 // "time N": the engine's clock in centiseconds. A clock at or below zero (a
@@ -224,12 +221,7 @@ void commandTime(Engine& engine, Cursor& cur) {
     cur.advance(4);
     std::int64_t centiseconds = 0;
     if (!readField(cur, start, NumberSign::Signed, centiseconds)) return;
-    GameClock& clock = engine.clock;
-    clock.clockTime = static_cast<std::uint32_t>(clampNumber(centiseconds, 0, MaxClockCentiseconds));
-    if (clock.clockTime > clock.largestClock) {
-        clock.largestClock = clock.clockTime;
-        clock.baseMoveTime = newClockShare(clock.clockTime, clock.movesPerControl);
-    }
+    setClockTime(engine, static_cast<std::uint32_t>(clampNumber(centiseconds, 0, MaxClockCentiseconds)));
 }
 
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
@@ -240,15 +232,7 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 void acceptMove(FrontEndState& state, const MoveInput& move) {
     Engine& engine = *state.engine;
     state.moveRequested = true;
-    GameClock& clock = engine.clock;
-    if (!state.forceMode) {
-        clock.plyParity = 1;
-    } else if (clock.plyParity == 0) {
-        clock.plyParity = 1;
-    } else {
-        clock.plyParity = 0;
-        if (clock.movesToGo != 0) --clock.movesToGo;
-    }
+    countMoveOnClock(engine, state.forceMode);
     playGameMove(engine, move);
 }
 
@@ -553,9 +537,9 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(3);
             state.analyzeMode = false;
             // A new game is normal chess until "variant" says otherwise.
-            engine.chess960 = false;
+            setChess960(engine, false);
             startNewGame(state);
-            engine.clock.firstSearchFlag = true;
+            recomputeClockShare(engine);
             state.depthLimit = MaxSearchDepth;
             state.forceMode = false;
             state.moveRequested = false;
@@ -677,7 +661,7 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
             cur.advance(2);
             std::int64_t seconds = 0;
             if (readField(cur, start, NumberSign::Unsigned, seconds))
-                engine.clock.secondsPerMove = static_cast<std::int32_t>(clampNumber(seconds, 0, MaxMoveSeconds));
+                setSecondsPerMove(engine, static_cast<std::int32_t>(clampNumber(seconds, 0, MaxMoveSeconds)));
         } else if (wholeWord(cur, "memory")) {
             commandMemory(engine, cur);
         } else if (startsWith(cur, "accepted ")) {

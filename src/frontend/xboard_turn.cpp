@@ -89,12 +89,6 @@ const char* resultLine(const Position& pos) {
     return pos.sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n";
 }
 
-void countDownControl(GameClock& clock) {
-    if (clock.movesToGo <= 1)
-        clock.movesToGo = clock.movesPerControl;
-    else
-        --clock.movesToGo;
-}
 
 // Sends the "pong" lines owed so far. The caller holds the engine's mutex.
 void flushPongs(FrontEndState& state) {
@@ -127,7 +121,7 @@ bool finishOwnMove(FrontEndState& state, Engine& engine, const SearchResult& res
             std::strcat(line, text);
             std::strcat(line, "\n");
             writeLine(line);
-            countDownControl(engine.clock);
+            countDownControl(engine);
             playGameMove(engine, MoveInput{moveFrom(move), moveTo(move), Queen});
         }
         state.moveRequested = false;
@@ -170,25 +164,13 @@ void engineMoves(FrontEndState& state) {
         const Position& pos = engine.game.position;
         if (setupFault(pos) == SetupFault::None) writeLine(resultLine(pos));
         state.moveRequested = false;
-        countDownControl(engine.clock);
+        countDownControl(engine);
         return;
     }
     if (playBookMove(state)) return;
-    GameClock& clock = engine.clock;
-    if (clock.firstSearchFlag) {
-        clock.firstSearchFlag = false;
-        clock.baseMoveTime = firstSearchShare(clock.clockTime, clock.movesToGo);
-    }
+    const TimeRequest time = clockTimeRequest(engine);
     SearchLimits limits = xboardLimits(engine, state, SearchMode::Timed);
     if (state.depthLimit < limits.maxDepth) limits.maxDepth = state.depthLimit;
-    TimeRequest time;
-    time.overheadMs = engine.moveOverheadMs;
-    time.usagePercent = engine.timeUsage;
-    time.clockMs = static_cast<std::int64_t>(clock.clockTime) * 10;
-    time.incrementMs = clock.incrementMs;
-    time.movesToGo = clock.movesToGo;
-    time.moveShareCs = clock.baseMoveTime;
-    if (clock.secondsPerMove >= 0) time.moveTimeMs = 1000 * static_cast<std::int64_t>(clock.secondsPerMove);  // "st"
     limits.time = searchTime(time);
     const MoveChoice choice = preparePlayingSearch(engine, limits);
     state.moveRequested = false;  // served: the search thread makes the move
