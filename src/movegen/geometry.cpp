@@ -11,7 +11,6 @@
 #include "position/types.h"
 
 constinit GeometryTables geometryTables{};
-std::uint64_t magicSeed = 0x231df0e27ac6903bULL;
 
 // Multipliers that pass verification on the first try, so start-up builds
 // each slice once. Any working values give identical lookups.
@@ -83,16 +82,21 @@ Bitboard walkDirections(Square sq, const int steps[4], Bitboard blockers) {
     return result;
 }
 
-std::uint64_t nextCandidate() {
+// The multipliers the search tries when a stored one fails (none does at
+// start-up: the stored ones are verified and kept), from a fixed seed.
+constexpr std::uint64_t MagicSeed = 0x231df0e27ac6903bULL;
+
+std::uint64_t nextCandidate(std::uint64_t& seed) {
     std::uint64_t x[3];
     for (int i = 0; i < 3; ++i) {
-        magicSeed = magicSeed * 0x5851f42d4c957f2dULL + 0x14057b7ef767814fULL;
-        x[i] = magicSeed;
+        seed = seed * 0x5851f42d4c957f2dULL + 0x14057b7ef767814fULL;
+        x[i] = seed;
     }
     return x[0] & x[1] & x[2];
 }
 
 void buildSliderTable(Bitboard* store, SliderMagic magics[64], const int steps[4]) {
+    std::uint64_t seed = MagicSeed;
     // Scratch for one square's occupancies and their attacks (the most a
     // rook square has), on the stack: the tables are built once, at start-up.
     Bitboard subsets[4096], attacks[4096];
@@ -128,7 +132,7 @@ void buildSliderTable(Bitboard* store, SliderMagic magics[64], const int steps[4
                 else entry = attacks[i];
             }
             if (ok) break;
-            m.magic = nextCandidate();
+            m.magic = nextCandidate(seed);
         }
     }
 }

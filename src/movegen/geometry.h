@@ -85,7 +85,6 @@ inline constexpr Bitboard (&fileMask)[8] = geometryTables.fileMask;
 inline constexpr Bitboard (&rankMask)[8] = geometryTables.rankMask;
 inline constexpr SliderMagic (&rookMagics)[64] = geometryTables.rookMagics;
 inline constexpr SliderMagic (&bishopMagics)[64] = geometryTables.bishopMagics;
-extern std::uint64_t magicSeed;
 
 constexpr std::size_t RookAttackEntries = 102400;
 constexpr std::size_t BishopAttackEntries = 5248;

@@ -102,7 +102,6 @@ TEST(Sliders, ZeroMultipliersAreReplacedByWorkingOnes) {
     // every zero fails verification and is replaced, and the lookups agree.
     SliderMagic saved[64];
     for (int i = 0; i < 64; ++i) saved[i] = bishopMagics[i], bishopMagics[i].magic = 0;
-    const std::uint64_t savedSeed = magicSeed;
     static Bitboard scratch[BishopAttackEntries];
     buildBishopTables(scratch);
     std::mt19937_64 rng(11);
@@ -114,5 +113,4 @@ TEST(Sliders, ZeroMultipliersAreReplacedByWorkingOnes) {
         }
     }
     for (int i = 0; i < 64; ++i) bishopMagics[i] = saved[i];
-    magicSeed = savedSeed;
 }
