@@ -58,8 +58,9 @@
 # seconds (at 10+0.1 it tells the engine 10+0, while xboard's clock still
 # adds the 0.1 s): the report says so for such a side.
 # Each batch is checked in the logs: every engine option sent to the engine
-# (xboard's debug log; for a UCI side polyglot's log shows the setoption),
-# every threads=N put into the engine's "cores" line; a setting that did not
+# (xboard's debug log; for a UCI side polyglot's log shows the setoption,
+# or that polyglot sent none because the engine's default is that value,
+# bench/polyglot-option.pl), every threads=N put into the engine's "cores" line; a setting that did not
 # arrive stops the match.
 # The peers are Debian packages (apt-get install fairymax phalanx gnuchess
 # glaurung toga2 stockfish polyglot, with xboard and xvfb); the CI tests need only
@@ -219,7 +220,9 @@ for side in first second; do
 done
 
 out=${out:-$(mktemp -d /tmp/zelvo-elo.XXXXXX)}
-mkdir -p "$out"
+mkdir -p "$out" || fail "cannot make $out"
+# xboard runs in each batch's folder: the folder is named from the root.
+out=$(cd "$out" && pwd)
 report="$out/report.txt"
 
 describe() {
@@ -248,17 +251,16 @@ describe() {
 # Whether xboard's log (or polyglot's) shows each setting of a side reaching
 # its engine; prints what did not.
 checkSettings() {
-    local side=$1 dir=$2 option optionName value prefix
+    local side=$1 dir=$2 option prefix
     prefix=$([ "$side" = first ] && echo ">first : " || echo ">second: ")
     IFS=, read -r -a list <<<"${options[$side]}"
     for option in "${list[@]}"; do
         grep -qF "${prefix}option $option" "$dir/xboard.debug" ||
             echo "option '$option' was not sent to ${name[$side]} (xboard sends only the options an engine announces)"
+        # polyglot sends no setoption for a value the engine has by default
+        # (Stockfish's UCI_Elo 1350): that counts as set.
         if [ -f "$dir/$side-polyglot.log" ]; then
-            optionName=${option%%=*} value=${option#*=}
-            # polyglot sets a check option's 1 or 0 as true or false.
-            grep -qE "Adapter->Engine: setoption name $optionName value ($value|$([ "$value" = 1 ] && echo true || echo false))\$" \
-                "$dir/$side-polyglot.log" ||
+            perl "$here/polyglot-option.pl" "$dir/$side-polyglot.log" "${option%%=*}" "${option#*=}" ||
                 echo "polyglot did not set '$option' in ${name[$side]}'s engine"
         fi
     done

@@ -9,8 +9,7 @@
 # LEVEL is the UCI_Elo the Zelvo side plays at. OPPONENT is one of
 # bench/elo.sh's engines with its settings after commas, or one of these
 # shorthands:
-#   stockfish@R   Debian's Stockfish 15.1 at UCI_Elo R (1351..2850; xboard does
-#                 not send 1350, its default, and elo.sh would stop) with
+#   stockfish@R   Debian's Stockfish 15.1 at UCI_Elo R (1350..2850) with
 #                 UCI_LimitStrength on; its rating is R, on the scale its
 #                 authors calibrated it to (CCRL 40/4), the anchor of the fit
 #   full          Zelvo itself at full strength

@@ -186,3 +186,9 @@ set_tests_properties(xboard_human_game PROPERTIES LABELS "match" TIMEOUT 600 SKI
 add_test(NAME elo_statistics
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/bench/elo-stats.sh ${PROJECT_SOURCE_DIR}/bench/elo-stats.pl)
 set_tests_properties(elo_statistics PROPERTIES LABELS "bench-tools" TIMEOUT 60)
+
+# Whether a UCI engine's option reached it through polyglot, from fixture
+# logs: the setoption sent, or no setoption for the engine's own default.
+add_test(NAME polyglot_option
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/bench/polyglot-option.sh ${PROJECT_SOURCE_DIR}/bench/polyglot-option.pl)
+set_tests_properties(polyglot_option PROPERTIES LABELS "bench-tools" TIMEOUT 60)
