@@ -51,7 +51,10 @@
 #                    20 move sequences of tests/match/openings.pgn.
 #   --out DIR        keep every batch (PGN, xboard's and polyglot's logs,
 #                    gzipped once checked) and the report here (default: a new
-#                    folder under /tmp)
+#                    folder under /tmp). A folder that holds this match's
+#                    batches from before carries on after them (a batch cut
+#                    short is played again): the match resumes, or grows to a
+#                    larger --games.
 #
 # Pondering is off on both sides. Both get xboard's hash size (memory).
 # polyglot hands its UCI engine no increment that is not a whole number of
@@ -245,8 +248,43 @@ describe() {
     else
         echo "  $((2 * pairs)) games, $batch pair(s) a batch"
     fi
+    # A rebuilt Zelvo is another match: its games do not join the old ones.
+    for side in first second; do
+        [[ ${engine[$side]} == /* ]] &&
+            echo "  ${name[$side]}'s executable: sha256 $(sha256sum "${engine[$side]}" | cut -c1-16)"
+    done
     echo "  output in $out"
-} | tee "$report"
+} >"$out/match.new"
+
+# A folder that holds batches of this same match carries on after them: the
+# batches checked before are kept (a batch cut short is played again), so a
+# long measurement stopped by hand or by a reboot resumes, and a longer
+# --games adds to what was played. Another match's folder is refused.
+played=0
+batchNo=0
+if [ -f "$out/match.txt" ]; then
+    if ! diff -q <(sed '/^  [0-9]* games\|^  SPRT /d' "$out/match.txt") \
+                 <(sed '/^  [0-9]* games\|^  SPRT /d' "$out/match.new") >/dev/null; then
+        rm -f "$out/match.new"
+        fail "$out holds another match (see its match.txt); give another --out"
+    fi
+    for dir in "$out"/batch-*; do
+        [ -d "$dir" ] || continue
+        if [ -f "$dir/checked" ] && [ "$dir" = "$(printf '%s/batch-%03d' "$out" $((batchNo + 1)))" ]; then
+            batchNo=$((batchNo + 1))
+            played=$((played + $(cat "$dir/checked")))
+        else
+            rm -rf "$dir"
+        fi
+    done
+fi
+mv "$out/match.new" "$out/match.txt"
+if [ "$batchNo" -gt 0 ]; then
+    { cat "$out/match.txt"; echo "  resumed: $((2 * played)) games of $batchNo batch(es) played before"; } | tee -a "$report"
+else
+    tee "$report" <"$out/match.txt"
+fi
+rm -f "$out/stats.err"
 
 # Whether xboard's log (or polyglot's) shows each setting of a side reaching
 # its engine; prints what did not.
@@ -274,9 +312,12 @@ checkSettings() {
     fi
 }
 
-played=0
-batchNo=0
 status=0
+summary=""
+# What the kept batches played, for the report when they are already enough.
+[ "$played" -gt 0 ] &&
+    summary=$(perl "$stats" "${sprtArgs[@]}" pgn "${name[first]}" "$out"/batch-*/games.pgn 2>>"$out/stats.err")
+grep -q "accepted" <<<"$summary" && played=$pairs
 while [ "$played" -lt "$pairs" ]; do
     batchNo=$((batchNo + 1))
     n=$((pairs - played < batch ? pairs - played : batch))
@@ -315,6 +356,7 @@ while [ "$played" -lt "$pairs" ]; do
         break
     fi
     gzip -qf "$dir"/xboard.debug "$dir"/*-polyglot.log 2>/dev/null
+    echo "$n" >"$dir/checked"
     played=$((played + n))
     # Games that ended by a forfeit, a crash or a disconnect, and games
     # missing from the batch, as run-match.sh found them.

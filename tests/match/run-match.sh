@@ -137,7 +137,11 @@ WRAP
 [ -n "${MATCH_SECOND_OPTIONS:-}" ] && second+=(-secondOptions "$MATCH_SECOND_OPTIONS")
 # Flags are called only with autoCallFlag; noGUI runs end only without the
 # exit popup.
-(cd "$out" && timeout 7200 xvfb-run -a xboard -noGUI \
+# timeout runs xboard in a process group of its own, which a signal to this
+# script's group does not reach: the signal is passed on, so that a match
+# stopped by hand (bench/elo.sh cut short) leaves no xboard playing on into
+# the folder.
+(cd "$out" && exec timeout 7200 xvfb-run -a xboard -noGUI \
     "${first[@]}" -fd "$out" \
     "${second[@]}" -sd "$out" \
     -matchGames "$games" -tc "$timeControl" -inc "$increment" \
@@ -145,8 +149,12 @@ WRAP
     -sgf "$pgn" -autoCallFlag true -popupExitMessage false -saveSettingsOnExit false \
     -settingsFile "$out/xboard.settings" \
     -checkMates true -testClaims true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-    -debugMode true -nameOfDebugFile "$out/xboard.debug" ${MATCH_XBOARD_ARGS:-} >"$out/xboard.out" 2>&1)
+    -debugMode true -nameOfDebugFile "$out/xboard.debug" ${MATCH_XBOARD_ARGS:-} >"$out/xboard.out" 2>&1) &
+xboardPid=$!
+trap 'kill -TERM "$xboardPid" 2>/dev/null; wait "$xboardPid"; exit 143' TERM INT HUP
+wait "$xboardPid"
 status=$?
+trap - TERM INT HUP
 
 if [ ! -s "$pgn" ]; then
     echo "FAIL: no games were played (xboard exit $status); see $out"
