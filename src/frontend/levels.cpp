@@ -8,18 +8,22 @@ namespace {
 
 // The levels by rating, weakest first. A rating between two rows takes the
 // lower row's depth and lines and blends the rest (the node budget on a
-// logarithmic scale), so a higher rating never plays weaker. The ratings
-// are measured by bench/levels.sh; see its report for the error bars.
+// logarithmic scale), so a higher rating never plays weaker. A label is a
+// rating on the scale of Stockfish 15.1's own limited levels at 10 s + 0.1 s
+// a move, measured by bench/levels.sh (docs/gui.md has the figures and their
+// intervals). Up to 1400 the depth limits the search (two to four plies,
+// reached at once at any clock); from 1600 to 2000 the node budget does, so
+// those levels play alike at every clock; 2200 searches at full depth on the
+// clock's time, and grows stronger with a slower clock.
 constexpr LevelSettings levelTable[] = {
-    // elo  depth  nodes   lines  temperature  maxLoss  time%
+    // elo  depth  nodes     lines  temperature  maxLoss  time%
     {1000, 2, 0, 8, 100, 400, 30},
-    {1200, 3, 0, 6, 80, 320, 35},
+    {1200, 3, 0, 6, 72, 280, 35},
     {1400, 4, 0, 6, 60, 220, 40},
-    {1600, 6, 20000, 5, 40, 150, 50},
-    {1800, 8, 60000, 4, 25, 100, 60},
-    {2000, 14, 600000, 3, 8, 30, 80},
-    {2200, 31, 0, 2, 3, 10, 130},
-    {2400, 31, 0, 2, 1, 5, 300},
+    {1600, 7, 45000, 5, 29, 112, 57},
+    {1800, 10, 200000, 4, 16, 65, 70},
+    {2000, 16, 1000000, 3, 6, 22, 100},
+    {2200, 31, 0, 2, 1, 5, 200},
 };
 constexpr int levelCount = static_cast<int>(sizeof levelTable / sizeof levelTable[0]);
 static_assert(levelTable[0].elo == MinLevelElo && levelTable[levelCount - 1].elo == MaxLevelElo);
