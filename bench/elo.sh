@@ -54,15 +54,19 @@
 #                    20 move sequences of tests/match/openings.pgn.
 #   --out DIR        keep every batch (PGN, xboard's and polyglot's logs,
 #                    gzipped once checked) and the report here (default: a new
-#                    folder in $TMPDIR, else /tmp)
+#                    folder in $TMPDIR, else /tmp). A folder that holds this match's
+#                    batches from before carries on after them (a batch cut
+#                    short is played again): the match resumes, or grows to a
+#                    larger --games.
 #
 # Pondering is off on both sides. Both get xboard's hash size (memory).
 # polyglot hands its UCI engine no increment that is not a whole number of
 # seconds (at 10+0.1 it tells the engine 10+0, while xboard's clock still
 # adds the 0.1 s): the report says so for such a side.
 # Each batch is checked in the logs: every engine option sent to the engine
-# (xboard's debug log; for a UCI side polyglot's log shows the setoption),
-# every threads=N put into the engine's "cores" line; a setting that did not
+# (xboard's debug log; for a UCI side polyglot's log shows the setoption,
+# or that polyglot sent none because the engine's default is that value,
+# bench/polyglot-option.pl), every threads=N put into the engine's "cores" line; a setting that did not
 # arrive stops the match.
 # The peers are Debian packages (apt-get install fairymax phalanx gnuchess
 # glaurung toga2 stockfish polyglot, with xboard and xvfb); the CI tests need only
@@ -222,7 +226,9 @@ for side in first second; do
 done
 
 out=${out:-$(mktemp -d -t zelvo-elo.XXXXXX)}
-mkdir -p "$out"
+mkdir -p "$out" || fail "cannot make $out"
+# xboard runs in each batch's folder: the folder is named from the root.
+out=$(cd "$out" && pwd)
 report="$out/report.txt"
 
 describe() {
@@ -245,23 +251,57 @@ describe() {
     else
         echo "  $((2 * pairs)) games, $batch pair(s) a batch"
     fi
+    # A rebuilt Zelvo is another match: its games do not join the old ones.
+    for side in first second; do
+        [[ ${engine[$side]} == /* ]] &&
+            echo "  ${name[$side]}'s executable: sha256 $(sha256sum "${engine[$side]}" | cut -c1-16)"
+    done
     echo "  output in $out"
-} | tee "$report"
+} >"$out/match.new"
+
+# A folder that holds batches of this same match carries on after them: the
+# batches checked before are kept (a batch cut short is played again), so a
+# long measurement stopped by hand or by a reboot resumes, and a longer
+# --games adds to what was played. Another match's folder is refused.
+played=0
+batchNo=0
+if [ -f "$out/match.txt" ]; then
+    if ! diff -q <(sed '/^  [0-9]* games\|^  SPRT /d' "$out/match.txt") \
+                 <(sed '/^  [0-9]* games\|^  SPRT /d' "$out/match.new") >/dev/null; then
+        rm -f "$out/match.new"
+        fail "$out holds another match (see its match.txt); give another --out"
+    fi
+    for dir in "$out"/batch-*; do
+        [ -d "$dir" ] || continue
+        if [ -f "$dir/checked" ] && [ "$dir" = "$(printf '%s/batch-%03d' "$out" $((batchNo + 1)))" ]; then
+            batchNo=$((batchNo + 1))
+            played=$((played + $(cat "$dir/checked")))
+        else
+            rm -rf "$dir"
+        fi
+    done
+fi
+mv "$out/match.new" "$out/match.txt"
+if [ "$batchNo" -gt 0 ]; then
+    { cat "$out/match.txt"; echo "  resumed: $((2 * played)) games of $batchNo batch(es) played before"; } | tee -a "$report"
+else
+    tee "$report" <"$out/match.txt"
+fi
+rm -f "$out/stats.err"
 
 # Whether xboard's log (or polyglot's) shows each setting of a side reaching
 # its engine; prints what did not.
 checkSettings() {
-    local side=$1 dir=$2 option optionName value prefix
+    local side=$1 dir=$2 option prefix
     prefix=$([ "$side" = first ] && echo ">first : " || echo ">second: ")
     IFS=, read -r -a list <<<"${options[$side]}"
     for option in "${list[@]}"; do
         grep -qF "${prefix}option $option" "$dir/xboard.debug" ||
             echo "option '$option' was not sent to ${name[$side]} (xboard sends only the options an engine announces)"
+        # polyglot sends no setoption for a value the engine has by default
+        # (Stockfish's UCI_Elo 1350): that counts as set.
         if [ -f "$dir/$side-polyglot.log" ]; then
-            optionName=${option%%=*} value=${option#*=}
-            # polyglot sets a check option's 1 or 0 as true or false.
-            grep -qE "Adapter->Engine: setoption name $optionName value ($value|$([ "$value" = 1 ] && echo true || echo false))\$" \
-                "$dir/$side-polyglot.log" ||
+            perl "$here/polyglot-option.pl" "$dir/$side-polyglot.log" "${option%%=*}" "${option#*=}" ||
                 echo "polyglot did not set '$option' in ${name[$side]}'s engine"
         fi
     done
@@ -275,9 +315,12 @@ checkSettings() {
     fi
 }
 
-played=0
-batchNo=0
 status=0
+summary=""
+# What the kept batches played, for the report when they are already enough.
+[ "$played" -gt 0 ] &&
+    summary=$(perl "$stats" "${sprtArgs[@]}" pgn "${name[first]}" "$out"/batch-*/games.pgn 2>>"$out/stats.err")
+grep -q "accepted" <<<"$summary" && played=$pairs
 while [ "$played" -lt "$pairs" ]; do
     batchNo=$((batchNo + 1))
     n=$((pairs - played < batch ? pairs - played : batch))
@@ -316,6 +359,7 @@ while [ "$played" -lt "$pairs" ]; do
         break
     fi
     gzip -qf "$dir"/xboard.debug "$dir"/*-polyglot.log 2>/dev/null
+    echo "$n" >"$dir/checked"
     played=$((played + n))
     # Games that ended by a forfeit, a crash or a disconnect, and games
     # missing from the batch, as run-match.sh found them.

@@ -12,8 +12,7 @@
 # LEVEL is the UCI_Elo the Zelvo side plays at. OPPONENT is one of
 # bench/elo.sh's engines with its settings after commas, or one of these
 # shorthands:
-#   stockfish@R   Debian's Stockfish 15.1 at UCI_Elo R (1351..2850; xboard does
-#                 not send 1350, its default, and elo.sh would stop) with
+#   stockfish@R   Debian's Stockfish 15.1 at UCI_Elo R (1350..2850) with
 #                 UCI_LimitStrength on; its rating is R, on the scale its
 #                 authors calibrated it to (CCRL 40/4), the anchor of the fit
 #   full          Zelvo itself at full strength
@@ -26,10 +25,12 @@
 #   --clock C     bench/elo.sh's clock (default 10+0.1)
 #   --jobs J      pairings played at once (default 1; each takes one core)
 #   --out DIR     every pairing's games and report, and the table (default: a
-#                 new folder in $TMPDIR, else /tmp). A pairing played to its end in DIR
-#                 before is kept, not played again: a calibration cut short
-#                 carries on where it stopped, and a pairing added later joins
-#                 the fit of those already played.
+#                 new folder in $TMPDIR, else /tmp). What a pairing played in DIR before
+#                 is kept, batch by batch (bench/elo.sh --out): a calibration
+#                 cut short carries on where it stopped (only the batches in
+#                 play are lost), a larger --games adds games to the pairings
+#                 played before, and a pairing added later joins the fit of
+#                 those already played.
 #
 # The fit: each pairing gives the level's rating as the opponent's rating
 # plus the Elo difference of the games, with the 95% interval of the opening
@@ -94,15 +95,12 @@ done
 
 # The pairings, `jobs` at a time.
 play() {
-    local i=$1
-    if grep -q '^  PGN and logs:' "${dirs[$i]}.log" 2>/dev/null; then
-        echo "kept ${levels[$i]} against ${opponents[$i]%%,*}: played before in $out" >&2
-        return
-    fi
+    local i=$1 status
     bash "$here/elo.sh" --games "$games" --clock "$clock" --out "${dirs[$i]}" \
         "$zelvo,UCI_LimitStrength=1,UCI_Elo=${levels[$i]},name=zelvo-${levels[$i]}" "${opponents[$i]}" \
-        >"${dirs[$i]}.log" 2>&1
-    echo "played ${levels[$i]} against ${opponents[$i]%%,*}: exit $?" >&2
+        >>"${dirs[$i]}.log" 2>&1
+    status=$?
+    echo "played ${levels[$i]} against ${opponents[$i]%%,*}: exit $status" >&2
 }
 for i in "${!levels[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
@@ -116,7 +114,13 @@ table="$out/levels.txt"
     echo "Zelvo levels ($zelvo), clock $clock, $games games a pairing"
     printf '%-6s %-34s %7s %-24s %s\n' level opponent rating "games (score)" "Elo difference (95%)"
     for i in "${!levels[@]}"; do
-        summary=$(perl "$stats" pgn "zelvo-${levels[$i]}" "${dirs[$i]}"/batch-*/games.pgn 2>/dev/null)
+        # The batches elo.sh checked: not one stopped by a setting that did
+        # not arrive.
+        pgns=()
+        for checked in "${dirs[$i]}"/batch-*/checked; do
+            [ -f "$checked" ] && pgns+=("$(dirname "$checked")/games.pgn")
+        done
+        summary=$([ ${#pgns[@]} -gt 0 ] && perl "$stats" pgn "zelvo-${levels[$i]}" "${pgns[@]}" 2>/dev/null)
         score=$(sed -n 's/^score *\(.*\) in \([0-9]*\) games: \(.*\)/\1 in \2 (\3)/p' <<<"$summary")
         elo=$(grep -m1 pentanomial <<<"$summary" || grep -m1 '^Elo' <<<"$summary")
         printf '%-6s %-34s %7s %-24s %s\n' "${levels[$i]}" "${opponents[$i]%%,UCI*}" "${ratings[$i]:--}" "$score" \

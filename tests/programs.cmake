@@ -213,3 +213,9 @@ set_tests_properties(tablebase_fathom PROPERTIES LABELS "tablebase" TIMEOUT 300 
 # (platform < position < movegen < rules < eval < search < frontend).
 add_test(NAME layers COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/layers.sh ${PROJECT_SOURCE_DIR}/src)
 set_tests_properties(layers PROPERTIES LABELS "layers" TIMEOUT 60)
+
+# Whether a UCI engine's option reached it through polyglot, from fixture
+# logs: the setoption sent, or no setoption for the engine's own default.
+add_test(NAME polyglot_option
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/bench/polyglot-option.sh ${PROJECT_SOURCE_DIR}/bench/polyglot-option.pl)
+set_tests_properties(polyglot_option PROPERTIES LABELS "bench-tools" TIMEOUT 60)

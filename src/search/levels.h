@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Playing strength and variety. A weaker level plays like a weaker player:
-// it looks less deep and at fewer nodes, spends less of its clock (the two
-// top levels, at full depth, more), and chooses among its better root moves
-// rather than always the best, small inaccuracies often and big mistakes
-// rarely. Variety, without a book, draws the first moves of a game among the
+// it looks less deep and at fewer nodes, spends less of its clock, and
+// chooses among its better root moves rather than always the best, small
+// inaccuracies often and big mistakes rarely. The top level is full
+// strength. Variety, without a book, draws the first moves of a game among the
 // moves nearly as good as the best.
 // Both are off by default; off, every search is the engine's usual one.
 #pragma once
@@ -16,9 +16,11 @@
 #include "search/search.h"
 
 // The ratings the levels cover (UCI_Elo), on the scale of the calibration
-// in bench/levels.sh.
+// in bench/levels.sh (Stockfish 15.1's limited levels at 10 s + 0.1 s). The
+// top level is full strength, and its label about what full strength
+// measures on one thread at that clock: a higher label could not be honest.
 constexpr int MinLevelElo = 1000;
-constexpr int MaxLevelElo = 2400;
+constexpr int MaxLevelElo = 2200;
 constexpr int DefaultLevelElo = 1500;
 
 // What one level does.

@@ -40,7 +40,11 @@ TEST(Levels, EveryRatingStepIsAtLeastAsStrongAsTheOneBelow) {
         EXPECT_LE(level.temperature, previous.temperature);
         EXPECT_LE(level.maxLoss, previous.maxLoss);
         EXPECT_GE(level.timePercent, previous.timePercent);
-        EXPECT_GE(level.lines, 2);  // a level always has lines to choose among
+        // A level below the top has lines to choose among; the top is full
+        // strength (the usual search, tested over UCI).
+        if (elo < MaxLevelElo) {
+            EXPECT_GE(level.lines, 2);
+        }
         previous = level;
     }
 }

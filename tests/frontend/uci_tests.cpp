@@ -67,7 +67,7 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
               "option name Best Book Move type check default false\n"
               "option name UCI_Chess960 type check default false\n"
               "option name UCI_LimitStrength type check default false\n"
-              "option name UCI_Elo type spin default 1500 min 1000 max 2400\n"
+              "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
               "option name UCI_AnalyseMode type check default false\n"
               "uciok\n");
     EXPECT_EQ(DefaultHashMegabytes, 32u);  // the table the default search signature uses

@@ -179,6 +179,7 @@ playMatch() (
 rm -f "$out/xboard.out" "$out/xvfb.out"
 withVirtualDisplay "$out" 1280x1024x24 "$out/xboard.out" playMatch
 status=$?
+trap - TERM INT HUP
 
 if [ ! -s "$pgn" ]; then
     echo "FAIL: no games were played (xboard exit $status); see $out"

@@ -35,7 +35,7 @@ TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
                                "setboard=1 usermove=0 memory=1 smp=1 exclude=1 variants=\"normal,fischerandom\" "
                                "option=\"MultiPV -spin 1 1 64\" "
                                "option=\"Move Overhead -spin 0 0 5000\" option=\"Time Usage -spin 100 10 500\" "
-                               "option=\"UCI_Elo -spin 1500 1000 2400\" option=\"Variety -spin 0 0 100\" "
+                               "option=\"UCI_Elo -spin 1500 1000 2200\" option=\"Variety -spin 0 0 100\" "
                                "option=\"Random Seed -spin 0 0 2147483647\" "
                                "option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" "
                                "option=\"UCI_LimitStrength -check 0\" option=\"OwnBook -check 0\" option=\"Book File -file \" "

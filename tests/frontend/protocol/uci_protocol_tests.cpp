@@ -1148,16 +1148,28 @@ TEST_F(UciLevels, LevelsPlayOnlyLegalMovesThroughAWholeGame) {
     }
 }
 
-TEST_F(UciLevels, WithTheLimitOffTheSearchIsTheUsualOne) {
-    // Levels and variety set up and turned off again: the same lines, node
-    // counts and move as an engine that never saw them.
-    auto search = [this](bool touched) {
-        if (touched)
+TEST_F(UciLevels, WithTheLimitOffOrAtTheTopTheSearchIsTheUsualOne) {
+    // Levels and variety set up and turned off again, or the limit on at the
+    // top level (full strength): the same lines, node counts and move as an
+    // engine that never saw them.
+    enum Setup { Untouched, TurnedOff, TopLevel };
+    // The top level: UCI_Elo's maximum, as the option list announces it.
+    std::vector<std::string> options;
+    send(engine, "uci\n");
+    ASSERT_EQ(waitForLine(engine, exactly("uciok"), &options), "uciok");
+    std::string top;
+    for (const std::string& line : options)
+        if (line.rfind("option name UCI_Elo ", 0) == 0) top = line.substr(line.rfind(" max ") + 5);
+    ASSERT_FALSE(top.empty());
+    auto search = [this, &top](Setup setup) {
+        if (setup == TurnedOff) {
             send(engine, "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1300\n"
                          "setoption name Random Seed value 5\nposition startpos\ngo depth 5\n");
-        if (touched) bestmove();
-        if (touched)
+            bestmove();
             send(engine, "setoption name UCI_LimitStrength value false\nsetoption name Variety value 0\n");
+        }
+        if (setup == TopLevel)
+            send(engine, "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + top + "\n");
         send(engine, std::string("ucinewgame\nposition fen ") + levelPositions[3] + "\ngo depth 9\n");
         std::vector<std::string> before;
         const std::string best = bestmove(&before);
@@ -1173,9 +1185,9 @@ TEST_F(UciLevels, WithTheLimitOffTheSearchIsTheUsualOne) {
         shown.push_back(best);
         return shown;
     };
-    uciHandshake();
-    const std::vector<std::string> usual = search(false);
-    EXPECT_EQ(search(true), usual);
+    const std::vector<std::string> usual = search(Untouched);
+    EXPECT_EQ(search(TurnedOff), usual);
+    EXPECT_EQ(search(TopLevel), usual);
 }
 
 TEST_F(UciLevels, VarietyDrawsAmongTheOpeningMovesOnly) {
