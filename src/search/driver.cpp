@@ -137,14 +137,15 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.currentMoveAfterMs = limits.currentMoveAfterMs;
     worker.nodeBudget = limits.nodeBudget;
     worker.nodeSink = nullptr;
-    worker.otherNodes = searchThreads(tables.pool) > 1 ? &helperNodeCount(tables.pool) : nullptr;
+    worker.otherNodes = helperNodeCounts(tables.pool);
+    worker.otherCount = searchThreads(tables.pool) - 1;
     if (limits.gameKeys != nullptr)
         std::memcpy(worker.repetitionKeys, limits.gameKeys, GameRepetitionSlots * sizeof(std::uint64_t));
     else
         std::memset(worker.repetitionKeys, 0, GameRepetitionSlots * sizeof(std::uint64_t));
 
     // 1. Fresh evaluation state for this position.
-    clearEvalCache(tables.eval);
+    clearEvalCache(*worker.eval);
     orientPawnRows(pos);
 
     // 2. Counters and principal variations.

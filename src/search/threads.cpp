@@ -24,6 +24,8 @@ struct Helper {
     // for a later one.
     std::uint64_t seenGeneration = 0;
     std::unique_ptr<SearchWorker> worker;
+    // Its own evaluation cache and pawn table (see SearchWorker::eval).
+    std::unique_ptr<EvalTables> eval;
     HelperPool* pool = nullptr;
     platform::Thread thread;
 };
@@ -50,7 +52,8 @@ struct HelperPool {
     // The helpers' own stop signal: the driver's thread raises it when its
     // search ends, whatever ended it.
     SearchControl control;
-    std::atomic<std::uint64_t> nodes{0};
+    // Helper `id`'s node count is nodes[id - 1], each on its own line.
+    std::unique_ptr<PublishedNodes[]> nodes{new PublishedNodes[MaxSearchThreads - 1]};
 };
 
 namespace {
@@ -65,9 +68,9 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.nodeBudget = 0;
     w.nodeCount = 0;
     w.runawayCheckAt = 0;
-    w.publishedNodes = 0;
-    w.nodeSink = &pool.nodes;
+    w.nodeSink = &pool.nodes[helper.id - 1];
     w.otherNodes = nullptr;
+    w.otherCount = 0;
     w.searchAborted = 0;
     w.selDepth = 0;
     w.rootLine = 0;
@@ -76,14 +79,17 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.searchStartTime = platform::milliseconds();
     std::memcpy(w.repetitionKeys, pool.rootGameKeys, sizeof pool.rootGameKeys);
     std::memset(w.pvTable, 0, sizeof w.pvTable);
+    // Its scores hold the root's piece-square layout, which the driver has
+    // chosen for this search, as the driver clears its own. The pawn table
+    // holds what the pawns alone give, whatever the root: it is kept.
+    clearEvalCache(*w.eval);
     clearOrderingTables(w);
     for (int depth = 1 + (helper.id & 1); depth <= MaxSearchDepth; ++depth) {
         if (w.searchAborted || pool.control.stop.load(std::memory_order_relaxed)) break;
         w.iterationDepth = depth;
         alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
     }
-    pool.nodes.fetch_add(w.nodeCount - w.publishedNodes, std::memory_order_relaxed);
-    w.publishedNodes = w.nodeCount;
+    w.nodeSink->count.store(w.nodeCount, std::memory_order_relaxed);
 }
 
 void helperMain(void* argument) {
@@ -124,6 +130,7 @@ void endHelpers(HelperPool& pool) {
 ThreadPool::ThreadPool(SearchTables& owner)
     : tables(owner), main(std::make_unique<SearchWorker>()), helpers(std::make_unique<HelperPool>()) {
     main->tables = &owner;
+    main->eval = &owner.eval;
 }
 
 ThreadPool::~ThreadPool() {
@@ -161,6 +168,8 @@ void setSearchThreads(ThreadPool& threads, int count) {
         helper->seenGeneration = lastGeneration;
         helper->worker = std::make_unique<SearchWorker>();
         helper->worker->tables = &threads.tables;
+        helper->eval = std::make_unique<EvalTables>();
+        helper->worker->eval = helper->eval.get();
         helper->pool = &pool;
         // A helper the system gives no thread for is left out.
         if (!platform::startThread(helper->thread, helperMain, helper.get())) break;
@@ -172,7 +181,7 @@ int searchThreads(const ThreadPool& pool) { return static_cast<int>(pool.helpers
 
 void startHelpers(ThreadPool& threads, const Position& pos, const SearchWorker& main) {
     HelperPool& pool = *threads.helpers;
-    pool.nodes.store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < pool.helpers.size(); ++i) pool.nodes[i].count.store(0, std::memory_order_relaxed);
     if (pool.helpers.empty()) return;
     pool.control.reset();
     pool.control.deadline.store(platform::milliseconds() + NoTimeLimitMs, std::memory_order_relaxed);
@@ -197,7 +206,7 @@ void stopHelpers(ThreadPool& threads) {
     pool.allIdle.wait(lock, [&pool] { return pool.running == 0; });
 }
 
-const std::atomic<std::uint64_t>& helperNodeCount(const ThreadPool& pool) { return pool.helpers->nodes; }
+const PublishedNodes* helperNodeCounts(const ThreadPool& pool) { return pool.helpers->nodes.get(); }
 
 int helpersSearching(ThreadPool& threads) {
     HelperPool& pool = *threads.helpers;

@@ -83,8 +83,10 @@ TEST_F(TwoThreads, ThinkingLinesCountTheNodesOfBothThreads) {
     // The last line was printed after the main thread's own count had reached
     // most of its final value; the helper's nodes come on top.
     EXPECT_GT(lines.back().nodes, 0u);
-    EXPECT_GT(helperNodeCount(pool()).load(), 0u);
-    EXPECT_LE(lines.back().nodes, worker.nodeCount + helperNodeCount(pool()).load());
+    const std::uint64_t helperNodes = helperNodeCounts(pool())[0].count.load();
+    EXPECT_GT(helperNodes, 0u);
+    EXPECT_LE(lines.back().nodes, worker.nodeCount + helperNodes);
+    EXPECT_EQ(totalNodes(worker), worker.nodeCount + helperNodes);
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i].nodes, lines[i - 1].nodes);
 }
 
