@@ -29,7 +29,7 @@
 #include "platform/platform.h"
 #include "search/search.h"
 
-constexpr int MaxSearchThreads = 64;
+constexpr int MaxSearchThreads = 256;
 
 struct HelperPool;  // the helpers' threads, workers and hand-over (threads.cpp)
 
