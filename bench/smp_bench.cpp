@@ -6,7 +6,8 @@
 // time to finish the bench positions to a fixed depth. Every round runs each
 // thread count once, in turn, so that a change in the machine's load weighs
 // on all of them alike; the medians of the rounds are printed, each also as a
-// ratio to one thread's.
+// ratio to one thread's, with the nodes per processor second and the share
+// of a core each thread got.
 //
 //   smp_bench MOVETIME_MS DEPTH ROUNDS THREADS...
 //
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "frontend/startup.h"
 #include "search/bench.h"
 #include "search/search.h"
@@ -25,6 +28,14 @@
 #include "search/tt.h"
 
 namespace {
+
+// Processor time of the whole process, every thread's, in seconds.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,14 +95,23 @@ int main(int argc, char** argv) {
     SearchTables tables;
     makeTranspositionTableResident(tables.tt);
 
-    std::vector<std::vector<double>> perThread(counts.size()), toDepth(counts.size());
+    // Nodes per processor second tell a thread's own speed even when the
+    // machine cannot give every thread a whole core; processor time per
+    // wall time and thread tells how much of one it got.
+    std::vector<std::vector<double>> perThread(counts.size()), toDepth(counts.size()), perCpu(counts.size()),
+        cpuShare(counts.size());
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t c = 0; c < counts.size(); ++c) {
             setSearchThreads(tables.pool, counts[c]);
             std::uint64_t nodes = 0;
             double seconds = 0;
+            const double cpuBefore = processorSeconds();
             fixedTimeRun(tables, moveTimeMs, nodes, seconds);
-            perThread[c].push_back(static_cast<double>(nodes) / seconds / searchThreads(tables.pool));
+            const double cpu = processorSeconds() - cpuBefore;
+            const int threads = searchThreads(tables.pool);
+            perThread[c].push_back(static_cast<double>(nodes) / seconds / threads);
+            perCpu[c].push_back(static_cast<double>(nodes) / cpu);
+            cpuShare[c].push_back(cpu / seconds / threads);
             if (depth > 0) toDepth[c].push_back(depthRun(tables, depth));
         }
         std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
@@ -99,14 +119,16 @@ int main(int argc, char** argv) {
 
     std::printf("%d ms a position (nodes/s), depth %d (time), %d interleaved rounds, medians\n", moveTimeMs, depth,
                 rounds);
-    std::printf("threads  nodes/s/thread  ratio   depth time s  ratio\n");
+    std::printf("threads  nodes/s/thread  ratio   depth time s  ratio   nodes/cpu-s  ratio  cpu/wall/thread\n");
     const double oneRate = median(perThread[0]);
+    const double oneCpuRate = median(perCpu[0]);
     const double oneTime = depth > 0 ? median(toDepth[0]) : 1;
     for (std::size_t c = 0; c < counts.size(); ++c) {
         const double rate = median(perThread[c]);
         const double time = depth > 0 ? median(toDepth[c]) : 0;
-        std::printf("%7d  %14.0f  %5.3f  %12.2f  %5.3f\n", counts[c], rate, rate / oneRate, time,
-                    depth > 0 ? time / oneTime : 0.0);
+        const double cpuRate = median(perCpu[c]);
+        std::printf("%7d  %14.0f  %5.3f  %12.2f  %5.3f  %12.0f  %5.3f  %15.3f\n", counts[c], rate, rate / oneRate, time,
+                    depth > 0 ? time / oneTime : 0.0, cpuRate, cpuRate / oneCpuRate, median(cpuShare[c]));
     }
     return 0;
 }
