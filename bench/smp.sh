@@ -7,8 +7,8 @@
 # finish the bench positions to a fixed depth, each as medians of
 # interleaved rounds and as a ratio to one thread's; beside them the nodes
 # per processor second (a thread's own speed, whatever share of a core the
-# machine gave it) and that share (processor time / wall time / threads). Builds
-# bench/smp_bench.cpp against the release engine library. Needs as many
+# machine gave it) and that share (processor time / wall time / threads).
+# Builds bench/smp_bench.cpp against the release engine library. Needs as many
 # otherwise idle cores as the largest thread count to mean anything; say the
 # load (uptime) beside the figures.
 #
