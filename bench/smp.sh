@@ -1,36 +1,49 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Zelvo, a chess engine. Copyright (C) 2027 the Zelvo developers.
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Multi-core search: time to finish the bench positions to a fixed depth with
-# 1 thread and with N threads, and the nodes per second of each, from
-# interleaved runs (medians). Needs a machine with N otherwise idle cores to
-# mean anything.
+# Multi-core search, every thread count side by side in one run: nodes per
+# second per thread with a fixed time per bench position, and the time to
+# finish the bench positions to a fixed depth, each as medians of
+# interleaved rounds and as a ratio to one thread's; beside them the nodes
+# per processor second (a thread's own speed, whatever share of a core the
+# machine gave it) and that share (processor time / wall time / threads).
+# Builds bench/smp_bench.cpp against the release engine library. Needs as many
+# otherwise idle cores as the largest thread count to mean anything; say the
+# load (uptime) beside the figures.
 #
-# Usage: bench/smp.sh [ZELVO_POPCNT] [DEPTH] [THREADS] [RUNS]
+# Usage: bench/smp.sh [BUILD_DIR] [MOVETIME_MS] [DEPTH] [ROUNDS] [THREADS...]
+#   BUILD_DIR    a release build (default build/release)
+#   MOVETIME_MS  time per position for the nodes per second (default 200)
+#   DEPTH        depth of the timed bench (default 11; 0: none)
+#   ROUNDS       interleaved rounds (default 3)
+#   THREADS      thread counts, one first (default 1 2 4 8)
 set -euo pipefail
-engine=${1:-build/release/zelvo-popcnt}
-depth=${2:-9}
-threads=${3:-2}
-runs=${4:-3}
 
-median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : int((v[NR/2]+v[NR/2+1])/2)}'; }
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${1:-$root/build/release}
+movetime=${2:-200}
+depth=${3:-11}
+rounds=${4:-3}
+shift $(($# < 4 ? $# : 4))
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1 2 4 8)
 
-one_ms=() one_nps=() many_ms=() many_nps=()
-for ((i = 0; i < runs; i++)); do
-    for n in 1 "$threads"; do
-        out=$("$engine" bench "$depth" "$n")
-        ms=$(awk '/^Milliseconds:/ {print $2}' <<<"$out")
-        nps=$(awk '/^Nodes\/second:/ {print $2}' <<<"$out")
-        if [ "$n" = 1 ]; then one_ms+=("$ms"); one_nps+=("$nps"); else many_ms+=("$ms"); many_nps+=("$nps"); fi
-    done
-done
-m1=$(printf '%s\n' "${one_ms[@]}" | median)
-mn=$(printf '%s\n' "${many_ms[@]}" | median)
-n1=$(printf '%s\n' "${one_nps[@]}" | median)
-nn=$(printf '%s\n' "${many_nps[@]}" | median)
-echo "depth $depth, $runs interleaved runs, medians"
-echo "1 thread:  ${m1} ms  ${n1} nodes/s"
-echo "$threads threads: ${mn} ms  ${nn} nodes/s"
-awk -v a="$m1" -v b="$mn" -v c="$n1" -v d="$nn" \
-    'BEGIN {printf "time ratio %.3f (goal <= 0.65 for 2 threads), nodes/second ratio %.2f\n", b / a, d / c}'
+if [[ -f $build/libzelvo_engine_popcnt.a ]]; then
+    library=$build/libzelvo_engine_popcnt.a
+    flags=(-DZELVO_HW_POPCNT -mpopcnt)
+elif [[ -f $build/libzelvo_engine.a ]]; then
+    library=$build/libzelvo_engine.a
+    flags=()
+else
+    echo "no engine library in $build (build it: cmake --workflow --preset release)" >&2
+    exit 2
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+g++ -std=c++20 -O3 -DNDEBUG "${flags[@]}" -I"$root/src" "$here/smp_bench.cpp" "$library" -pthread -o "$tmp/smp_bench"
+echo "library: $(basename "$library"); load before: $(uptime | sed 's/.*load average: //')"
+"$tmp/smp_bench" "$movetime" "$depth" "$rounds" "${counts[@]}"
+echo "load after: $(uptime | sed 's/.*load average: //')"

@@ -195,10 +195,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 4. Deadline, and the node budget where one is set. A helper thread
     // reports its nodes here.
     if (depth > 3) {
-        if (worker.nodeSink != nullptr) {
-            worker.nodeSink->fetch_add(worker.nodeCount - worker.publishedNodes, std::memory_order_relaxed);
-            worker.publishedNodes = worker.nodeCount;
-        }
+        if (worker.nodeSink != nullptr) worker.nodeSink->count.store(worker.nodeCount, std::memory_order_relaxed);
         if (platform::milliseconds() > worker.control->deadline.load(std::memory_order_relaxed) ||
             (worker.nodeBudget != 0 && totalNodes(worker) >= worker.nodeBudget)) {
             worker.searchAborted = 1;
@@ -260,7 +257,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 9. Null move, searched three plies shallower: its own ply and two more.
     int threat = 0;
     if (depth >= 2 && cutOrAll && !inCheck && std::abs(beta0) < NoPruningBeyond && hasPieces(pos, us)) {
-        const int e = depth <= 7 ? evaluate(worker.tables->eval, pos)
+        const int e = depth <= 7 ? evaluate(*worker.eval, pos)
                                  : quiescence(worker, pos, ply, beta0, beta0 + 1, 0, nodeType, inCheck);
         if (e > beta0) {
             NullMoveUndo undo;
@@ -422,7 +419,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         if (k >= 1 && k + 1 < n && k + 1 < lateMove) {
             const std::uint64_t next = childKey(pos, list[k + 1]);
             if (depth >= 3) prefetchHashWindow(worker.tables->tt, next);
-            prefetchEvalCache(worker.tables->eval, next);
+            prefetchEvalCache(*worker.eval, next);
         }
         const Square from = moveFrom(m);
         const Square to = moveTo(m);
@@ -435,8 +432,8 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         // started a move ahead; asking again for a line on its way costs
         // next to nothing, and skipping the request measured no faster.
         if (depth >= 3) prefetchHashWindow(worker.tables->tt, pos.key);
-        prefetchEvalCache(worker.tables->eval, pos.key);
-        prefetchPawnTable(worker.tables->eval, pos.pawnKey);
+        prefetchEvalCache(*worker.eval, pos.key);
+        prefetchPawnTable(*worker.eval, pos.pawnKey);
         // The king's own square after the move: `to` names the rook in
         // Chess960 castling.
         if (from == kingSquare && attackedByPieces(pos, pos.kingSquare[side - 1], side)) {

@@ -141,14 +141,15 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     worker.currentMoveAfterMs = limits.currentMoveAfterMs;
     worker.nodeBudget = limits.nodeBudget;
     worker.nodeSink = nullptr;
-    worker.otherNodes = searchThreads(tables.pool) > 1 ? &helperNodeCount(tables.pool) : nullptr;
+    worker.otherNodes = helperNodeCounts(tables.pool);
+    worker.otherCount = searchThreads(tables.pool) - 1;
     if (limits.gameKeys != nullptr)
         std::memcpy(worker.repetitionKeys, limits.gameKeys, GameRepetitionSlots * sizeof(std::uint64_t));
     else
         std::memset(worker.repetitionKeys, 0, GameRepetitionSlots * sizeof(std::uint64_t));
 
     // 1. Fresh evaluation state for this position.
-    clearEvalCache(tables.eval);
+    clearEvalCache(*worker.eval);
 
     // 2. Counters and principal variations.
     worker.nodeCount = 0;
@@ -325,6 +326,15 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     }
 
     stopHelpers(tables.pool);
+    // A timed game search of one line takes the threads' vote; a search to a
+    // depth or an analysis keeps the main thread's move, as one thread would.
+    if (mode != SearchMode::Analysis && !severalLines && result.move != 0) {
+        Move line[2] = {pv[0][0], pv[0][1]};
+        if (votedMove(tables.pool, result.depthReached, score, result.move, line, score)) {
+            pv[0][0] = line[0];
+            pv[0][1] = line[1];
+        }
+    }
     worker.rootMoves = nullptr;
     worker.rootMoveCount = 0;
     result.elapsed = now - startTime;

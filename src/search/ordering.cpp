@@ -115,7 +115,7 @@ int orderMovesImpl(SearchWorker& worker, Position& pos, Move* list, int n, int d
     const Move killers[6] = {here.move1, here.move2, above.move1, above.move2, below.move1, below.move2};
     if (here.count1 > KillerCountLimit || here.count2 > KillerCountLimit) halveKillerCounters(worker);
 
-    const int e0 = evaluate(worker.tables->eval, pos);
+    const int e0 = evaluate(*worker.eval, pos);
     const int side = pos.sideToMove;
     const int colour = side - 1;
     const Square ownKing = pos.kingSquare[colour];
@@ -155,7 +155,7 @@ int orderMovesImpl(SearchWorker& worker, Position& pos, Move* list, int n, int d
             score = UnsafeKingMoveScore;
         } else if (undo.flags & (FlagCapture | FlagPromotion | FlagEnPassant)) {
             const int balance = taperedBalance(pos);
-            const int value = -evaluate(worker.tables->eval, pos) - staticExchange(pos, to, balance);
+            const int value = -evaluate(*worker.eval, pos) - staticExchange(pos, to, balance);
             if (value > e0 - GoodCaptureMargin) {
                 score = value + GoodCaptureBonus;
                 ++good;

@@ -130,7 +130,7 @@ int quiescence(SearchWorker& worker, Position& pos, int ply, int alpha, int beta
     const int inCheck = nodeCheckState(pos, checkState);
     if (runawayPastDeadline(worker)) return alpha;
     if (ply > worker.selDepth) worker.selDepth = ply;
-    EvalTables& eval = worker.tables->eval;
+    EvalTables& eval = *worker.eval;
 
     int standPat = 0;
     int balance0 = 0;  // read only when not in check

@@ -186,10 +186,17 @@ struct SearchLimits {
 
 struct SearchTables;
 
+// A helper's node count as the other threads read it: written by the helper
+// alone, on a cache line of its own, so that neither another helper's
+// count nor anything the threads read at every node shares its line.
+struct alignas(64) PublishedNodes {
+    std::atomic<std::uint64_t> count{0};
+};
+
 // All state of one searching thread. Only the tables written at every node
-// are here; the transposition table, the pawn hash and the evaluation cache
-// are shared by the threads of a search (`tables`, see search/tables.h), and
-// the start-up tables by everyone.
+// are here or its own; the transposition table is shared by the threads of
+// a search (`tables`, see search/tables.h), and the start-up tables by
+// everyone.
 // Per thread, because each is written along the thread's own path:
 // - pvTable: row p is the line of the node the thread is at on ply p.
 // - plyInfo: the moves of the thread's own path, read by its extensions.
@@ -200,11 +207,17 @@ struct SearchTables;
 //   They live across searches (the first iteration clears them, a continued
 //   search scales them), so a front end keeps one worker for all its
 //   searches on the same thread slot.
+// - eval: the evaluation cache and pawn table, written by every evaluation
+//   the cache misses. Shared, their lines would bounce between the cores at
+//   every few nodes; each thread has its own (the main thread's are those of
+//   its SearchTables, a helper's its own, see threads.cpp).
 // - nodeCount, the clock, the abort flag: the thread's own bookkeeping.
 // The record is zero-initialised (static storage or value-initialisation)
-// and never copied.
-struct SearchWorker {
+// and never copied. It starts a cache line, so that no other thread's data
+// shares a line with the counters it writes at every node.
+struct alignas(64) SearchWorker {
     SearchTables* tables = nullptr;  // the set of tables this worker searches with
+    EvalTables* eval = nullptr;      // this thread's evaluation caches
     Move pvTable[PvRows][PvColumns];
     PlyInfo plyInfo[PlyInfoSize];
     KillerRow killerTable[KillerPlies];
@@ -231,12 +244,13 @@ struct SearchWorker {
     ThinkingOutput thinking;       // nullptr: silent
     CurrentMoveOutput currentMove; // nullptr: silent (helpers always)
     std::uint32_t currentMoveAfterMs;
-    // Multi-core search (none with one thread): a helper adds its nodes to
-    // `nodeSink` where it checks the clock; the driver's thread reads the
-    // helpers' total from `otherNodes` for its thinking lines and budget.
-    std::atomic<std::uint64_t>* nodeSink;
-    std::uint64_t publishedNodes;
-    const std::atomic<std::uint64_t>* otherNodes;
+    // Multi-core search (none with one thread): a helper stores its node
+    // count in its own `nodeSink` where it checks the clock; the driver's
+    // thread adds up the `otherCount` helpers' counts from `otherNodes` for
+    // its thinking lines and budget.
+    PublishedNodes* nodeSink;
+    const PublishedNodes* otherNodes;
+    int otherCount;
     SearchControl* control = &ownControl;
     SearchControl ownControl;
 
@@ -248,8 +262,9 @@ struct SearchWorker {
 // The nodes of a search: the worker's own and, for the driver's thread of a
 // multi-core search, the helpers' as they last reported them.
 inline std::uint64_t totalNodes(const SearchWorker& worker) {
-    return worker.otherNodes == nullptr ? worker.nodeCount
-                                        : worker.nodeCount + worker.otherNodes->load(std::memory_order_relaxed);
+    std::uint64_t nodes = worker.nodeCount;
+    for (int i = 0; i < worker.otherCount; ++i) nodes += worker.otherNodes[i].count.load(std::memory_order_relaxed);
+    return nodes;
 }
 
 // Blend of a (middle, end) pair by the endgame weight, truncated toward zero.

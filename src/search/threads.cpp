@@ -6,6 +6,7 @@
 #include "search/threads.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "rules/game.h"
 #include "search/ordering.h"
 #include "search/tables.h"
 
@@ -24,6 +26,13 @@ struct Helper {
     // for a later one.
     std::uint64_t seenGeneration = 0;
     std::unique_ptr<SearchWorker> worker;
+    // Its own evaluation cache and pawn table (see SearchWorker::eval).
+    std::unique_ptr<EvalTables> eval;
+    // Its last finished iteration of the current search (depth 0: none):
+    // written by the helper, read by the driver once stopHelpers returns.
+    int finishedDepth = 0;
+    int finishedScore = 0;
+    Move finishedLine[2] = {0, 0};
     HelperPool* pool = nullptr;
     platform::Thread thread;
 };
@@ -50,7 +59,8 @@ struct HelperPool {
     // The helpers' own stop signal: the driver's thread raises it when its
     // search ends, whatever ended it.
     SearchControl control;
-    std::atomic<std::uint64_t> nodes{0};
+    // Helper `id`'s node count is nodes[id - 1], each on its own line.
+    std::unique_ptr<PublishedNodes[]> nodes{new PublishedNodes[MaxSearchThreads - 1]};
 };
 
 namespace {
@@ -65,9 +75,9 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.nodeBudget = 0;
     w.nodeCount = 0;
     w.runawayCheckAt = 0;
-    w.publishedNodes = 0;
-    w.nodeSink = &pool.nodes;
+    w.nodeSink = &pool.nodes[helper.id - 1];
     w.otherNodes = nullptr;
+    w.otherCount = 0;
     w.searchAborted = 0;
     w.selDepth = 0;
     w.rootLine = 0;
@@ -76,14 +86,25 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.searchStartTime = platform::milliseconds();
     std::memcpy(w.repetitionKeys, pool.rootGameKeys, sizeof pool.rootGameKeys);
     std::memset(w.pvTable, 0, sizeof w.pvTable);
+    // Its scores hold the root's piece-square layout, which the driver has
+    // chosen for this search, as the driver clears its own. The pawn table
+    // holds what the pawns alone give, whatever the root: it is kept.
+    clearEvalCache(*w.eval);
     clearOrderingTables(w);
+    helper.finishedDepth = 0;
     for (int depth = 1 + (helper.id & 1); depth <= MaxSearchDepth; ++depth) {
         if (w.searchAborted || pool.control.stop.load(std::memory_order_relaxed)) break;
         w.iterationDepth = depth;
-        alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
+        const int score = alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
+        const Move first = w.pvTable[0][0];
+        if (w.searchAborted || std::abs(score) >= NoBound || !isGeneratedMove(pos, moveFrom(first), moveTo(first)))
+            continue;
+        helper.finishedDepth = depth;
+        helper.finishedScore = score;
+        helper.finishedLine[0] = first;
+        helper.finishedLine[1] = w.pvTable[0][1];
     }
-    pool.nodes.fetch_add(w.nodeCount - w.publishedNodes, std::memory_order_relaxed);
-    w.publishedNodes = w.nodeCount;
+    w.nodeSink->count.store(w.nodeCount, std::memory_order_relaxed);
 }
 
 void helperMain(void* argument) {
@@ -124,6 +145,7 @@ void endHelpers(HelperPool& pool) {
 ThreadPool::ThreadPool(SearchTables& owner)
     : tables(owner), main(std::make_unique<SearchWorker>()), helpers(std::make_unique<HelperPool>()) {
     main->tables = &owner;
+    main->eval = &owner.eval;
 }
 
 ThreadPool::~ThreadPool() {
@@ -161,6 +183,8 @@ void setSearchThreads(ThreadPool& threads, int count) {
         helper->seenGeneration = lastGeneration;
         helper->worker = std::make_unique<SearchWorker>();
         helper->worker->tables = &threads.tables;
+        helper->eval = std::make_unique<EvalTables>();
+        helper->worker->eval = helper->eval.get();
         helper->pool = &pool;
         // A helper the system gives no thread for is left out.
         if (!platform::startThread(helper->thread, helperMain, helper.get())) break;
@@ -172,7 +196,7 @@ int searchThreads(const ThreadPool& pool) { return static_cast<int>(pool.helpers
 
 void startHelpers(ThreadPool& threads, const Position& pos, const SearchWorker& main) {
     HelperPool& pool = *threads.helpers;
-    pool.nodes.store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < pool.helpers.size(); ++i) pool.nodes[i].count.store(0, std::memory_order_relaxed);
     if (pool.helpers.empty()) return;
     pool.control.reset();
     pool.control.deadline.store(platform::milliseconds() + NoTimeLimitMs, std::memory_order_relaxed);
@@ -197,7 +221,50 @@ void stopHelpers(ThreadPool& threads) {
     pool.allIdle.wait(lock, [&pool] { return pool.running == 0; });
 }
 
-const std::atomic<std::uint64_t>& helperNodeCount(const ThreadPool& pool) { return pool.helpers->nodes; }
+bool votedMove(ThreadPool& threads, int depth, int score, Move& move, Move (&line)[2], int& votedScore) {
+    HelperPool& pool = *threads.helpers;
+    if (pool.helpers.empty() || isMateScore(score)) return false;
+    struct Voter {
+        int depth, score;
+        Move line[2];
+    };
+    Voter voters[MaxSearchThreads];
+    int n = 0;
+    voters[n++] = Voter{depth, score, {move, line[1]}};
+    for (const auto& helper : pool.helpers)
+        if (helper->finishedDepth > 0 && !isMateScore(helper->finishedScore))
+            voters[n++] = Voter{helper->finishedDepth, helper->finishedScore,
+                                {helper->finishedLine[0], helper->finishedLine[1]}};
+    int lowest = score;
+    for (int i = 0; i < n; ++i) lowest = std::min(lowest, voters[i].score);
+    // A thread's vote for its move weighs by how far its score stands above
+    // the lowest and by its depth; the main thread's move stands unless
+    // another gathers more.
+    auto votes = [&](Move m) {
+        std::int64_t total = 0;
+        for (int i = 0; i < n; ++i)
+            if (voters[i].line[0] == m) total += static_cast<std::int64_t>(voters[i].score - lowest + 14) * voters[i].depth;
+        return total;
+    };
+    int best = 0;
+    std::int64_t bestVotes = votes(move);
+    for (int i = 1; i < n; ++i) {
+        const std::int64_t v = votes(voters[i].line[0]);
+        // Of the helpers for the winning move, the deepest speaks for it.
+        if (v > bestVotes || (best != 0 && voters[i].line[0] == voters[best].line[0] && voters[i].depth > voters[best].depth)) {
+            best = i;
+            bestVotes = v;
+        }
+    }
+    if (best == 0) return false;
+    move = voters[best].line[0];
+    line[0] = voters[best].line[0];
+    line[1] = voters[best].line[1];
+    votedScore = voters[best].score;
+    return true;
+}
+
+const PublishedNodes* helperNodeCounts(const ThreadPool& pool) { return pool.helpers->nodes.get(); }
 
 int helpersSearching(ThreadPool& threads) {
     HelperPool& pool = *threads.helpers;

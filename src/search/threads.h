@@ -11,13 +11,15 @@
 // (position, game repetition keys) to the N - 1 helpers, which run their own
 // iterative deepening on their own SearchWorker, silently and without a
 // clock, until the driver ends its search and stops them. They share only the
-// transposition table (and the pawn hash and evaluation cache, which hold
-// what any thread would compute), so what they learn reaches the driver's
-// thread through table moves and bounds. Odd-numbered helpers run one ply
-// deeper than even ones so that the threads do not all walk the same tree in
-// step. The driver's thread alone keeps the clock, prints the thinking lines
-// and chooses the move: the move played is the main thread's result of its
-// last accepted iteration, as in a single-threaded search.
+// transposition table, so what they learn reaches the driver's thread
+// through table moves and bounds. Each thread evaluates with its own
+// evaluation cache and pawn table (4 MiB each: 8 MiB a thread): shared,
+// their lines would bounce between the cores at every few nodes. Odd-numbered
+// helpers run one ply deeper than even ones so that the threads do not all
+// walk the same tree in step. The driver's thread alone keeps the clock,
+// prints the thinking lines and chooses the move: the move played is the
+// main thread's result of its last accepted iteration, as in a
+// single-threaded search.
 #pragma once
 
 #include <atomic>
@@ -27,7 +29,7 @@
 #include "platform/platform.h"
 #include "search/search.h"
 
-constexpr int MaxSearchThreads = 64;
+constexpr int MaxSearchThreads = 256;
 
 struct HelperPool;  // the helpers' threads, workers and hand-over (threads.cpp)
 
@@ -71,9 +73,16 @@ int searchThreads(const ThreadPool& pool);
 // stopHelpers returns no helper touches any shared table.
 void startHelpers(ThreadPool& pool, const Position& pos, const SearchWorker& main);
 void stopHelpers(ThreadPool& pool);
-// Nodes the helpers have searched in the running (or last) search, as they
-// last reported them.
-const std::atomic<std::uint64_t>& helperNodeCount(const ThreadPool& pool);
+// The move of a multi-core search, once stopHelpers has returned: each
+// thread's last finished iteration votes for its first move, weighted by its
+// depth and by its score above the lowest of them (mate scores do not
+// vote). `move`, `line` (move and expected reply) and the score come in as
+// the main thread's last accepted iteration (`depth`, `score`); true when a
+// helper's line won and they were replaced by it.
+bool votedMove(ThreadPool& pool, int depth, int score, Move& move, Move (&line)[2], int& votedScore);
+// Nodes each helper has searched in the running (or last) search, as it
+// last reported them: searchThreads(pool) - 1 counts.
+const PublishedNodes* helperNodeCounts(const ThreadPool& pool);
 // Helpers that have not yet finished the search they were started on: 0
 // whenever no search runs.
 int helpersSearching(ThreadPool& pool);

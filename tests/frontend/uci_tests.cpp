@@ -53,7 +53,7 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
     EXPECT_EQ(output(),
               "id name Zelvo 1.1\n"
               "id author the Zelvo developers\n"
-              "option name Threads type spin default 1 min 1 max 64\n"
+              "option name Threads type spin default 1 min 1 max 256\n"
               "option name Hash type spin default 32 min 1 max 33554432\n"
               "option name Clear Hash type button\n"
               "option name Ponder type check default false\n"
@@ -181,11 +181,11 @@ TEST_F(UciTest, SetoptionThreadsSetsTheSearchThreads) {
         const char* reply;
     } cases[] = {
         {"setoption name Threads value 2", 2, ""},
-        {"setoption name threads value 0", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
-        {"setoption name Threads value 65", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
-        {"setoption name Threads value +3", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
-        {"setoption name Threads value 3x", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
-        {"setoption name Threads", 2, "info string Threads takes a whole number from 1 to 64, unchanged\n"},
+        {"setoption name threads value 0", 2, "info string Threads takes a whole number from 1 to 256, unchanged\n"},
+        {"setoption name Threads value 257", 2, "info string Threads takes a whole number from 1 to 256, unchanged\n"},
+        {"setoption name Threads value +3", 2, "info string Threads takes a whole number from 1 to 256, unchanged\n"},
+        {"setoption name Threads value 3x", 2, "info string Threads takes a whole number from 1 to 256, unchanged\n"},
+        {"setoption name Threads", 2, "info string Threads takes a whole number from 1 to 256, unchanged\n"},
         {"setoption name Threads value 1", 1, ""},
     };
     for (const auto& c : cases) {

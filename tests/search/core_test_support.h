@@ -85,6 +85,7 @@ inline void renewWorker(SearchWorker& worker, int iteration = 5) {
     worker.~SearchWorker();
     ::new (static_cast<void*>(&worker)) SearchWorker();
     worker.tables = &sharedTables();
+    worker.eval = &sharedTables().eval;
     worker.iterationDepth = iteration;
     worker.searchStartTime = platform::milliseconds();
     worker.ownControl.deadline.store(worker.searchStartTime + 3600000u);

@@ -117,7 +117,7 @@ TEST(Quiescence, QuietPositionFailsHardOnTheStandPat) {
     auto fresh = coretest::freshWorker();
     SearchWorker& worker = *fresh;
     Position pos = place("w Ke1 Pa2 ke8 pa7");
-    const int standPat = evaluate(worker.tables->eval, pos);
+    const int standPat = evaluate(*worker.eval, pos);
     struct WindowCase {
         int alpha;
         int beta;
@@ -154,7 +154,7 @@ TEST(Quiescence, MoveAtOrAboveBetaIsReturnedAsItsOwnScore) {
     // Rxa8 mates: the child's mate score comes back unclipped by beta.
     Position pos = place("w Kg1 Ra1 kh8 na8 pg7 ph7");
     const Position before = pos;
-    const int standPat = evaluate(worker.tables->eval, pos);
+    const int standPat = evaluate(*worker.eval, pos);
     const int beta = standPat + 1;
     const int ply = 3;
     const int score = quiescence(worker, pos, ply, standPat - 1, beta, -1, AllNode);
@@ -211,7 +211,7 @@ TEST(Quiescence, LosingCapturesArePrunedUnlessTheyCheckOrWinMore) {
     };
     for (const PruneCase& c : cases) {
         Position pos = place(c.setup);
-        const int standPat = evaluate(worker.tables->eval, pos);
+        const int standPat = evaluate(*worker.eval, pos);
         worker.nodeCount = 0;
         const int score = quiescence(worker, pos, 1, -NoBound, NoBound, -1, AllNode);
         if (c.searched) {
