@@ -75,7 +75,7 @@ void runHelperSearch(Helper& helper, Position& pos) {
     w.nodeBudget = 0;
     w.nodeCount = 0;
     w.runawayCheckAt = 0;
-    w.nodeSink = &pool.nodes[helper.id - 1];
+    w.nodeSink = &pool.nodes[static_cast<std::size_t>(helper.id - 1)];
     w.otherNodes = nullptr;
     w.otherCount = 0;
     w.searchAborted = 0;
