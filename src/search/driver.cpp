@@ -326,15 +326,6 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     }
 
     stopHelpers(tables.pool);
-    // A timed game search of one line takes the threads' vote; a search to a
-    // depth or an analysis keeps the main thread's move, as one thread would.
-    if (mode != SearchMode::Analysis && !severalLines && result.move != 0) {
-        Move line[2] = {pv[0][0], pv[0][1]};
-        if (votedMove(tables.pool, result.depthReached, score, result.move, line, score)) {
-            pv[0][0] = line[0];
-            pv[0][1] = line[1];
-        }
-    }
     worker.rootMoves = nullptr;
     worker.rootMoveCount = 0;
     result.elapsed = now - startTime;

@@ -6,7 +6,6 @@
 #include "search/threads.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "rules/game.h"
 #include "search/ordering.h"
 #include "search/tables.h"
 
@@ -28,11 +26,6 @@ struct Helper {
     std::unique_ptr<SearchWorker> worker;
     // Its own evaluation cache and pawn table (see SearchWorker::eval).
     std::unique_ptr<EvalTables> eval;
-    // Its last finished iteration of the current search (depth 0: none):
-    // written by the helper, read by the driver once stopHelpers returns.
-    int finishedDepth = 0;
-    int finishedScore = 0;
-    Move finishedLine[2] = {0, 0};
     HelperPool* pool = nullptr;
     platform::Thread thread;
 };
@@ -91,18 +84,10 @@ void runHelperSearch(Helper& helper, Position& pos) {
     // holds what the pawns alone give, whatever the root: it is kept.
     clearEvalCache(*w.eval);
     clearOrderingTables(w);
-    helper.finishedDepth = 0;
     for (int depth = 1 + (helper.id & 1); depth <= MaxSearchDepth; ++depth) {
         if (w.searchAborted || pool.control.stop.load(std::memory_order_relaxed)) break;
         w.iterationDepth = depth;
-        const int score = alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
-        const Move first = w.pvTable[0][0];
-        if (w.searchAborted || std::abs(score) >= NoBound || !isGeneratedMove(pos, moveFrom(first), moveTo(first)))
-            continue;
-        helper.finishedDepth = depth;
-        helper.finishedScore = score;
-        helper.finishedLine[0] = first;
-        helper.finishedLine[1] = w.pvTable[0][1];
+        alphaBeta(w, pos, depth, 0, -NoBound, NoBound, PvNode);
     }
     w.nodeSink->count.store(w.nodeCount, std::memory_order_relaxed);
 }
@@ -219,49 +204,6 @@ void stopHelpers(ThreadPool& threads) {
     requestStop(pool.control);
     std::unique_lock<std::mutex> lock(pool.mutex);
     pool.allIdle.wait(lock, [&pool] { return pool.running == 0; });
-}
-
-bool votedMove(ThreadPool& threads, int depth, int score, Move& move, Move (&line)[2], int& votedScore) {
-    HelperPool& pool = *threads.helpers;
-    if (pool.helpers.empty() || isMateScore(score)) return false;
-    struct Voter {
-        int depth, score;
-        Move line[2];
-    };
-    Voter voters[MaxSearchThreads];
-    int n = 0;
-    voters[n++] = Voter{depth, score, {move, line[1]}};
-    for (const auto& helper : pool.helpers)
-        if (helper->finishedDepth > 0 && !isMateScore(helper->finishedScore))
-            voters[n++] = Voter{helper->finishedDepth, helper->finishedScore,
-                                {helper->finishedLine[0], helper->finishedLine[1]}};
-    int lowest = score;
-    for (int i = 0; i < n; ++i) lowest = std::min(lowest, voters[i].score);
-    // A thread's vote for its move weighs by how far its score stands above
-    // the lowest and by its depth; the main thread's move stands unless
-    // another gathers more.
-    auto votes = [&](Move m) {
-        std::int64_t total = 0;
-        for (int i = 0; i < n; ++i)
-            if (voters[i].line[0] == m) total += static_cast<std::int64_t>(voters[i].score - lowest + 14) * voters[i].depth;
-        return total;
-    };
-    int best = 0;
-    std::int64_t bestVotes = votes(move);
-    for (int i = 1; i < n; ++i) {
-        const std::int64_t v = votes(voters[i].line[0]);
-        // Of the helpers for the winning move, the deepest speaks for it.
-        if (v > bestVotes || (best != 0 && voters[i].line[0] == voters[best].line[0] && voters[i].depth > voters[best].depth)) {
-            best = i;
-            bestVotes = v;
-        }
-    }
-    if (best == 0) return false;
-    move = voters[best].line[0];
-    line[0] = voters[best].line[0];
-    line[1] = voters[best].line[1];
-    votedScore = voters[best].score;
-    return true;
 }
 
 const PublishedNodes* helperNodeCounts(const ThreadPool& pool) { return pool.helpers->nodes.get(); }

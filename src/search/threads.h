@@ -73,13 +73,6 @@ int searchThreads(const ThreadPool& pool);
 // stopHelpers returns no helper touches any shared table.
 void startHelpers(ThreadPool& pool, const Position& pos, const SearchWorker& main);
 void stopHelpers(ThreadPool& pool);
-// The move of a multi-core search, once stopHelpers has returned: each
-// thread's last finished iteration votes for its first move, weighted by its
-// depth and by its score above the lowest of them (mate scores do not
-// vote). `move`, `line` (move and expected reply) and the score come in as
-// the main thread's last accepted iteration (`depth`, `score`); true when a
-// helper's line won and they were replaced by it.
-bool votedMove(ThreadPool& pool, int depth, int score, Move& move, Move (&line)[2], int& votedScore);
 // Nodes each helper has searched in the running (or last) search, as it
 // last reported them: searchThreads(pool) - 1 counts.
 const PublishedNodes* helperNodeCounts(const ThreadPool& pool);

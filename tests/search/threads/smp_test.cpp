@@ -14,7 +14,6 @@
 #include "rules/game.h"
 #include "search/search_progress.h"
 #include "search/search_test_support.h"
-#include "search/state.h"
 #include "search/threads.h"
 
 using coretest::mv;
@@ -71,41 +70,6 @@ TEST_F(TwoThreads, LegalMovesAndTheForcedResultsOfOneThread) {
         }
         EXPECT_LT(std::abs(found.score), NoBound) << c.fen;
         EXPECT_TRUE(samePosition(pos, before)) << c.fen;
-    }
-}
-
-TEST_F(TwoThreads, TimedSearchesPlayALegalVotedMoveWithItsOwnReply) {
-    // A timed search takes the threads' vote: whichever thread's line wins,
-    // the move is legal, the reply is the winner's, and a mate the main
-    // thread has found is kept.
-    struct Case {
-        const char* fen;
-        Move best;  // 0: any move
-    };
-    const Case cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", mv("d1d8")},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10", 0},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 11", 0},
-    };
-    for (const Case& c : cases) {
-        resetSearchState();
-        Position pos = prepared(c.fen);
-        SearchLimits limits;
-        limits.mode = SearchMode::Timed;
-        limits.time.moveTimeMs = 300;
-        limits.time.clockCs = 1000;
-        const SearchResult found = searchPosition(worker, pos, limits);
-        ASSERT_TRUE(isLegalMove(pos, moveFrom(found.move), moveTo(found.move))) << c.fen;
-        EXPECT_EQ(found.line[0], found.move) << c.fen;
-        if (c.best != 0) {
-            EXPECT_EQ(found.move, c.best) << c.fen;
-        }
-        if (!isPvTerminator(found.line[1])) {
-            UndoRecord undo;
-            makeMove(pos, moveFrom(found.move), moveTo(found.move), undo);
-            EXPECT_TRUE(isLegalMove(pos, moveFrom(found.line[1]), moveTo(found.line[1]))) << c.fen;
-            unmakeMove(pos, undo);
-        }
     }
 }
 
