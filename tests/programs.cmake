@@ -39,6 +39,16 @@ target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_
 add_dependencies(zelvo_uci_protocol_tests zelvo)
 zelvo_add_gtests(zelvo_uci_protocol_tests 900 "protocol-threads")
 
+# The endgame tables through the real executable, checked against the same
+# tables probed in the test's own process.
+add_executable(zelvo_tablebase_protocol_tests ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/tablebase_protocol_tests.cpp)
+target_include_directories(zelvo_tablebase_protocol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zelvo_tablebase_protocol_tests PRIVATE zelvo_engine GTest::gtest_main)
+target_compile_definitions(zelvo_tablebase_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>"
+                           ZELVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+add_dependencies(zelvo_tablebase_protocol_tests zelvo)
+zelvo_add_gtests(zelvo_tablebase_protocol_tests 900 "protocol")
+
 # The command line at a terminal: --help, --version, and the usage on
 # standard error with exit code 2 for an unknown argument or a tool's bad
 # arguments.
