@@ -377,9 +377,13 @@ void resetEngine(Engine& engine) {
 }
 
 std::string setTablebasePath(Engine& engine, const std::string& pathList) {
+    // The path the tables were loaded from, again (xboard sends egtpath with
+    // every new game): nothing to load, and nothing new to report.
+    const std::string path = pathList == "<empty>" ? std::string() : pathList;
+    if (path == engine.syzygyPath) return {};
     stopAndJoin(engine);
     const TablebaseLoad load = loadTablebases(engine.tables.syzygy, pathList);
-    engine.syzygyPath = pathList == "<empty>" ? std::string() : pathList;
+    engine.syzygyPath = path;
     // One line: the problems, each ended by "\n", joined by "; ".
     std::string problems = load.problems;
     while (!problems.empty() && problems.back() == '\n') problems.pop_back();

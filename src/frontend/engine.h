@@ -264,7 +264,8 @@ void clearTables(Engine& engine);
 // Loads the endgame tables of a folder list (TablebasePathSeparator between
 // folders; empty or "<empty>": none), the search joined first. Returns one
 // line for the user: what was loaded, or what was wrong with the folders and
-// files (the engine plays on with whatever could be loaded).
+// files (the engine plays on with whatever could be loaded). The path the
+// tables came from, set again, changes and reports nothing.
 std::string setTablebasePath(Engine& engine, const std::string& pathList);
 
 // Back to the state after start-up: no search, a new game, default clock and

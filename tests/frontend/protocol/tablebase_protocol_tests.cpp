@@ -91,7 +91,6 @@ protected:
     void SetUp() override {
         if (!tablebasesBuiltIn()) GTEST_SKIP() << "this build has no endgame tables";
         ProtocolFixture::SetUp();
-        uciHandshake();
     }
 
     void setPath(const std::string& path) { send(engine, "setoption name SyzygyPath value " + path + "\n"); }
@@ -136,6 +135,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 // keep (the best result, converted within the 50-move rule), and the last
 // score shows the root's result.
 TEST_F(TablebaseProtocol, RootMoveKeepsTheTablesResult) {
+    uciHandshake();
     setPath(tableFolder);
     struct Case {
         const char* fen;
@@ -177,6 +177,7 @@ TEST_F(TablebaseProtocol, RootMoveKeepsTheTablesResult) {
 // the best rank among them. MultiPV shows only kept moves, at most as many
 // lines as there are.
 TEST_F(TablebaseProtocol, SearchmovesAndMultiPvStayWithinTheKeptMoves) {
+    uciHandshake();
     setPath(tableFolder);
     // Near the 50-move rule the ranks differ by the distance to zeroing.
     for (const char* fen : {"8/8/8/8/8/8/1k6/R3K3 w - - 81 60", "8/8/8/3k4/8/8/1r6/2Q1K3 w - - 70 80"}) {
@@ -214,6 +215,7 @@ TEST_F(TablebaseProtocol, SearchmovesAndMultiPvStayWithinTheKeptMoves) {
 // Five men, beyond the tables: the search reaches them through captures,
 // counts its probes and takes the knight into a won 4-man table.
 TEST_F(TablebaseProtocol, LargerPositionReachesTheTablesThroughCaptures) {
+    uciHandshake();
     setPath(tableFolder);
     const char* fen = "4k3/8/8/3p4/3n4/8/3R4/4K3 w - - 0 1";
     std::vector<Info> infos;
@@ -235,6 +237,7 @@ TEST_F(TablebaseProtocol, LargerPositionReachesTheTablesThroughCaptures) {
 // A folder that is not there is reported once, with what did load; the
 // engine plays on. A path of no tables at all still plays.
 TEST_F(TablebaseProtocol, BrokenPathIsReportedOnceAndTheEnginePlaysOn) {
+    uciHandshake();
     setPath(tableFolder + std::string(1, TablebasePathSeparator) + "no-such-folder-here");
     std::vector<std::string> before = isready();
     int reports = 0;
@@ -260,6 +263,7 @@ TEST_F(TablebaseProtocol, BrokenPathIsReportedOnceAndTheEnginePlaysOn) {
 
 // Without a path (and once it is cleared again) nothing of the tables shows.
 TEST_F(TablebaseProtocol, NoPathNoTables) {
+    uciHandshake();
     std::vector<Info> infos;
     search("4k3/8/8/3p4/3n4/8/3R4/4K3 w - - 0 1", "go depth 6", &infos);
     for (const Info& info : infos) EXPECT_EQ(info.tbhits, -1);
@@ -270,4 +274,29 @@ TEST_F(TablebaseProtocol, NoPathNoTables) {
     ASSERT_FALSE(infos.empty());
     for (const Info& info : infos) EXPECT_EQ(info.tbhits, -1);
     EXPECT_GT(infos.back().score, -9400) << "the search's own score, not the tables'";
+}
+
+// xboard sends egtpath with every new game: the same path again loads and
+// reports nothing more, a new path is told once, and a reload leaves nothing
+// on standard error (Fathom's release writes "munmap: ..." lines there,
+// which xboard takes for an engine that failed to start).
+TEST_F(TablebaseProtocol, XboardEgtpathEachGameReportsOnceAndStaysQuiet) {
+    send(engine, "xboard\nprotover 2\n");
+    ASSERT_NE(waitForLine(engine, [](const std::string& l) { return l.ends_with(" done=1"); }), "");
+    const std::string broken = tableFolder + std::string(1, TablebasePathSeparator) + "no-such-folder-here";
+    auto reports = [&](const std::vector<std::string>& lines) {
+        int n = 0;
+        for (const std::string& line : lines) n += line.starts_with("telluser") && line.find("no-such-folder-here") != std::string::npos;
+        return n;
+    };
+    // The tables play (and are mapped): the only winning move of a KRvK
+    // near the rule.
+    send(engine, "egtpath syzygy " + tableFolder + "\nnew\nforce\nsetboard 8/8/8/8/8/8/1k6/R3K3 w - - 81 60\nsd 6\ngo\n");
+    EXPECT_EQ(waitForLine(engine, startingWith("move ")), "move a1a4");
+    send(engine, "egtpath syzygy " + broken + "\nnew\negtpath syzygy " + broken + "\nnew\n");
+    EXPECT_EQ(reports(ping()), 1);
+    send(engine, "egtpath gaviota " + tableFolder + "\n");
+    EXPECT_NE(waitForLine(engine, startingWith("Error (unknown tablebase kind)")), "");
+    ping();
+    EXPECT_EQ(readStderr(engine).find("munmap"), std::string::npos) << readStderr(engine);
 }
