@@ -243,8 +243,9 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
     // 6b. Endgame tables, right after a capture or pawn move: a draw is
     // exact, a win a lower bound and a loss an upper one (the search below
     // may find the mate itself), kept in the table deeper than the node's
-    // depth. A bound outside the window cuts; inside it, at a PV node, the
-    // node is searched and its score kept within the bound.
+    // depth. A bound outside the window cuts; inside it (a PV node) the
+    // node is searched with its own window and its score kept within the
+    // bound.
     int tableLow = -NoBound, tableHigh = NoBound;
     if (ply > 0 && worker.tables->syzygyCardinality != 0 && pos.halfmoveClock == 0) {
         TableNodeScore t;
@@ -256,12 +257,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                 endRow(worker, ply, PvTablebase);
                 return t.score;
             }
-            if (t.bound == BoundLower) {
-                tableLow = t.score;
-                if (t.score > alpha) alpha = t.score;
-            } else {
-                tableHigh = t.score;
-            }
+            (t.bound == BoundLower ? tableLow : tableHigh) = t.score;
         }
     }
 
