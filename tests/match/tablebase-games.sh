@@ -42,7 +42,8 @@ MATCH_ZELVO_ROUTE=protocol2 MATCH_OPENINGS_FEN="$out/starts.fen" MATCH_OUTPUT_DI
 status=$?
 [ $status = 77 ] && exit 77
 
-# Zelvo's points in each game against what the tables give its side.
+# Zelvo's points in each game against what the tables give its side (the
+# FEN tag follows the players and the result in xboard's PGN).
 failed=$((status != 0))
 checked=0
 while IFS='|' read -r fen white black result; do
@@ -61,7 +62,7 @@ while IFS='|' read -r fen white black result; do
     else
         echo "ok: $fen: Zelvo ($side) $result (tables: $expected)"
     fi
-done < <(awk -F'"' '/^\[FEN /{f=$2} /^\[White /{w=$2} /^\[Black /{b=$2} /^\[Result /{print f "|" w "|" b "|" $2}' \
+done < <(awk -F'"' '/^\[White /{w=$2} /^\[Black /{b=$2} /^\[Result /{r=$2} /^\[FEN /{print $2 "|" w "|" b "|" r}' \
     "$out/games.pgn")
 [ "$checked" = "$games" ] || { echo "FAIL: $checked of $games games in the PGN"; failed=1; }
 if [ $failed = 0 ]; then rm -rf "$out"; echo "tablebase games: all $games as the tables say"; else echo "kept: $out"; fi
