@@ -14,6 +14,12 @@ function(zelvo_protocol_suite target label)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>")
+  # These programs do not link the engine: whether it has endgame tables comes from the build.
+  if(ZELVO_SYZYGY_ENABLED)
+    target_compile_definitions(${target} PRIVATE ZELVO_TABLES_BUILT_IN=1)
+  else()
+    target_compile_definitions(${target} PRIVATE ZELVO_TABLES_BUILT_IN=0)
+  endif()
   add_dependencies(${target} zelvo)
   zelvo_add_gtests(${target} 900 "${label}")
 endfunction()
@@ -32,6 +38,16 @@ target_link_libraries(zelvo_uci_protocol_tests PRIVATE zelvo_engine GTest::gtest
 target_compile_definitions(zelvo_uci_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>")
 add_dependencies(zelvo_uci_protocol_tests zelvo)
 zelvo_add_gtests(zelvo_uci_protocol_tests 900 "protocol-threads")
+
+# The endgame tables through the real executable, checked against the same
+# tables probed in the test's own process.
+add_executable(zelvo_tablebase_protocol_tests ${CMAKE_CURRENT_SOURCE_DIR}/frontend/protocol/tablebase_protocol_tests.cpp)
+target_include_directories(zelvo_tablebase_protocol_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zelvo_tablebase_protocol_tests PRIVATE zelvo_engine GTest::gtest_main)
+target_compile_definitions(zelvo_tablebase_protocol_tests PRIVATE ZELVO_EXE="$<TARGET_FILE:zelvo>"
+                           ZELVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+add_dependencies(zelvo_tablebase_protocol_tests zelvo)
+zelvo_add_gtests(zelvo_tablebase_protocol_tests 900 "protocol")
 
 # The command line at a terminal: --help, --version, and the usage on
 # standard error with exit code 2 for an unknown argument or a tool's bad

@@ -292,6 +292,8 @@ bool startSearch(Engine& engine, const SearchLimits& limits, SearchFinish finish
         engine.job.limits.rootMoveCount = count;
     }
     engine.job.finish = finish;
+    engine.tables.syzygySettings = TablebaseSettings{engine.syzygyProbeDepth, engine.syzygyProbeLimit,
+                                                     engine.syzygy50MoveRule.load(std::memory_order_relaxed)};
     engine.control.reset();
     {
         std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
@@ -443,4 +445,24 @@ void resetEngine(Engine& engine) {
     std::lock_guard<std::mutex> lock(answerOf(engine).mutex);
     answerOf(engine).due = answerOf(engine).discarded = answerOf(engine).stopRequested = false;
     answerOf(engine).ponderhitReceived = false;
+}
+
+std::string setTablebasePath(Engine& engine, const std::string& pathList) {
+    // The path the tables were loaded from, again (xboard sends egtpath with
+    // every new game): nothing to load, and nothing new to report.
+    const std::string path = pathList == "<empty>" ? std::string() : pathList;
+    if (path == engine.syzygyPath) return {};
+    stopAndJoin(engine);
+    const TablebaseLoad load = loadTablebases(engine.tables.syzygy, pathList);
+    engine.syzygyPath = path;
+    // One line: the problems, each ended by "\n", joined by "; ".
+    std::string problems = load.problems;
+    while (!problems.empty() && problems.back() == '\n') problems.pop_back();
+    for (std::size_t at = problems.find('\n'); at != std::string::npos; at = problems.find('\n', at))
+        problems.replace(at, 1, "; ");
+    if (engine.syzygyPath.empty()) return problems;
+    std::string note = "tablebases: " + std::to_string(load.wdlFiles) + " WDL and " + std::to_string(load.dtzFiles) +
+                       " DTZ files, up to " + std::to_string(load.largest) + " men";
+    if (load.largest == 0) note = "tablebases: none loaded";
+    return problems.empty() ? note : note + " (" + problems + ")";
 }

@@ -120,6 +120,13 @@ struct Engine {
     // (accepted; the search is the same either way).
     std::atomic<bool> ponder{false};
     std::atomic<bool> analyseMode{false};
+    // The endgame tables' options (search/tables.h: TablebaseSettings),
+    // copied into the tables as each search starts; the path loads at once
+    // (setTablebasePath).
+    int syzygyProbeDepth = 1;
+    int syzygyProbeLimit = 7;
+    std::atomic<bool> syzygy50MoveRule{true};
+    std::string syzygyPath;  // as last set; empty: no tables
     // The game's repeated positions for the next search, slots 99 downward.
     std::uint64_t repetitionKeys[GameRepetitionSlots] = {};
 
@@ -283,6 +290,12 @@ void continueWithPonder(Engine& engine, const SearchLimits& limits);
 std::size_t setHash(Engine& engine, std::size_t megabytes);
 void setThreads(Engine& engine, int threads);
 void clearTables(Engine& engine);
+// Loads the endgame tables of a folder list (TablebasePathSeparator between
+// folders; empty or "<empty>": none), the search joined first. Returns one
+// line for the user: what was loaded, or what was wrong with the folders and
+// files (the engine plays on with whatever could be loaded). The path the
+// tables came from, set again, changes and reports nothing.
+std::string setTablebasePath(Engine& engine, const std::string& pathList);
 
 // Back to the state after start-up: no search, a new game, default clock and
 // limits (tests, fuzzing).

@@ -9,6 +9,7 @@
 #include "frontend/book.h"
 #include "frontend/engine.h"
 #include "search/levels.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -64,6 +65,10 @@ OptionResult applyBestBookMove(Engine& engine, const OptionValue& value) {
     return preparedBook(engine.book);
 }
 
+OptionResult applySyzygyPath(Engine& engine, const OptionValue& value) {
+    return {OptionOutcome::Set, setTablebasePath(engine, value.text)};
+}
+
 constexpr const char* Unchanged = ", unchanged";
 
 }  // namespace
@@ -95,6 +100,16 @@ const EngineOption optionTable[] = {
      applyBookFile, 11},
     {"Best Book Move", OptionKind::Check, OfferedToBoth, 0, 0, 1, false, "", Unchanged, false, nullptr, nullptr,
      applyBestBookMove, 12},
+    // The endgame tables, with the conventional engines' names and meanings
+    // (xboard sets the path with "egtpath syzygy").
+    {"SyzygyPath", OptionKind::File, OfferedToUci | NeedsTablebases, 0, 0, 0, false, "", Unchanged, true, nullptr,
+     nullptr, applySyzygyPath, 0},
+    {"SyzygyProbeDepth", OptionKind::Spin, OfferedToUci | NeedsTablebases, 1, 1, 100, false, "a depth in plies",
+     Unchanged, false, &Engine::syzygyProbeDepth, nullptr, nullptr, 0},
+    {"Syzygy50MoveRule", OptionKind::Check, OfferedToUci | NeedsTablebases, 1, 0, 1, false, "", Unchanged, false,
+     nullptr, &Engine::syzygy50MoveRule, nullptr, 0},
+    {"SyzygyProbeLimit", OptionKind::Spin, OfferedToUci | NeedsTablebases, 7, 0, 7, false, "a number of men",
+     Unchanged, false, &Engine::syzygyProbeLimit, nullptr, nullptr, 0},
     {"UCI_Chess960", OptionKind::Check, OfferedToUci, 0, 0, 1, false, "", Unchanged, false, nullptr, nullptr,
      applyChess960, 0},
     {"UCI_LimitStrength", OptionKind::Check, OfferedToBoth, 0, 0, 1, false, "", Unchanged, false, nullptr,
@@ -115,6 +130,10 @@ const EngineOption optionTable[] = {
 
 std::span<const EngineOption> engineOptions() { return optionTable; }
 
+bool offeredTo(const EngineOption& option, unsigned protocol) {
+    return (option.protocols & protocol) != 0 && ((option.protocols & NeedsTablebases) == 0 || tablebasesBuiltIn());
+}
+
 const EngineOption* findOption(std::string_view name) {
     for (const EngineOption& option : optionTable) {
         const std::string_view own(option.name);
@@ -133,6 +152,7 @@ std::int64_t shownDefault(const Engine& engine, const EngineOption& option) {
 }
 
 std::string shownDefaultText(const Engine& engine, const EngineOption& option) {
+    if (option.apply == applySyzygyPath) return engine.syzygyPath;
     return option.apply == applyBookFile ? engine.book.path : std::string();
 }
 

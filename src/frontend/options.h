@@ -27,7 +27,11 @@ enum class OptionKind {
 };
 
 // Which protocols offer an option.
-enum OptionProtocols : unsigned { OfferedToUci = 1, OfferedToXboard = 2, OfferedToBoth = 3 };
+// NeedsTablebases: offered only by a build that probes endgame tables.
+enum OptionProtocols : unsigned { OfferedToUci = 1, OfferedToXboard = 2, OfferedToBoth = 3, NeedsTablebases = 4 };
+struct EngineOption;
+// Whether `option` is offered to `protocol` (OfferedToUci or OfferedToXboard) by this build.
+bool offeredTo(const EngineOption& option, unsigned protocol);
 
 // A value as a protocol read it: `number` for a spin, `on` for a check,
 // `text` for a file.

@@ -96,7 +96,7 @@ std::string quoted(std::string_view word) {
 bool searchRunning(Engine& engine) { return answerDue(engine); }
 
 // "info depth D seldepth S [multipv K] score cp S|mate M [upperbound] nodes N
-// nps X hashfull H time T pv ...", the line played out on a copy of the root so
+// nps X hashfull H [tbhits B] time T pv ...", the line played out on a copy of the root so
 // that each move is written in UCI text; the line stops at its first
 // terminator (or a move that does not fit, which the table's line may hold
 // after a cut). "multipv" only when several lines were asked for;
@@ -114,9 +114,16 @@ void printUciThinking(Engine& engine, const ThinkingLine& line) {
         length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " multipv %d",
                                 line.multiPv);
     length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                            " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %u pv", score,
+                            " score %s%s nodes %" PRIu64 " nps %" PRIu64 " hashfull %d", score,
                             line.upperBound ? " upperbound" : "", line.nodes, nps,
-                            hashFullPerMille(engine.tables.tt), line.milliseconds);
+                            hashFullPerMille(engine.tables.tt));
+    // The tables' probes only where tables are loaded: without them the
+    // line is as it always was.
+    if (engine.tables.syzygy.largest > 0)
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " tbhits %" PRIu64,
+                                engine.tables.tbHits.load(std::memory_order_relaxed));
+    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " time %u pv",
+                            line.milliseconds);
     length += static_cast<int>(writeLineText(engine.job.root, line.pv, PvColumns, LineTextForm{}, text + length,
                                              sizeof text - 1 - static_cast<std::size_t>(length)));
     text[length++] = '\n';
@@ -239,7 +246,7 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 // (the variant, the strength limit followed by its rating, then analysis).
 void printOptions(Engine& engine) {
     for (const EngineOption& option : engineOptions()) {
-        if ((option.protocols & OfferedToUci) == 0) continue;
+        if (!offeredTo(option, OfferedToUci)) continue;
         std::string line = std::string("option name ") + option.name;
         switch (option.kind) {
             case OptionKind::Spin:
@@ -290,7 +297,7 @@ void commandSetOption(Engine& engine, const std::vector<std::string_view>& words
         }
     }
     const EngineOption* option = findOption(name);
-    if (option == nullptr || (option->protocols & OfferedToUci) == 0) {
+    if (option == nullptr || !offeredTo(*option, OfferedToUci)) {
         infoString("unknown option '" + quoted(name) + "'");
         return;
     }

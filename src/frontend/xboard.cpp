@@ -24,6 +24,7 @@
 #include "position/position.h"
 #include "rules/game.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -381,15 +382,43 @@ void commandMemory(Engine& engine, Cursor& cur) {
     if (setHash(engine, table) != wanted) writeLine("# memory: the table keeps its size\n");
 }
 
+// "egtpath syzygy PATH": the Syzygy tables' folders (the rest of the line,
+// TablebasePathSeparator between folders), set as the SyzygyPath option is;
+// what was loaded, or what was wrong, is told to the user once. Tables of
+// other kinds are not read.
+void commandEgtPath(Engine& engine, Cursor& cur) {
+    const std::size_t start = cur.at;
+    cur.advance(7);
+    const std::string_view kind = nextWord(cur);
+    while (cur.at < cur.n && (cur.block[cur.at] == ' ' || cur.block[cur.at] == '\t')) ++cur.at;
+    const std::size_t pathStart = cur.at;
+    skipToLineEnd(cur);
+    std::string_view path(cur.block + pathStart, cur.at - pathStart);
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\t' || path.back() == '\r')) path.remove_suffix(1);
+    const EngineOption* option = findOption("SyzygyPath");
+    if (kind != "syzygy" || option == nullptr || !offeredTo(*option, OfferedToXboard | OfferedToUci)) {
+        replyError("unknown tablebase kind", std::string_view(cur.block + start, cur.at - start));
+        return;
+    }
+    OptionValue value;
+    value.text = std::string(path);
+    const OptionResult result = setOption(engine, *option, value);
+    if (result.outcome == OptionOutcome::Busy)
+        replyError("busy", std::string_view(cur.block + start, cur.at - start));
+    else if (!result.note.empty())
+        writeLine(("telluser " + result.note + "\n").c_str());
+}
+
 // The second feature line: the protocol's features, the engine's options
 // (xboard shows them in its engine settings), and done=1.
 void writeFeatures(Engine& engine) {
     std::string line =
         "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
         "smp=1 exclude=1 variants=\"normal,fischerandom\"";
+    if (tablebasesBuiltIn()) line += " egt=\"syzygy\"";
     for (int place = 1; place <= static_cast<int>(engineOptions().size()); ++place) {
         for (const EngineOption& option : engineOptions()) {
-            if ((option.protocols & OfferedToXboard) == 0 || option.xboardPlace != place) continue;
+            if (!offeredTo(option, OfferedToXboard) || option.xboardPlace != place) continue;
             line += " option=\"" + std::string(option.name);
             switch (option.kind) {
                 case OptionKind::Spin:
@@ -472,7 +501,7 @@ void commandOption(Engine& engine, Cursor& cur) {
     const std::string_view name = command.substr(0, equals);
     const std::string_view value = equals == std::string_view::npos ? std::string_view() : command.substr(equals + 1);
     const EngineOption* option = findOption(name);
-    if (option == nullptr || (option->protocols & OfferedToXboard) == 0) {
+    if (option == nullptr || !offeredTo(*option, OfferedToXboard)) {
         replyError("unknown option", name);
         return;
     }
@@ -664,6 +693,8 @@ BlockResult handleCommands(FrontEndState& state, const char* block, std::size_t 
                 setSecondsPerMove(engine, static_cast<std::int32_t>(clampNumber(seconds, 0, MaxMoveSeconds)));
         } else if (wholeWord(cur, "memory")) {
             commandMemory(engine, cur);
+        } else if (wholeWord(cur, "egtpath")) {
+            commandEgtPath(engine, cur);
         } else if (startsWith(cur, "accepted ")) {
             // The echo of a feature: the feature's name goes with it, so
             // that "accepted ping" is not read as a "ping".

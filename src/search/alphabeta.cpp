@@ -16,6 +16,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/syzygy_search.h"
 #include "search/tables.h"
 #include "search/tt.h"
 
@@ -236,6 +237,27 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
             }
         }
     }
+    // 6b. Endgame tables, right after a capture or pawn move: a draw is
+    // exact, a win a lower bound and a loss an upper one (the search below
+    // may find the mate itself), kept in the table deeper than the node's
+    // depth. A bound outside the window cuts; inside it (a PV node) the
+    // node is searched with its own window and its score kept within the
+    // bound.
+    int tableLow = -NoBound, tableHigh = NoBound;
+    if (ply > 0 && worker.tables->syzygyCardinality != 0 && pos.halfmoveClock == 0) {
+        TableNodeScore t;
+        if (probeTablesInSearch(*worker.tables, pos, depth, ply, t)) {
+            if (t.bound == BoundExact || (t.bound == BoundLower ? t.score >= beta : t.score <= alpha)) {
+                // The window that makes hashStore read the score as its bound.
+                hashStore(worker.tables->tt, t.bound == BoundUpper ? t.score : t.score - 1,
+                          t.bound == BoundLower ? t.score : t.score + 1, t.score, 0, depth + 6, pos, ply);
+                endRow(worker, ply, PvTablebase);
+                return t.score;
+            }
+            (t.bound == BoundLower ? tableLow : tableHigh) = t.score;
+        }
+    }
+
     const int alpha0 = alpha;
     const int beta0 = beta;
 
@@ -541,6 +563,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
                 if (pos.board[earlierTo] == 0)
                     addHistoryScore(worker, us, typeOf(pos.board[moveFrom(list[i])]), earlierTo, -penalty);
             }
+            if (s > tableHigh) s = tableHigh;  // 6b
             if (depth >= 2 && (ply > 0 || worker.rootMoves == nullptr))
                 hashStore(worker.tables->tt, alpha0, beta0, s, worker.pvTable[ply][0], depth, pos, ply);
             return s;
@@ -552,6 +575,7 @@ int alphaBeta(SearchWorker& worker, Position& pos, int depth, int ply, int alpha
         endRow(worker, ply, PvNoLegalMove);
         return inCheck ? ply - MateScore : 0;
     }
+    max = max < tableLow ? tableLow : max > tableHigh ? tableHigh : max;  // 6b
     if (depth >= 2 && !worker.searchAborted && (ply > 0 || worker.rootMoves == nullptr))
         hashStore(worker.tables->tt, alpha0, beta0, max, worker.pvTable[ply][0], depth, pos, ply);
     return max;

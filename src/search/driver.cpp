@@ -13,6 +13,7 @@
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/syzygy_search.h"
 #include "search/tables.h"
 #include "search/threads.h"
 #include "search/timeman.h"
@@ -163,7 +164,7 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     // are legal (each once).
     Move rootList[MaxMoves];
     int rootCount = legalMoves(pos, rootList);
-    const bool restricted = limits.rootMoves != nullptr;
+    bool restricted = limits.rootMoves != nullptr;
     if (restricted) {
         int n = 0;
         for (int i = 0; i < limits.rootMoveCount && i < MaxMoves; ++i) {
@@ -184,6 +185,22 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
         rootCount = n;
         if (rootCount == 0) return result;  // nothing may be searched
     }
+    // Endgame tables: a root in them searches only the moves that keep its
+    // best result, and shows the tables' score unless the search finds a
+    // mate.
+    tables.tbHits.store(0, std::memory_order_relaxed);
+    TableRoot tableRoot;
+    if (const int kept = rankRootByTables(tables, pos, rootList, rootCount, tableRoot); kept != rootCount) {
+        rootCount = kept;
+        restricted = true;
+    }
+    const bool rule50 = tables.syzygySettings.rule50;
+    if (tableRoot.active && limits.thinking != nullptr)
+        worker.thinking = [&limits, &tableRoot, rule50](const ThinkingLine& line) {
+            ThinkingLine shown = line;
+            shown.score = tableRootScore(tableRoot, rule50, line.pv[0], line.score);
+            limits.thinking(shown);
+        };
     worker.rootMoves = restricted ? rootList : nullptr;
     worker.rootMoveCount = rootCount;
     worker.rootLine = 0;
@@ -328,8 +345,11 @@ SearchResult searchPosition(SearchWorker& worker, Position& pos, const SearchLim
     stopHelpers(tables.pool);
     worker.rootMoves = nullptr;
     worker.rootMoveCount = 0;
+    worker.thinking = limits.thinking;  // not the tables' wrapper of this search's locals
     result.elapsed = now - startTime;
-    result.score = score;
+    result.score = tableRootScore(tableRoot, rule50, pv[0][0], score);
+    for (int k = 0; k < result.lineCount; ++k)
+        result.lineScores[k] = tableRootScore(tableRoot, rule50, result.lineMoves[k], result.lineScores[k]);
     result.line[0] = pv[0][0];
     result.line[1] = pv[0][1];
     return result;

@@ -18,6 +18,7 @@ constexpr Move PvQuiescenceMate = pvPair(4);
 constexpr Move PvTableCut = pvPair(8);
 constexpr Move PvChildCut = pvPair(9);
 constexpr Move PvNullMoveCut = pvPair(10);
+constexpr Move PvTablebase = pvPair(20);  // the endgame tables' result
 constexpr Move PvNoLegalMove = pvPair(32);
 constexpr Move PvFiftyMoves = pvPair(62);
 constexpr Move PvRepetition = pvPair(63);

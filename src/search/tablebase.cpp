@@ -10,6 +10,12 @@
 
 #ifdef ZELVO_SYZYGY
 #include <tbprobe.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
 #endif
 
 bool tablebasesBuiltIn() {
@@ -81,6 +87,36 @@ FathomBoard fathomBoard(const Position& pos) {
     }
     return b;
 }
+
+// Fathom's release of the tables it had mapped (at the start of every load
+// after the first) writes "munmap: ..." to standard error for each table,
+// taking munmap's success for a failure. xboard reads the engine's standard
+// error with its output, and takes a line ending in "No such file or
+// directory" for an engine that failed to start: it stops talking to it.
+// So a load runs with standard error sent to the null device (the engine
+// writes nothing else there meanwhile; our own report of bad folders and
+// files is `problems`).
+struct QuietStandardError {
+#ifndef _WIN32
+    int saved = -1;
+    QuietStandardError() {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0) return;
+        saved = dup(2);
+        if (saved >= 0) dup2(null, 2);
+        close(null);
+    }
+    ~QuietStandardError() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+#endif
+};
 
 // The folder checks: Fathom looks for each table's files by name in every
 // folder and passes by whatever it cannot open.
@@ -249,7 +285,10 @@ TablebaseLoad loadTablebases(Tablebases& tables, std::string_view pathList) {
     // Releasing keeps Fathom's TB_LARGEST, and its index then names tables
     // of folders it has forgotten: `largest` 0 keeps every probe away.
     const std::string path(release ? std::string_view() : pathList);
-    tb_init(path.c_str());
+    {
+        const QuietStandardError quiet;
+        tb_init(path.c_str());
+    }
     tables.largest = release ? 0 : static_cast<int>(TB_LARGEST);
 #else
     if (!release) load.problems += "this build of Zelvo has no tablebase support\n";

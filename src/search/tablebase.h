@@ -45,7 +45,8 @@ constexpr char TablebasePathSeparator = ':';
 // The tables stay mapped until the next load or the end of the process:
 // Fathom's release writes a line to standard error for every table it unmaps
 // (it takes munmap's success for a failure), so it happens only when a new
-// path replaces the old one.
+// path replaces the old one, and a load silences standard error meanwhile
+// (xboard reads such a line as the engine's failure to start).
 struct Tablebases {
     // The most men (kings included) of a loaded table, 0 when none is loaded:
     // no position with more men is probed.

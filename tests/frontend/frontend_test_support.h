@@ -18,17 +18,23 @@
 #include "platform/platform.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 namespace frontendtest {
 
-// The protocol-2 feature line that follows "feature setboard=1".
-constexpr const char* featureLine =
-    "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 memory=1 "
-    "smp=1 exclude=1 variants=\"normal,fischerandom\" option=\"MultiPV -spin 1 1 64\" option=\"Move Overhead -spin 0 0 5000\" "
+// The protocol-2 feature line that follows "feature setboard=1"; a build
+// with endgame tables offers egt="syzygy" after the variants.
+inline std::string featureLine() {
+    return std::string(
+               "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 setboard=1 usermove=0 "
+               "memory=1 smp=1 exclude=1 variants=\"normal,fischerandom\"") +
+           (tablebasesBuiltIn() ? " egt=\"syzygy\"" : "") +
+           " option=\"MultiPV -spin 1 1 64\" option=\"Move Overhead -spin 0 0 5000\" "
     "option=\"Time Usage -spin 100 10 500\" option=\"UCI_Elo -spin 1500 1000 2200\" option=\"Variety -spin 0 0 100\" "
     "option=\"Random Seed -spin 0 0 2147483647\" option=\"Full PV -check 0\" option=\"Mate Scores -check 0\" "
     "option=\"UCI_LimitStrength -check 0\" option=\"OwnBook -check 0\" option=\"Book File -file \" option=\"Best Book Move -check 0\" done=1\n";
+}
 
 // A made-up position whose table window starts at `slot`, to see whether a
 // command keeps or clears the table: tableMark stores an entry for it,

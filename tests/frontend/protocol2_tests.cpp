@@ -24,8 +24,8 @@ const char* const quickGame = "level 40 0:05 0\ntime 500\nsd 3\n";
 
 TEST_F(Protocol2Test, ProtoverAnswersWithTheSetboardLineThenEverythingEndingInDone) {
     commands("protover 2\n");
-    EXPECT_EQ(output(), std::string("feature setboard=1\n") + featureLine);
-    const std::string line = featureLine;
+    EXPECT_EQ(output(), std::string("feature setboard=1\n") + featureLine());
+    const std::string line = featureLine();
     EXPECT_EQ(line.substr(line.size() - 8), " done=1\n");
 }
 

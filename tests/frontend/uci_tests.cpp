@@ -12,6 +12,7 @@
 #include "frontend/frontend_test_support.h"
 #include "frontend/uci.h"
 #include "rules/game.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -64,7 +65,12 @@ TEST_F(UciTest, IdentityOptionsThenUciok) {
               "option name Random Seed type spin default 0 min 0 max 2147483647\n"
               "option name OwnBook type check default false\n"
               "option name Book File type string default <empty>\n"
-              "option name Best Book Move type check default false\n"
+              "option name Best Book Move type check default false\n" +
+                  std::string(tablebasesBuiltIn() ? "option name SyzygyPath type string default <empty>\n"
+                                                    "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                                    "option name Syzygy50MoveRule type check default true\n"
+                                                    "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                                  : "") +
               "option name UCI_Chess960 type check default false\n"
               "option name UCI_LimitStrength type check default false\n"
               "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"

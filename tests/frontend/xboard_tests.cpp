@@ -25,7 +25,7 @@ std::uint64_t keyAfter(const char* fen) {
 
 TEST_F(FrontEndTest, TwoLinesInOneBlockAnswerInOrder) {
     EXPECT_EQ(commands("xboard\nprotover 2\n"), BlockResult::Continue);
-    EXPECT_EQ(output(), std::string("Zelvo 1.1 started sucessfully\nfeature setboard=1\n") + featureLine);
+    EXPECT_EQ(output(), std::string("Zelvo 1.1 started sucessfully\nfeature setboard=1\n") + featureLine());
 }
 
 TEST_F(FrontEndTest, QuitStopsTheBlockAtOnce) {
@@ -407,7 +407,7 @@ TEST_F(FrontEndTest, SetboardReadsOnlyItsOwnLine) {
 TEST_F(FrontEndTest, ZeroByteInsideABlockIsSkipped) {
     std::string text("xboard\0protover 2\n", 18);
     commands(text);
-    EXPECT_EQ(output(), std::string("Zelvo 1.1 started sucessfully\nfeature setboard=1\n") + featureLine);
+    EXPECT_EQ(output(), std::string("Zelvo 1.1 started sucessfully\nfeature setboard=1\n") + featureLine());
 }
 
 TEST_F(FrontEndTest, GameRecordDropsItsOldestKeysWhenFull) {

@@ -31,8 +31,11 @@ TEST_F(Protocol, GreetingAndFeatureLinesThenQuit) {
     EXPECT_EQ(engine.lines[0], StartupLine);
     EXPECT_EQ(engine.lines[1], XboardGreeting);
     EXPECT_EQ(engine.lines[2], "feature setboard=1");
+    // A build with endgame tables (ZELVO_TABLES_BUILT_IN) offers them.
+    const std::string tables = ZELVO_TABLES_BUILT_IN ? "egt=\"syzygy\" " : "";
     EXPECT_EQ(engine.lines[3], "feature ping=1 myname=\"Zelvo 1.1\" sigint=0 sigterm=0 colors=0 analyze=1 "
-                               "setboard=1 usermove=0 memory=1 smp=1 exclude=1 variants=\"normal,fischerandom\" "
+                               "setboard=1 usermove=0 memory=1 smp=1 exclude=1 variants=\"normal,fischerandom\" " +
+                                   tables +
                                "option=\"MultiPV -spin 1 1 64\" "
                                "option=\"Move Overhead -spin 0 0 5000\" option=\"Time Usage -spin 100 10 500\" "
                                "option=\"UCI_Elo -spin 1500 1000 2200\" option=\"Variety -spin 0 0 100\" "

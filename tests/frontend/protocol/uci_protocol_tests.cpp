@@ -21,6 +21,7 @@
 #include "protocol_fixture.h"
 #include "position/position.h"
 #include "rules/game.h"
+#include "search/tablebase.h"
 #include "support/engine_fixture.h"
 
 using namespace protocoltest;
@@ -146,7 +147,9 @@ TEST_F(UciProtocol, HandshakeAnswersInOrder) {
     EXPECT_EQ(lines[1], "id name Zelvo 1.1");
     EXPECT_EQ(lines[2].rfind("id author ", 0), 0u);
     EXPECT_EQ(lines.back(), "uciok");
-    EXPECT_EQ(countStarting(lines, "option name "), 16);  // UCI_Elo, Variety, Random Seed and UCI_LimitStrength among them
+    // UCI_Elo, Variety, Random Seed and UCI_LimitStrength among them, and
+    // the four Syzygy options where the build has tables.
+    EXPECT_EQ(countStarting(lines, "option name "), tablebasesBuiltIn() ? 20 : 16);
     send(engine, "quit\n");
     EXPECT_EQ(waitExit(engine), 0);
 }
