@@ -37,7 +37,7 @@
 # pairs (bench/elo-stats.pl, pentanomial); a level with several rated
 # pairings takes their inverse-variance mean. A pairing whose games all went
 # one way has no interval and only bounds the rating: it is listed, not
-# fitted. The table flags a level whose measured rating lies more than 150
+# fitted. The table flags a level whose measured rating lies more than 100
 # from its label.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -148,7 +148,7 @@ table="$out/levels.txt"
                 my $half = 1.96 / sqrt($sum{$level}{w});
                 my $off = $level - $mean;
                 printf "%-6d %5.0f (%5.0f .. %5.0f)   %+5.0f%s\n", $level, $mean, $mean - $half, $mean + $half, $off,
-                    abs($off) > 150 ? "  <- more than 150 from the label" : "";
+                    abs($off) > 100 ? "  <- more than 100 from the label" : "";
             }' "$out/fit.in"
     fi
     rm -f "$out/fit.in"
