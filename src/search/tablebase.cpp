@@ -286,7 +286,7 @@ TablebaseLoad loadTablebases(Tablebases& tables, std::string_view pathList) {
     // of folders it has forgotten: `largest` 0 keeps every probe away.
     const std::string path(release ? std::string_view() : pathList);
     {
-        const QuietStandardError quiet;
+        [[maybe_unused]] const QuietStandardError quiet;
         tb_init(path.c_str());
     }
     tables.largest = release ? 0 : static_cast<int>(TB_LARGEST);
