@@ -110,13 +110,7 @@ void setSideToMove(Engine& engine, int side) {
     Position& pos = engine.game.position;
     if (pos.sideToMove == side) return;
     pos.sideToMove = static_cast<std::uint8_t>(side);
-    char fen[128];
-    writeFen(pos, fen);
-    Position fresh;
-    if (parseFen(fresh, fen, pos.chess960)) {
-        copyCastlingLayout(fresh, pos);
-        pos = fresh;
-    }
+    rereadPosition(pos);
 }
 
 void playGameMove(Engine& engine, const MoveInput& move) {

@@ -322,6 +322,16 @@ bool parseFen(Position& out, const char* text, bool chess960) {
     return true;
 }
 
+void rereadPosition(Position& pos) {
+    char fen[128];
+    writeFen(pos, fen);
+    Position fresh;
+    if (parseFen(fresh, fen, pos.chess960)) {
+        copyCastlingLayout(fresh, pos);
+        pos = fresh;
+    }
+}
+
 void writeFen(const Position& pos, char* out) {
     static const char letters[] = " PNBRQK";
     char* o = out;

@@ -144,6 +144,10 @@ bool parseFen(Position& pos, const char* text, bool chess960 = false);
 // Gives `pos` the castling layout, the Chess960 flag and the FEN form of
 // `from` (a position of the same game, rights a subset of from's).
 void copyCastlingLayout(Position& pos, const Position& from);
+// Reads `pos` afresh from its own FEN, keeping its castling layout: every
+// derived field (keys, sums, material) follows a board or side to move that
+// was changed by hand, and an en-passant chance that no longer stands goes.
+void rereadPosition(Position& pos);
 
 std::int32_t rebuildBitboards(Position& pos);
 

@@ -227,13 +227,7 @@ void playMoveInput(Position& pos, const MoveInput& move) {
     // keeps the queen.
     pos.board[move.to] = static_cast<std::uint8_t>((pos.board[move.to] & (WhiteBit | BlackBit)) | move.promotion);
     rebuildBitboards(pos);
-    char fen[128];
-    writeFen(pos, fen);
-    Position fresh;
-    if (parseFen(fresh, fen, pos.chess960)) {
-        copyCastlingLayout(fresh, pos);
-        pos = fresh;
-    }
+    rereadPosition(pos);
 }
 
 void writeMoveText(const Position& pos, Move move, char* out) {
