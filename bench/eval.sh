@@ -19,19 +19,10 @@ build=${1:-$root/build/release}
 positions=${2:-5000}
 passes=${3:-20}
 
-if [[ -f $build/libzelvo_engine_popcnt.a ]]; then
-    library=$build/libzelvo_engine_popcnt.a
-    flags=(-DZELVO_HW_POPCNT -mpopcnt)
-elif [[ -f $build/libzelvo_engine.a ]]; then
-    library=$build/libzelvo_engine.a
-    flags=()
-else
-    echo "no engine library in $build (build it: cmake --workflow --preset release)" >&2
-    exit 2
-fi
-
+# shellcheck source=bench/bench-program.sh
+. "$here/bench-program.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-g++ -std=c++20 -O3 -DNDEBUG "${flags[@]}" -I"$root/src" "$here/eval_bench.cpp" "$library" -pthread -o "$tmp/eval_bench"
+buildBenchProgram "$build" "$here/eval_bench.cpp" "$tmp/eval_bench"
 echo "library: $(basename "$library")"
 "$tmp/eval_bench" "$positions" "$passes"

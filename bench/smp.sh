@@ -30,20 +30,11 @@ shift $(($# < 4 ? $# : 4))
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1 2 4 8)
 
-if [[ -f $build/libzelvo_engine_popcnt.a ]]; then
-    library=$build/libzelvo_engine_popcnt.a
-    flags=(-DZELVO_HW_POPCNT -mpopcnt)
-elif [[ -f $build/libzelvo_engine.a ]]; then
-    library=$build/libzelvo_engine.a
-    flags=()
-else
-    echo "no engine library in $build (build it: cmake --workflow --preset release)" >&2
-    exit 2
-fi
-
+# shellcheck source=bench/bench-program.sh
+. "$here/bench-program.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-g++ -std=c++20 -O3 -DNDEBUG "${flags[@]}" -I"$root/src" "$here/smp_bench.cpp" "$library" -pthread -o "$tmp/smp_bench"
+buildBenchProgram "$build" "$here/smp_bench.cpp" "$tmp/smp_bench"
 echo "library: $(basename "$library"); load before: $(uptime | sed 's/.*load average: //')"
 "$tmp/smp_bench" "$movetime" "$depth" "$rounds" "${counts[@]}"
 echo "load after: $(uptime | sed 's/.*load average: //')"
