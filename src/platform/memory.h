@@ -26,6 +26,15 @@ inline std::uint64_t loadSharedWord(const void* at) {
 inline void storeSharedWord(void* at, std::uint64_t word) {
     __atomic_store_n(static_cast<SharedWord*>(at), word, __ATOMIC_RELAXED);
 }
+// Makes every page of a demand-zero block resident: one word of each page
+// is read and written back whole (the block may already be in use by
+// another thread, so the word is moved as shared tables move theirs).
+inline void touchEveryPage(void* block, std::size_t bytes) {
+    constexpr std::size_t PageBytes = 4096;
+    auto* base = static_cast<unsigned char*>(block);
+    for (std::size_t at = 0; at < bytes; at += PageBytes) storeSharedWord(base + at, loadSharedWord(base + at));
+}
+
 template <class Record>
 inline Record loadShared(const Record& slot) {
     static_assert(sizeof(Record) == sizeof(std::uint64_t));

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -170,12 +171,7 @@ void makePagesResident(void* block, std::size_t bytes) {
     if (::madvise(block, roundToHugePages(bytes), MADV_POPULATE_WRITE) == 0) return;
 #endif
     // Otherwise one word of every page is read and written back.
-    constexpr std::size_t PageBytes = 4096;
-    auto* base = static_cast<unsigned char*>(block);
-    for (std::size_t at = 0; at < bytes; at += PageBytes) {
-        auto* word = reinterpret_cast<std::uint64_t*>(base + at);
-        __atomic_store_n(word, __atomic_load_n(word, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
-    }
+    touchEveryPage(block, bytes);
 }
 
 std::size_t availableMemoryBytes() {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -138,12 +139,7 @@ void makePagesResident(void* block, std::size_t bytes) {
     if (block == nullptr) return;
     // Committed pages are demand-zero: one word of every page is read and
     // written back.
-    constexpr std::size_t PageBytes = 4096;
-    auto* base = static_cast<unsigned char*>(block);
-    for (std::size_t at = 0; at < bytes; at += PageBytes) {
-        auto* word = reinterpret_cast<std::uint64_t*>(base + at);
-        __atomic_store_n(word, __atomic_load_n(word, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
-    }
+    touchEveryPage(block, bytes);
 }
 
 std::size_t availableMemoryBytes() {
