@@ -8,7 +8,8 @@
 // reaches the other. Run under the thread sanitizer as well.
 #include <gtest/gtest.h>
 
-#include <latch>
+#include <atomic>
+#include <thread>
 
 #include "search/search_test_support.h"
 #include "search/tables.h"
@@ -35,7 +36,7 @@ struct Outcome {
 struct Job {
     SearchTables* tables;
     const char* fen;
-    std::latch* start;  // nullptr: start at once
+    std::atomic<int>* start;  // searches still to arrive before both begin; nullptr: start at once
     Outcome outcome;
 };
 
@@ -44,7 +45,13 @@ void searchJob(void* argument) {
     Job& job = *static_cast<Job*>(argument);
     Position pos;
     if (!parseFen(pos, job.fen)) return;
-    if (job.start != nullptr) job.start->arrive_and_wait();
+    // Both searches begin together. A plain counter and a yield rather than
+    // std::latch, whose wait hung now and then in the Windows build under
+    // wine.
+    if (job.start != nullptr) {
+        job.start->fetch_sub(1);
+        while (job.start->load() > 0) std::this_thread::yield();
+    }
     SearchWorker& worker = mainWorker(job.tables->pool);
     const SearchResult found = searchPosition(worker, pos, searchtest::analysisLimits(Depth));
     job.outcome = Outcome{found.move, found.score, found.depthReached, worker.nodeCount};
@@ -63,7 +70,7 @@ TEST(SideBySide, TwoSetsOfTablesSearchTwoPositionsAsEachDoesAlone) {
     }
 
     SearchTables first, second;
-    std::latch start(2);
+    std::atomic<int> start{2};
     Job jobs[2] = {{&first, Fens[0], &start, {}}, {&second, Fens[1], &start, {}}};
     ASSERT_TRUE(startSearchThread(first.pool, searchJob, &jobs[0]));
     ASSERT_TRUE(startSearchThread(second.pool, searchJob, &jobs[1]));
